@@ -1,0 +1,123 @@
+#include "cli.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "analysis/childform.h"
+#include "common/language.h"
+#include "options.h"
+#include "report.h"
+#include "settings/installationstore.h"
+#include "settings/settingsform.h"
+#include "terminalsink.h"
+
+namespace quorvik::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path programFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+std::string crsReportName(int code, bool rt90) {
+  if (code == 2) return "LKS92_Latvia";
+  if (code == 3) return "ETRS89_Finland";
+  return rt90 ? "RT90" : "SWEREF99";
+}
+
+// Exit status 1: the object could not be analysed.
+bool analysed(const TChildForm& w) {
+  return !w.readFiles.empty() && !w.stems.empty() && w.maxY > 0 && !w.DistanceError;
+}
+
+int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  std::string error;
+  auto opts = parseAnalyseOptions(args, error);
+  if (!opts) {
+    err << "quorvik analyse: " << error << "\n" << usageText;
+    return 2;
+  }
+  setLanguageCode(opts->languageCode);
+
+  MemoryStore store;
+  store.writeInt("LanguageCode", opts->languageCode);
+  store.writeInt("ReferenceSystemCode", opts->referenceSystemCode);
+  store.writeBool("RBRT90", opts->rt90);
+  for (const auto& [name, value] : opts->installation) store.write(name, value);
+  TSettingsForm settings;
+  settings.FormCreate(store, opts->referenceSystemCode);
+
+  TerminalSink sink(err, errIsTerminal && !opts->quiet, opts->answer);
+  TWorkspaceEnv env;
+  env.sink = &sink;
+  env.store = &store;
+  env.settings = &settings;
+  env.referenceSystemCode = opts->referenceSystemCode;
+  env.programFolder = programFolder();
+
+  TChildControls controls;
+  for (const auto& [name, value] : opts->controls) controls.set(name, value, error);
+
+  std::vector<fs::path> files(opts->files.begin(), opts->files.end());
+  TChildForm w(env, controls);
+  w.OpenFiles(files);
+
+  if (!opts->mapPath.empty()) err << "quorvik analyse: --map: no map layers are drawn by this version\n";
+  if (!opts->exportDir.empty()) err << "quorvik analyse: --export: no exports are written by this version\n";
+
+  if (!opts->jsonPath.empty()) {
+    std::string json = reportJson(w, crsReportName(opts->referenceSystemCode, opts->rt90));
+    if (opts->jsonPath == "-") {
+      out << json;
+    } else {
+      std::ofstream f(opts->jsonPath, std::ios::binary | std::ios::trunc);
+      if (!(f << json) || !f.flush()) {
+        err << "quorvik analyse: cannot write " << opts->jsonPath << "\n";
+        return 1;
+      }
+    }
+  }
+  if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
+  for (const auto& u : w.unreadFiles) err << "quorvik analyse: not read: " << oneLine(u) << "\n";
+  return analysed(w) ? 0 : 1;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  if (args.empty()) {
+    err << usageText;
+    return 2;
+  }
+  const std::string& cmd = args.front();
+  if (cmd == "--help" || cmd == "-h") {
+    out << usageText;
+    return 0;
+  }
+  if (cmd == "--version") {
+    out << "quorvik " << QUORVIK_VERSION << "\n";
+    return 0;
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (cmd == "analyse") return analyse(rest, out, err, errIsTerminal);
+  if (cmd == "split" || cmd == "sort" || cmd == "watch") {
+    err << "quorvik " << cmd << ": not available in this version\n";
+    return 2;
+  }
+  err << "quorvik: unknown command: " << cmd << "\n" << usageText;
+  return 2;
+}
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return run(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+}
+
+}  // namespace quorvik::cli

@@ -1,0 +1,126 @@
+#include "options.h"
+
+#include "analysis/controls.h"
+#include "common/language.h"
+
+namespace quorvik::cli {
+
+const char* usageText =
+    "usage: quorvik analyse [options] FILE...   open one object from hpr/pri files and analyse it\n"
+    "       quorvik split   [options] FILE...   cut aggregated files into chunks (later)\n"
+    "       quorvik sort    [options] FOLDER    sort pri/hpr files into object folders (later)\n"
+    "       quorvik watch   [options] FOLDER    the monitored folder, headless (later)\n"
+    "       quorvik --help | --version\n"
+    "\n"
+    "analyse options:\n"
+    "  --json FILE            write the report as JSON (- = standard output)\n"
+    "  --map FILE.svg         draw the main map's active layers\n"
+    "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
+    "  --export DIR           write the object's exports into DIR\n"
+    "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
+    "  --crs sweref99|rt90|lks92|etrs89fin   the installation's reference system (default sweref99)\n"
+    "  --settings FILE        the settings document to use instead of the default one\n"
+    "  --set NAME=VALUE       set one analysis-window control by its name (repeatable)\n"
+    "  --installation NAME=VALUE   set one installation setting by its value name (repeatable)\n"
+    "  --no-stem-correction   read the files without the stem-correction processor\n"
+    "  --yes | --no           the answer to questions the opening asks (default: go on)\n"
+    "  --quiet                no progress bar and no summary\n";
+
+namespace {
+
+bool splitPair(const std::string& text, std::pair<std::string, std::string>& out) {
+  auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  out = {text.substr(0, eq), text.substr(eq + 1)};
+  return true;
+}
+
+}  // namespace
+
+std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>& args, std::string& error) {
+  AnalyseOptions o;
+  TChildControls probe;  // only to check control names and values
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--json") {
+      if (!value(o.jsonPath)) return std::nullopt;
+    } else if (a == "--map") {
+      if (!value(o.mapPath)) return std::nullopt;
+    } else if (a == "--layer") {
+      if (!value(v)) return std::nullopt;
+      o.layers.push_back(v);
+    } else if (a == "--export") {
+      if (!value(o.exportDir)) return std::nullopt;
+    } else if (a == "--lang") {
+      if (!value(v)) return std::nullopt;
+      o.languageCode = languageCodeFromName(v);
+      if (!o.languageCode) {
+        error = "unknown language: " + v;
+        return std::nullopt;
+      }
+    } else if (a == "--crs") {
+      if (!value(v)) return std::nullopt;
+      o.crsName = v;
+      if (v == "sweref99") {
+        o.referenceSystemCode = 1, o.rt90 = false;
+      } else if (v == "rt90") {
+        o.referenceSystemCode = 1, o.rt90 = true;
+      } else if (v == "lks92") {
+        o.referenceSystemCode = 2, o.rt90 = false;
+      } else if (v == "etrs89fin") {
+        o.referenceSystemCode = 3, o.rt90 = false;
+      } else {
+        error = "unknown reference system: " + v;
+        return std::nullopt;
+      }
+    } else if (a == "--settings") {
+      if (!value(o.settingsPath)) return std::nullopt;
+    } else if (a == "--set" || a == "--installation") {
+      if (!value(v)) return std::nullopt;
+      std::pair<std::string, std::string> p;
+      if (!splitPair(v, p)) {
+        error = a + " takes NAME=VALUE: " + v;
+        return std::nullopt;
+      }
+      if (a == "--set") {
+        if (!probe.set(p.first, p.second, error)) return std::nullopt;
+        o.controls.push_back(p);
+      } else {
+        o.installation.push_back(p);
+      }
+    } else if (a == "--no-stem-correction") {
+      o.noStemCorrection = true;
+    } else if (a == "--yes") {
+      o.answer = Answer::Yes;
+    } else if (a == "--no") {
+      o.answer = Answer::No;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  if (!o.layers.empty() && o.mapPath.empty()) {
+    error = "--layer goes with --map";
+    return std::nullopt;
+  }
+  if (o.files.empty()) {
+    error = "no file given";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace quorvik::cli

@@ -1,0 +1,35 @@
+#pragma once
+// The options of `quorvik analyse`.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvik::cli {
+
+enum class Answer { Default, Yes, No };
+
+struct AnalyseOptions {
+  std::vector<std::string> files;
+  std::string jsonPath;  // "-" = standard output
+  std::string mapPath;
+  std::vector<std::string> layers;
+  std::string exportDir;
+  int languageCode = 1;
+  int referenceSystemCode = 1;
+  bool rt90 = false;
+  std::string crsName = "sweref99";
+  std::string settingsPath;
+  std::vector<std::pair<std::string, std::string>> controls;      // --set
+  std::vector<std::pair<std::string, std::string>> installation;  // --installation
+  bool noStemCorrection = false;
+  Answer answer = Answer::Default;
+  bool quiet = false;
+};
+
+// Parses the arguments after "analyse"; nullopt with a message on bad usage.
+std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* usageText;
+
+}  // namespace quorvik::cli

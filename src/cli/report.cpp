@@ -1,0 +1,92 @@
+#include "report.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+
+#include "common/language.h"
+#include "harvest/species.h"
+#include "common/numtext.h"
+
+namespace quorvik::cli {
+
+namespace {
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+void key(Writer& w, const char* k) { w.Key(k); }
+void str(Writer& w, const std::string& s) { w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())); }
+
+void writeObject(Writer& w, const TChildForm& f, const std::string& crs) {
+  w.StartObject();
+  key(w, "caption"), str(w, f.texts.Caption);
+  key(w, "contractNumbers");
+  w.StartArray();
+  for (const auto& c : f.voStrList) str(w, c);
+  w.EndArray();
+  key(w, "datumStr"), str(w, f.datumStr);
+  key(w, "files");
+  w.StartArray();
+  for (const auto& p : f.readFiles) str(w, p.string());
+  w.EndArray();
+  key(w, "Manufacturer"), str(w, f.Manufacturer);
+  key(w, "dasa140"), w.Bool(f.dasa140);
+  key(w, "Kestrom"), w.Bool(f.Kestrom);
+  key(w, "crs"), str(w, crs);
+  key(w, "languageCode"), w.Int(languageCode());
+  key(w, "volEnhetStr"), str(w, f.volEnhetStr);
+  key(w, "speciesClasses");
+  w.StartObject();
+  std::vector<std::pair<int, int>> sp(f.FSspIndexDict.begin(), f.FSspIndexDict.end());
+  std::sort(sp.begin(), sp.end());
+  for (auto [k, v] : sp) {
+    std::string ks = std::to_string(k);
+    w.Key(ks.c_str());
+    w.Int(v);
+  }
+  w.EndObject();
+  key(w, "unreadFiles");
+  w.StartArray();
+  for (const auto& u : f.unreadFiles) str(w, u);
+  w.EndArray();
+  w.EndObject();
+}
+
+}  // namespace
+
+std::string reportJson(const TChildForm& f, const std::string& crs) {
+  rapidjson::StringBuffer sb;
+  Writer w(sb);
+  w.SetIndent(' ', 2);
+  w.StartObject();
+  key(w, "version"), w.Int(1);
+  key(w, "object");
+  writeObject(w, f, crs);
+  key(w, "messages");
+  w.StartArray();
+  for (const auto& m : f.messages) str(w, m);
+  w.EndArray();
+  key(w, "log"), str(w, f.texts.Memo1);
+  w.EndObject();
+  return std::string(sb.GetString(), sb.GetSize()) + "\n";
+}
+
+void printSummary(const TChildForm& f, std::ostream& out) {
+  out << "object: " << f.texts.Caption << '\n';
+  out << "files: " << f.readFiles.size() << '\n';
+  out << "contract numbers: ";
+  for (size_t i = 0; i < f.voStrList.size(); ++i) out << (i ? ", " : "") << f.voStrList[i];
+  out << '\n';
+  out << "start date: " << f.datumStr << '\n';
+  out << "manufacturer: " << (f.Manufacturer.empty() ? "-" : f.Manufacturer) << '\n';
+  out << "stem-correction results: " << (f.Kestrom ? "yes" : "no") << '\n';
+  out << "species classes:";
+  std::vector<std::pair<int, int>> sp(f.FSspIndexDict.begin(), f.FSspIndexDict.end());
+  std::sort(sp.begin(), sp.end());
+  for (auto [k, v] : sp) out << ' ' << k << '=' << speciesName(v);
+  out << '\n';
+  out << "stems: " << f.stems.size() << '\n';
+}
+
+}  // namespace quorvik::cli

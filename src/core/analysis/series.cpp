@@ -1,0 +1,25 @@
+#include "analysis/series.h"
+
+#include <algorithm>
+
+namespace quorvik {
+
+TSeries& TSeriesSet::operator[](const std::string& name) {
+  auto [it, inserted] = series_.try_emplace(name);
+  if (inserted) it->second.name = name;
+  return it->second;
+}
+
+const TSeries* TSeriesSet::find(const std::string& name) const {
+  auto it = series_.find(name);
+  return it == series_.end() ? nullptr : &it->second;
+}
+
+std::vector<const TSeries*> TSeriesSet::inOrder() const {
+  std::vector<const TSeries*> out;
+  for (const auto& [name, s] : series_) out.push_back(&s);
+  std::stable_sort(out.begin(), out.end(), [](const TSeries* a, const TSeries* b) { return a->order < b->order; });
+  return out;
+}
+
+}  // namespace quorvik

@@ -1,0 +1,47 @@
+#pragma once
+// Map and chart layers as data: every layer a stage fills (the grid squares,
+// the calculation areas, the stems, the strip roads, the charts) is a TSeries.
+// Renderers (the desktop plot view, the SVG writer) only draw them.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harvest/species.h"
+
+namespace quorvik {
+
+enum class SeriesKind { Point, Bubble, Square, Line, Arrow, Area, Text };
+
+struct TSeriesItem {
+  // Map positions are metres: x = easting (horizontal), y = northing.
+  double x = 0, y = 0;
+  // Second position (line end, arrow head) or, for bubbles and squares, the radius or side.
+  double x2 = 0, y2 = 0;
+  RGB colour;
+  std::string label;
+};
+
+struct TSeries {
+  std::string name;   // the series' own name: "serArealrutor", "SerPrognos", ...
+  std::string title;  // legend text
+  SeriesKind kind = SeriesKind::Point;
+  std::vector<TSeriesItem> items;
+  bool active = false;
+  int order = 0;  // drawing order: lower first
+  void clear() { items.clear(); }
+};
+
+// The workspace's layers by name.
+class TSeriesSet {
+ public:
+  // The series of that name, created empty (inactive, kind Point) on first use.
+  TSeries& operator[](const std::string& name);
+  const TSeries* find(const std::string& name) const;
+  // Series in drawing order (by order, then name).
+  std::vector<const TSeries*> inOrder() const;
+
+ private:
+  std::map<std::string, TSeries> series_;
+};
+
+}  // namespace quorvik

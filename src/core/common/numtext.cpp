@@ -1,0 +1,82 @@
+#include "common/numtext.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace quorvik {
+
+namespace {
+template <typename F>
+std::int64_t roundEven(F v) {
+  F fl = std::floor(v);
+  F diff = v - fl;
+  if (diff > F(0.5)) return static_cast<std::int64_t>(fl) + 1;
+  if (diff < F(0.5)) return static_cast<std::int64_t>(fl);
+  auto i = static_cast<std::int64_t>(fl);
+  return (i % 2 == 0) ? i : i + 1;
+}
+}  // namespace
+
+std::int64_t roundHalfEven(double v) { return roundEven(v); }
+std::int64_t roundHalfEven(long double v) { return roundEven(v); }
+
+double given01(double v) { return static_cast<double>(roundHalfEven(10.0 * v)) / 10.0; }
+
+std::string numText(double v) {
+  if (v == 0.0) return "0";  // also folds -0
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return std::string(buf, res.ptr);
+}
+
+std::string fixedText(double v, int decimals) {
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  std::string s(buf, res.ptr);
+  // "-0.00" reads as a negative zero to a forester; show it as "0.00"
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string coordText(double degrees) { return fixedText(degrees, 7); }
+
+std::string_view trim(std::string_view text) {
+  const char* ws = " \t\r\n";
+  auto b = text.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = text.find_last_not_of(ws);
+  return text.substr(b, e - b + 1);
+}
+
+std::string upper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+  std::string s(trim(text));
+  if (s.empty()) return std::nullopt;
+  for (char& c : s)
+    if (c == ',') c = '.';
+  const char* b = s.data();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto res = std::from_chars(b, s.data() + s.size(), v);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> parseInt(std::string_view text) {
+  std::string_view s = trim(text);
+  if (s.empty()) return std::nullopt;
+  if (s.front() == '+') s.remove_prefix(1);
+  std::int64_t v = 0;
+  auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace quorvik

@@ -1,0 +1,55 @@
+#pragma once
+// Element lookup by local name over pugixml: real machines write several
+// namespace URIs and prefixes, so "sf:Stem" and "Stem" are the same element.
+#include <pugixml.hpp>
+
+#include <string_view>
+
+namespace quorvik {
+
+// The name without its prefix ("sf:Stem" -> "Stem").
+inline std::string_view localName(const char* qname) {
+  std::string_view n(qname);
+  auto colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+inline std::string_view localName(const pugi::xml_node& node) { return localName(node.name()); }
+
+inline bool isElement(const pugi::xml_node& node, std::string_view name) {
+  return node.type() == pugi::node_element && localName(node) == name;
+}
+
+// First child element with this local name (an empty node when none).
+inline pugi::xml_node child(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (isElement(c, name)) return c;
+  return {};
+}
+
+// Next sibling element with this local name.
+inline pugi::xml_node nextSibling(const pugi::xml_node& node, std::string_view name) {
+  for (pugi::xml_node c = node.next_sibling(); c; c = c.next_sibling())
+    if (isElement(c, name)) return c;
+  return {};
+}
+
+// Text of the first child element with this local name ("" when none).
+inline const char* childText(const pugi::xml_node& parent, std::string_view name) {
+  return child(parent, name).child_value();
+}
+
+// Attribute by local name.
+inline pugi::xml_attribute attribute(const pugi::xml_node& node, std::string_view name) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == name) return a;
+  return {};
+}
+
+// Calls f(child) for every child element with this local name.
+template <typename F>
+void forEachChild(const pugi::xml_node& parent, std::string_view name, F&& f) {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (isElement(c, name)) f(c);
+}
+
+}  // namespace quorvik

@@ -1,0 +1,43 @@
+#pragma once
+// The calls the opening makes to the two outside components, and to the
+// cutting of aggregated files. Each has our own implementation; a workspace
+// without one behaves as an installation without that component.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorvik {
+
+// The stem-correction processor: rewrites an hpr document in place with tree
+// heights and corrections. Throws on failure (the document is then untouched).
+class StemCorrectionProcessor {
+ public:
+  virtual ~StemCorrectionProcessor() = default;
+  virtual void ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) = 0;
+};
+
+struct ConvertResult {
+  bool success = false;
+  std::string message;
+  std::filesystem::path hprPath;  // the hpr document written beside the pri file
+};
+
+// The pri-to-hpr converter.
+class PriConverter {
+ public:
+  virtual ~PriConverter() = default;
+  virtual ConvertResult Convert(const std::filesystem::path& priPath) = 0;
+};
+
+// Cuts aggregated files into chunks of at most maxStems stems; returns the
+// chunk files to read instead.
+class AggregatedFileSplitter {
+ public:
+  virtual ~AggregatedFileSplitter() = default;
+  virtual std::vector<std::filesystem::path> Split(const std::vector<std::filesystem::path>& files, int maxStems) = 0;
+};
+
+// The processor's settings file in the program folder.
+inline constexpr const char* stemCorrectionSettingsFile = "Quillane_default_Doderoza_191017.xml";
+
+}  // namespace quorvik
