@@ -116,7 +116,22 @@ class TChildForm {
   // The map and chart layers the stages fill.
   TSeriesSet series;
 
-  // ---- fields of the later stages (each stage adds its own below) ----
+  // ---- fields of the later stages: each stage keeps its own section ----
+
+  // ==== stem preparation (readstems.cpp, skrivlogg.cpp) ====
+  // Fills short gaps in the positions of all stems; returns how many were given one.
+  int AssignMissingStemCoord();
+
+  // ==== machine direction and crane positions (machinedirection.cpp) ====
+  // Headings for the stems positioned by the last document.
+  void EstimateMachineDirection();
+  // Gives the last working spots a heading (last document of an opening).
+  void FinishMachineDirection();
+
+  // ==== area grid (areagrid.cpp) ====
+  // Creates the grid, or grows it and bins the stems listed in newCoords.
+  void BuildAreaGrid();
+
 
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;

@@ -43,6 +43,9 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"ComboVolEnhet", textSetter(&TChildControls::ComboVolEnhet)},
       {"lblEdStickvagsbredd", textSetter(&TChildControls::lblEdStickvagsbredd)},
       {"TrackBar2", intSetter(&TChildControls::TrackBar2)},
+      // ==== stem preparation ====
+      // ==== machine direction and crane positions ====
+      // ==== area grid ====
   };
   return table;
 }

@@ -13,6 +13,10 @@ struct TChildControls {
   std::string lblEdStickvagsbredd = "4.3";
   int TrackBar2 = 2;
 
+  // ==== stem preparation ====
+  // ==== machine direction and crane positions ====
+  // ==== area grid ====
+
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).
   bool set(std::string_view name, std::string_view value, std::string& message);

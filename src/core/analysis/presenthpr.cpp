@@ -62,13 +62,8 @@ void TChildForm::PresentHpr() {
   }
 }
 
-// Stages whose computations live in their own files fill these in.
-void TChildForm::SkrivLogg() {}
-void TChildForm::StamRedov() {}
-void TChildForm::Kranposition() {}
-void TChildForm::UpdateArea() {}
+// Stages not built yet.
 void TChildForm::RitaStickvagar() {}
-void TChildForm::ZeroAreaSwitch() {}
 void TChildForm::UrvalAvverkade() {}
 
 void TChildForm::SettingsUI1() {
