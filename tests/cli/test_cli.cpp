@@ -1,0 +1,109 @@
+// The quorvik command's contract: usage, exit status, messages and the report.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+
+#include "run_process.h"
+
+namespace quorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runProcess;
+
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::random_device rd;
+    path = fs::temp_directory_path() / ("quorvik-cli-" + std::to_string(rd()));
+    fs::create_directories(path);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path copyReal(const std::string& name) const {
+    auto to = path / name;
+    fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "hpr" / name, to);
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+    return to;
+  }
+};
+
+TEST(Command, HelpVersionAndBadUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* inOut;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "quorvik analyse", ""},
+      {{"--version"}, 0, "quorvik ", ""},
+      {{}, 2, "", "usage:"},
+      {{"frobnicate"}, 2, "", "unknown command"},
+      {{"analyse"}, 2, "", "no file given"},
+      {{"analyse", "--bogus", "x.hpr"}, 2, "", "unknown option: --bogus"},
+      {{"analyse", "--set", "noSuchControl=1", "x.hpr"}, 2, "", "unknown control: noSuchControl"},
+      {{"analyse", "--set", "TrackBar2=many", "x.hpr"}, 2, "", "invalid value for TrackBar2"},
+      {{"analyse", "--set", "novalue", "x.hpr"}, 2, "", "NAME=VALUE"},
+      {{"analyse", "--lang", "de", "x.hpr"}, 2, "", "unknown language"},
+      {{"analyse", "--crs", "wgs84", "x.hpr"}, 2, "", "unknown reference system"},
+      {{"analyse", "--json"}, 2, "", "--json needs a value"},
+  };
+  for (const auto& c : cases) {
+    auto r = runProcess(QUORVIK_EXE, c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_NE(r.out.find(c.inOut), std::string::npos) << what << ": " << r.out;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << what << ": " << r.err;
+    if (c.status == 2 && !c.args.empty() && c.args[0] == "analyse") {
+      EXPECT_NE(r.err.find("usage:"), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(Command, ReportHoldsTheObjectAndTheMessages) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  auto json = s.path / "report.json";
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--lang", "en", "--json", json.string(), file.string()});
+  rapidjson::Document doc;
+  std::string text = testing::slurp(json);
+  ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError()) << text;
+  EXPECT_EQ(doc["version"].GetInt(), 1);
+  const auto& o = doc["object"];
+  EXPECT_STREQ(o["caption"].GetString(), "VO86_2017-03-09");
+  EXPECT_STREQ(o["contractNumbers"][0].GetString(), "86");
+  EXPECT_STREQ(o["datumStr"].GetString(), "2017-03-09");
+  EXPECT_STREQ(o["Manufacturer"].GetString(), "Komatsu");
+  EXPECT_FALSE(o["dasa140"].GetBool());
+  EXPECT_STREQ(o["crs"].GetString(), "SWEREF99");
+  EXPECT_EQ(o["languageCode"].GetInt(), 2);
+  ASSERT_TRUE(doc["messages"].IsArray());
+  // every message of the opening also stands on standard error, one line each
+  for (const auto& m : doc["messages"].GetArray()) {
+    std::string line = m.GetString();
+    for (char& ch : line)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    EXPECT_NE(r.err.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(std::string(doc["log"].GetString()).find("HPR_V0201_MaxiXplorer_0310_20170309.hpr:"), std::string::npos);
+  EXPECT_NE(r.out.find("object: VO86_2017-03-09"), std::string::npos) << r.out;
+}
+
+TEST(Command, UnreadableFilesAreNamedAndTheObjectFails) {
+  Scratch s;
+  auto bad = s.path / "bad.hpr";
+  std::ofstream(bad) << "not xml";
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", "-", bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Parsing of hpr went completely to hell! " + bad.string()), std::string::npos) << r.err;
+  rapidjson::Document doc;
+  ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+  EXPECT_EQ(doc["object"]["files"].Size(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvik

@@ -1,0 +1,119 @@
+// The language selector, rounding and the number and date texts.
+#include <gtest/gtest.h>
+
+#include "common/datetext.h"
+#include "common/language.h"
+#include "common/numtext.h"
+#include "settings/installationstore.h"
+#include "workspace_fixture.h"
+
+namespace quorvik {
+namespace {
+
+TEST(LanguageSelector, PicksTheInstallationsLanguageWithFallbacks) {
+  struct Case {
+    int code;
+    const char* fi;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, "Fi", "sv"},  {2, "Fi", "en"}, {3, "Fi", "no"},
+      {4, "Fi", "en"},  // Latvian texts are never shown, even a real one
+      {5, "Fi", "Fi"}, {5, "F", "en"},  // "F" marks a missing Finnish text
+  };
+  for (const auto& c : cases) {
+    testing::LanguageScope scope(c.code);
+    EXPECT_EQ(sel("sv", "en", "no", "lv", c.fi), c.expected) << "code " << c.code << " fi " << c.fi;
+  }
+}
+
+TEST(LanguageSelector, CodeZeroIsEnglishAndStoredAsTwo) {
+  testing::LanguageScope scope(0);
+  EXPECT_EQ(sel("sv", "en", "no", "lv", "fi"), "en");
+  EXPECT_EQ(languageCode(), 2);
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+  const std::pair<double, long> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},  {3.5, 4},  {-0.5, 0},
+                                           {-1.5, -2}, {-2.5, -2}, {2.49, 2}, {2.51, 3}, {7.0, 7}};
+  for (auto [v, r] : cases) EXPECT_EQ(roundHalfEven(v), r) << v;
+  EXPECT_EQ(roundHalfEven(static_cast<long double>(1500064.5L)), 1500064);
+  EXPECT_DOUBLE_EQ(given01(22.05), 22.0);  // 220.5 rounds to 220
+  EXPECT_DOUBLE_EQ(given01(22.15), 22.2);  // 221.5 rounds to 222
+}
+
+TEST(NumberText, DotSeparatorShortestForm) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"}, {-0.0, "0"}, {1.0, "1"}, {0.1, "0.1"}, {18.92331, "18.92331"}, {1.0 / 3, "0.333333333333333"},
+      {1500064.274, "1500064.274"}, {-667.711, "-667.711"}, {0.0169, "0.0169"}};
+  for (auto [v, t] : cases) EXPECT_EQ(numText(v), t) << v;
+  EXPECT_EQ(fixedText(12.5, 2), "12.50");
+  EXPECT_EQ(fixedText(-0.001, 2), "0.00");
+  EXPECT_EQ(coordText(59.2712345678), "59.2712346");
+}
+
+TEST(NumberText, ParsesDotAndCommaAndRejectsGarbage) {
+  EXPECT_EQ(parseDouble("4.3"), 4.3);
+  EXPECT_EQ(parseDouble(" 4,3 "), 4.3);
+  EXPECT_EQ(parseDouble("+2"), 2.0);
+  EXPECT_FALSE(parseDouble(""));
+  EXPECT_FALSE(parseDouble("4.3m"));
+  EXPECT_FALSE(parseDouble("abc"));
+  EXPECT_EQ(parseInt(" 13 "), 13);
+  EXPECT_FALSE(parseInt("13.5"));
+  EXPECT_FALSE(parseInt("99999999999999999999"));
+}
+
+TEST(DateText, IsoDatesInAndOut) {
+  auto d = parseIsoDate("2024-05-02T07:00:46.884+01:00");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(isoDateText(*d), "2024-05-02");
+  EXPECT_FALSE(parseIsoDate("2024-13-02"));
+  EXPECT_FALSE(parseIsoDate("02.05.2024"));
+  EXPECT_FALSE(parseIsoDate(""));
+}
+
+TEST(InstallationStore, TypedReadsFallBackToDefaults) {
+  MemoryStore s;
+  s.write("Int", "42");
+  s.write("Bad", "4x");
+  s.write("Flag", "2");
+  EXPECT_EQ(s.readInt("Int", 1), 42);
+  EXPECT_EQ(s.readInt("Bad", 1), 1);
+  EXPECT_EQ(s.readInt("Absent", 7), 7);
+  EXPECT_TRUE(s.readBool("Flag", false));  // any nonzero integer is true
+  EXPECT_FALSE(s.readBool("Bad", false));
+  s.writeBool("Flag", false);
+  EXPECT_EQ(s.read("Flag"), "0");
+}
+
+TEST(InstallationStore, IniFileKeepsTheOtherSettingsSection) {
+  testing::TempDir dir;
+  auto path = dir.write("q.ini", "[Other]\nLanguageCode=9\n[OtherSettings]\r\nLanguageCode = 3\r\nbroken line\n");
+  IniStore ini(path);
+  EXPECT_EQ(ini.readInt("LanguageCode", 1), 3);
+  ini.writeInt("ReferenceSystemCode", 2);
+  ini.save();
+  IniStore again(path);
+  EXPECT_EQ(again.readInt("LanguageCode", 1), 3);
+  EXPECT_EQ(again.readInt("ReferenceSystemCode", 1), 2);
+}
+
+TEST(SettingsForm, ReferenceSystemCodeDecidesTheChoices) {
+  MemoryStore store;
+  store.writeBool("RBRT90", true);
+  TSettingsForm sweden;
+  sweden.FormCreate(store, 1);
+  EXPECT_TRUE(sweden.RBRT90);
+  EXPECT_FALSE(sweden.RBSWEREF99);
+  TSettingsForm finland;
+  finland.FormCreate(store, 3);
+  EXPECT_FALSE(finland.RBRT90);
+  EXPECT_TRUE(finland.RBSWEREF99);
+  EXPECT_EQ(finland.RBSWEREF99Caption, "ETRS89_Finland");
+  EXPECT_TRUE(finland.chbxAggregatedFile);
+  EXPECT_EQ(store.read("AggregatedFile"), "1");  // Finnish installations always cut aggregated files
+}
+
+}  // namespace
+}  // namespace quorvik
