@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "analysis/childform.h"
 #include "common/language.h"
+#include "layers/svgmap.h"
 #include "options.h"
 #include "report.h"
 #include "settings/installationstore.h"
@@ -35,6 +38,25 @@ std::string crsReportName(int code, bool rt90) {
 // Exit status 1: the object could not be analysed.
 bool analysed(const TChildForm& w) {
   return !w.readFiles.empty() && !w.stems.empty() && w.maxY > 0 && !w.DistanceError;
+}
+
+bool writeText(const std::string& path, const std::string& text, std::ostream& err) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!(f << text) || !f.flush()) {
+    err << "quorvik analyse: cannot write " << path << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool writeMap(const TChildForm& w, const AnalyseOptions& o, std::ostream& err) {
+  SvgMapOptions mo;
+  mo.title = w.texts.Caption;
+  mo.layers = o.layers;
+  std::vector<std::string> missing;
+  std::string svg = renderSvgMap(w.series, mo, &missing);
+  for (const auto& name : missing) err << "quorvik analyse: --map: layer " << name << " is empty or unknown\n";
+  return writeText(o.mapPath, svg, err);
 }
 
 int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -69,7 +91,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TChildForm w(env, controls);
   w.OpenFiles(files);
 
-  if (!opts->mapPath.empty()) err << "quorvik analyse: --map: no map layers are drawn by this version\n";
+  if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
   if (!opts->exportDir.empty()) err << "quorvik analyse: --export: no exports are written by this version\n";
 
   if (!opts->jsonPath.empty()) {
@@ -77,11 +99,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (opts->jsonPath == "-") {
       out << json;
     } else {
-      std::ofstream f(opts->jsonPath, std::ios::binary | std::ios::trunc);
-      if (!(f << json) || !f.flush()) {
-        err << "quorvik analyse: cannot write " << opts->jsonPath << "\n";
-        return 1;
-      }
+      if (!writeText(opts->jsonPath, json, err)) return 1;
     }
   }
   if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
