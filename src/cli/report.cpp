@@ -53,6 +53,27 @@ void writeObject(Writer& w, const TChildForm& f, const std::string& crs) {
   w.EndObject();
 }
 
+void writeStems(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  const std::pair<const char*, int> counters[] = {
+      {"totStemCount", f.totStemCount},       {"accepted", static_cast<int>(f.stems.size())},
+      {"totFelled", f.totFelled},             {"totDubletter", f.totDubletter},
+      {"totJoined", f.totJoined},             {"totMissingCoords", f.totMissingCoords},
+      {"totAssignedCoords", f.totAssignedCoords}, {"totDbhCorrected", f.totDbhCorrected},
+      {"totDbhFel", f.totDbhFel},             {"totDasa140mth", f.totDasa140mth},
+      {"totKranvMiss", f.totKranvMiss}};
+  for (auto [name, value] : counters) key(w, name), w.Int(value);
+  key(w, "kranvinkel"), w.Bool(f.kranvinkel);
+  key(w, "extent");
+  w.StartObject();
+  key(w, "minX"), w.Int(f.minX);
+  key(w, "maxX"), w.Int(f.maxX);
+  key(w, "minY"), w.Int(f.minY);
+  key(w, "maxY"), w.Int(f.maxY);
+  w.EndObject();
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -63,6 +84,8 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   key(w, "version"), w.Int(1);
   key(w, "object");
   writeObject(w, f, crs);
+  key(w, "stems");
+  writeStems(w, f);
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);
