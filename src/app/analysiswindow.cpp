@@ -1,0 +1,51 @@
+#include "analysiswindow.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "plotview.h"
+#include "qtext.h"
+
+namespace quorvik {
+
+AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
+    : QWidget(parent),
+      w_(std::make_unique<TChildForm>(env)),
+      tabs_(new QTabWidget(this)),
+      map_(new PlotView),
+      log_(new QPlainTextEdit),
+      messages_(new QListWidget) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tabs_);
+
+  map_->setObjectName(QStringLiteral("chartAreal"));
+  log_->setObjectName(QStringLiteral("Memo1"));
+  log_->setReadOnly(true);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  messages_->setObjectName(QStringLiteral("messages"));
+
+  tabs_->addTab(map_, qsel("Karta", "Map", "Kart", "", "Kartta"));
+  tabs_->addTab(log_, qsel("Logg", "Log", "Logg", "", "Loki"));
+  tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+void AnalysisWindow::openFiles(const std::vector<std::filesystem::path>& files) {
+  w_->OpenFiles(files);
+  refresh();
+  map_->fitToContents();
+}
+
+void AnalysisWindow::refresh() {
+  setWindowTitle(qstr(w_->texts.Caption));
+  log_->setPlainText(displayText(w_->texts.Memo1));
+  messages_->clear();
+  for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
+  map_->setSeries(w_->series);
+}
+
+}  // namespace quorvik

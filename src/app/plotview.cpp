@@ -1,0 +1,218 @@
+#include "plotview.h"
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "qtext.h"
+
+namespace quorvik {
+
+namespace {
+
+// On-screen sizes in pixels.
+constexpr double markerRadius = 3;
+constexpr double arrowHeadLength = 12;
+constexpr double arrowHeadHalfWidth = 4;
+constexpr int lineWidth = 2;
+// The smallest extent the fit shows, in map units, so that a single item is
+// not magnified without limit.
+constexpr double minimumFitExtent = 20;
+
+QColor colourOf(const TSeriesItem& item) { return QColor(item.colour.r, item.colour.g, item.colour.b); }
+
+QPen cosmeticPen(const QColor& c, int width) {
+  QPen pen(c, width);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+// A line whose head is drawn in screen pixels at its end point.
+class ArrowItem : public QGraphicsLineItem {
+ public:
+  using QGraphicsLineItem::QGraphicsLineItem;
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+    QGraphicsLineItem::paint(painter, option, widget);
+    const QTransform t = painter->worldTransform();
+    const QPointF from = t.map(line().p1());
+    const QPointF to = t.map(line().p2());
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    if (length < 1) return;
+    const QPointF u = d / length;
+    const QPointF n(-u.y(), u.x());
+    const QPointF base = to - u * arrowHeadLength;
+    const QPolygonF head({to, base + n * arrowHeadHalfWidth, base - n * arrowHeadHalfWidth});
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pen().color());
+    painter->drawPolygon(head);
+    painter->restore();
+  }
+};
+
+QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous) {
+  const QColor colour = colourOf(it);
+  const QPointF p = PlotView::toScene(it.x, it.y);
+  switch (kind) {
+    case SeriesKind::Point: {
+      auto* e = new QGraphicsEllipseItem(-markerRadius, -markerRadius, 2 * markerRadius, 2 * markerRadius);
+      e->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+      e->setPos(p);
+      e->setPen(cosmeticPen(colour.darker(150), 1));
+      e->setBrush(colour);
+      return e;
+    }
+    case SeriesKind::Bubble: {
+      const double r = std::abs(it.x2);
+      auto* e = new QGraphicsEllipseItem(p.x() - r, p.y() - r, 2 * r, 2 * r);
+      e->setPen(cosmeticPen(colour.darker(150), 1));
+      e->setBrush(colour);
+      return e;
+    }
+    case SeriesKind::Square: {
+      const double s = std::abs(it.x2);
+      auto* r = new QGraphicsRectItem(p.x() - s / 2, p.y() - s / 2, s, s);
+      r->setPen(cosmeticPen(colour.darker(130), 1));
+      r->setBrush(colour);
+      return r;
+    }
+    case SeriesKind::Line: {
+      auto* l = new QGraphicsLineItem(QLineF(p, PlotView::toScene(it.x2, it.y2)));
+      l->setPen(cosmeticPen(colour, lineWidth));
+      return l;
+    }
+    case SeriesKind::Arrow: {
+      auto* a = new ArrowItem(QLineF(p, PlotView::toScene(it.x2, it.y2)));
+      a->setPen(cosmeticPen(colour, lineWidth));
+      return a;
+    }
+    case SeriesKind::Area: {
+      // The band between the curve through the items and the baseline y = 0:
+      // each item fills the stretch from the previous item to itself in its colour.
+      const TSeriesItem& from = previous ? *previous : it;
+      const QPolygonF band({PlotView::toScene(from.x, 0), PlotView::toScene(from.x, from.y), p,
+                            PlotView::toScene(it.x, 0)});
+      auto* poly = new QGraphicsPolygonItem(band);
+      poly->setPen(cosmeticPen(colour, 1));  // closes the seams between neighbouring bands
+      poly->setBrush(colour);
+      return poly;
+    }
+    case SeriesKind::Text: {
+      auto* t = new QGraphicsSimpleTextItem(qstr(it.label));
+      t->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+      t->setBrush(colour);
+      t->setPos(p);
+      const QRectF b = t->boundingRect();
+      t->setTransform(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PlotView::PlotView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphicsScene(this)) {
+  setScene(scene_);
+  setRenderHint(QPainter::Antialiasing);
+  setDragMode(QGraphicsView::ScrollHandDrag);
+  setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  setResizeAnchor(QGraphicsView::AnchorViewCenter);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Arrow heads are painted outside their line's bounds: repaint whole frames.
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  setBackgroundBrush(Qt::white);
+}
+
+void PlotView::setSeries(const TSeriesSet& series) {
+  scene_->clear();
+  layers_.clear();
+  int z = 0;
+  for (const TSeries* s : series.inOrder()) {
+    if (!s->active) continue;
+    auto* group = new QGraphicsItemGroup;
+    group->setData(SeriesNameKey, qstr(s->name));
+    group->setZValue(z++);
+    scene_->addItem(group);
+    const TSeriesItem* previous = nullptr;
+    for (size_t i = 0; i < s->items.size(); ++i) {
+      const TSeriesItem& it = s->items[i];
+      QGraphicsItem* item = makeItem(s->kind, it, previous);
+      item->setData(ItemIndexKey, static_cast<qulonglong>(i));
+      if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
+      // Parenting (rather than addToGroup) keeps large layers fast; the
+      // group still moves, stacks and hides its items as one.
+      item->setParentItem(group);
+      previous = &it;
+    }
+    layers_.push_back(group);
+  }
+
+  contents_ = scene_->itemsBoundingRect();
+  if (contents_.width() < minimumFitExtent || contents_.height() < minimumFitExtent) {
+    const QPointF c = contents_.center();
+    const double w = std::max(contents_.width(), minimumFitExtent);
+    const double h = std::max(contents_.height(), minimumFitExtent);
+    contents_ = QRectF(c.x() - w / 2, c.y() - h / 2, w, h);
+  }
+  // Room to pan well beyond the drawn layers.
+  const double margin = 3 * std::max(contents_.width(), contents_.height());
+  setSceneRect(contents_.adjusted(-margin, -margin, margin, margin));
+  if (autoFit_) applyFit();
+}
+
+QGraphicsItemGroup* PlotView::layer(const QString& seriesName) const {
+  for (QGraphicsItemGroup* g : layers_)
+    if (g->data(SeriesNameKey).toString() == seriesName) return g;
+  return nullptr;
+}
+
+void PlotView::fitToContents() {
+  autoFit_ = true;
+  applyFit();
+}
+
+void PlotView::applyFit() {
+  if (viewport()->width() <= 0 || viewport()->height() <= 0) return;
+  fitInView(contents_.adjusted(-contents_.width() * 0.03, -contents_.height() * 0.03, contents_.width() * 0.03,
+                               contents_.height() * 0.03),
+            Qt::KeepAspectRatio);
+}
+
+void PlotView::wheelEvent(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return;
+  autoFit_ = false;
+  const double factor = std::pow(1.0015, delta);
+  scale(factor, factor);
+  event->accept();
+}
+
+void PlotView::mousePressEvent(QMouseEvent* event) {
+  autoFit_ = false;
+  QGraphicsView::mousePressEvent(event);
+}
+
+void PlotView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  if (autoFit_) applyFit();
+}
+
+void PlotView::showEvent(QShowEvent* event) {
+  QGraphicsView::showEvent(event);
+  if (autoFit_) applyFit();
+}
+
+}  // namespace quorvik

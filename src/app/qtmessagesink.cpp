@@ -1,0 +1,127 @@
+#include "qtmessagesink.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <algorithm>
+
+#include "qtext.h"
+
+namespace quorvik {
+
+namespace {
+
+QMessageBox::StandardButton toQt(Button b) {
+  switch (b) {
+    case Button::OK: return QMessageBox::Ok;
+    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
+    case Button::Abort: return QMessageBox::Abort;
+    case Button::Retry: return QMessageBox::Retry;
+    case Button::Ignore: return QMessageBox::Ignore;
+  }
+  return QMessageBox::Ok;
+}
+
+bool offered(const std::vector<Button>& buttons, Button b) {
+  return std::find(buttons.begin(), buttons.end(), b) != buttons.end();
+}
+
+const QString boxTitle = QStringLiteral("Quorvik");
+
+}  // namespace
+
+Button fallbackAnswer(const std::vector<Button>& buttons) {
+  if (buttons.empty()) return Button::OK;
+  if (offered(buttons, Button::Cancel)) return Button::Cancel;
+  if (offered(buttons, Button::No)) return Button::No;
+  return buttons.back();
+}
+
+QtMessageSink::QtMessageSink(QWidget* dialogParent, QStatusBar* statusBar, Mode mode)
+    : parent_(dialogParent), mode_(mode) {
+  if (statusBar) {
+    splash_ = new QLabel(statusBar);
+    QFont f = splash_->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setBold(true);
+    splash_->setFont(f);
+    splash_->hide();
+    statusBar->addWidget(splash_, 1);
+    progress_ = new QProgressBar(statusBar);
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(300);
+    progress_->hide();
+    statusBar->addPermanentWidget(progress_);
+  }
+}
+
+void QtMessageSink::repaint() {
+  // Paint the changed status now; clicks and keys wait until the work is done,
+  // so the window cannot change the workspace under the running stage.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtMessageSink::showMessage(const std::string& text) {
+  if (mode_ == Mode::Recording) {
+    recorded.showMessage(text);
+    return;
+  }
+  QMessageBox::information(parent_, boxTitle, displayText(text));
+}
+
+Button QtMessageSink::ask(const std::string& text, const std::vector<Button>& buttons) {
+  if (mode_ == Mode::Recording) return recorded.ask(text, buttons);
+  if (buttons.empty()) {
+    QMessageBox::information(parent_, boxTitle, displayText(text));
+    return Button::OK;
+  }
+  QMessageBox box(QMessageBox::Question, boxTitle, displayText(text), QMessageBox::NoButton, parent_);
+  for (Button b : buttons) box.addButton(toQt(b));
+  box.setDefaultButton(toQt(buttons.front()));
+  const int result = box.exec();
+  for (Button b : buttons)
+    if (result == toQt(b)) return b;
+  return fallbackAnswer(buttons);
+}
+
+void QtMessageSink::setSplashText(const std::string& text) {
+  if (mode_ == Mode::Recording) recorded.setSplashText(text);
+  if (!splash_) return;
+  splash_->setText(displayText(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  repaint();
+}
+
+void QtMessageSink::showSplash() {
+  if (mode_ == Mode::Recording) recorded.showSplash();
+  if (!splash_) return;
+  splash_->show();
+  repaint();
+}
+
+void QtMessageSink::hideSplash() {
+  if (mode_ == Mode::Recording) recorded.hideSplash();
+  if (!splash_) return;
+  splash_->hide();
+  repaint();
+}
+
+void QtMessageSink::setProgress(int percent) {
+  if (mode_ == Mode::Recording) recorded.setProgress(percent);
+  if (!progress_) return;
+  progress_->setValue(std::clamp(percent, 0, 100));
+  progress_->show();
+  repaint();
+}
+
+void QtMessageSink::hideProgress() {
+  if (mode_ == Mode::Recording) recorded.hideProgress();
+  if (!progress_) return;
+  progress_->hide();
+  repaint();
+}
+
+}  // namespace quorvik
