@@ -12,9 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/areagrid.h"
 #include "analysis/controls.h"
 #include "analysis/hprdocument.h"
 #include "analysis/series.h"
+#include "analysis/stringgrid.h"
 #include "common/messagesink.h"
 #include "harvest/hprdata.h"
 #include "harvest/typedefs.h"
@@ -121,16 +123,103 @@ class TChildForm {
   // ==== stem preparation (readstems.cpp, skrivlogg.cpp) ====
   // Fills short gaps in the positions of all stems; returns how many were given one.
   int AssignMissingStemCoord();
+  // Stem-code counts by species class (0 all, 1..5 trslFS) and category:
+  // 0 H high stump, 1 K culture stump, 2 E retention tree, 3 T tree group,
+  // 4 P selective cutting, 5 V veteranisation, 6 G thick top, 7 Ö crossing.
+  std::array<std::array<int, 8>, 6> hansynStArr{};
+  // What the last document's stem reading did (the object log's lines).
+  struct TStemRun {
+    int felled = 0, duplicates = 0, joined = 0, dbhMultiTree = 0, missingCoords = 0, dbhKestrom = 0,
+        assignedCoords = 0;
+  };
+  TStemRun lastStemRun;
+  // The controls that need boom angles (crane-coordinate choice, boom-angle
+  // selections, boom-angle edits for strip roads) are enabled only with them.
+  bool kranvinkelControlsEnabled = false;
 
   // ==== machine direction and crane positions (machinedirection.cpp) ====
   // Headings for the stems positioned by the last document.
   void EstimateMachineDirection();
   // Gives the last working spots a heading (last document of an opening).
   void FinishMachineDirection();
+  // Where the tree of stem `index` stood: the crane tip from the machine
+  // position, the heading and the boom; marks the stem as the last one ready.
+  void CranePosition(int index);
+  // The coordinate choice (rbMaskinKoord / rbKranKoord) changed to crane
+  // coordinates (true) or machine coordinates: the extent and the stem layers
+  // are redrawn from the chosen positions, the area grid is rebuilt and the
+  // area shares rerun.
+  void rbKranKoordClick(bool craneCoordinates);
+  // The machine-direction map ("Karta med kranposition"): the selected
+  // machine point, its selector and the heading choice redraw the map.
+  void TrackBar3Change(int position);
+  void UpDown1Click(int position);
+  void rbShowMachineDirClick(bool recorded);
+  // The crane view ("Kranposition"): its stem selector (stem index), the
+  // heading choice, the two switches and Enter in its table, with the text
+  // typed into the table's value cell of row 1 (a stem number).
+  void UpDown2Click(int position);
+  void rbShowMachineDir2Click(bool recorded);
+  void cbEndastKranvinkelClick(bool checked);
+  void cbAutoStamredov2Click(bool checked);
+  void sgMaskinKoordKeyPress(const std::string& text);
+  // The machine-point selectors' maxima := number of machine points - 1.
+  void SetMachinePosMaxima();
+
+  // The working spots: stem indices of the current spot, and of the previous
+  // spot that waits for the next one to be given its heading. Both carry over
+  // from one document to the next.
+  std::vector<int> stemDirList;
+  std::vector<int> secondaryList;
+  int lastDir = 0;           // last computed heading, degrees
+  bool lastDirUsed = true;   // no computed heading to carry forward: use the recorded one
+  int lastReady = -1;        // last stem whose crane position is computed
+  // The tables of the two views: the selected stem, its machine position and its crane tip.
+  TStringGrid sgStamInfo;
+  TStringGrid sgMaskinKoord;
+  TStringGrid sgStamKoord;
+  // The crane chart's axes, metres: left axis northing, bottom axis easting.
+  double chartKranPosLeftMin = 0, chartKranPosLeftMax = 0;
+  double chartKranPosBottomMin = 0, chartKranPosBottomMax = 0;
 
   // ==== area grid (areagrid.cpp) ====
   // Creates the grid, or grows it and bins the stems listed in newCoords.
   void BuildAreaGrid();
+  // Resets every square and empties the grid (before a rebuild with a new
+  // square size or position choice).
+  void ResetAreaGrid();
+  // The area settings' handlers, each with the control's new text: the
+  // square size and the two seed-tree limits act on Enter, the neighbour
+  // counts on every change; a click on cbFyllTomma or cbReduceraAreal reruns
+  // the area shares with the check boxes as they are.
+  void edKvadratstorlekKeyPress(const std::string& text);
+  void cbFyllTommaClick();
+  void lblEdMinNeighboursChange(const std::string& text);
+  void lblEdRaknaHelaChange(const std::string& text);
+  void lblEdBehandlaSomHelaChange(const std::string& text);
+  void lblEdReduceraRutaChange(const std::string& text);
+  void LblEdMStamKeyPress(const std::string& text);
+  void LblEdTallAndelKeyPress(const std::string& text);
+  // The totals of the grid: harvested area and removal in the chosen unit
+  // (keyfigures.cpp). Runs after every area update.
+  void UpdateKeyFigures();
+  // Calculation areas and their prognosis; runs after the area update when
+  // the stem-correction results are present.
+  void ClusterPrognosis();
+
+  TAreaGrid areaGrid;
+  int areaMinY = 0, areaMinX = 0;  // easting and northing of square [0][0]'s lower-left corner
+  int areaMaxY = 0, areaMaxX = 0;  // up to where stems fit without growing the grid
+  int xKey = 0, yKey = 0;          // square of the stem binned last (the current stem)
+  double totAreal = 0;             // harvested area, ha, to 0.01
+  // Key-figure labels: total area ("1.69 ha") and total removal in the chosen unit.
+  std::string lblAreal;
+  std::string lblUttag;
+  // The key figures' area choice: the calculated area, or the user's own
+  // area when no area could be calculated.
+  bool CBBeraknadAreal = true;
+  bool CBBeraknadArealEnabled = true;
+  bool LblEdEgenArealEnabled = false;  // the own-area edit and its "ha" label
 
 
   // Every message shown during the opening and the presentation, in order.

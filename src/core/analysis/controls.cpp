@@ -44,8 +44,75 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"lblEdStickvagsbredd", textSetter(&TChildControls::lblEdStickvagsbredd)},
       {"TrackBar2", intSetter(&TChildControls::TrackBar2)},
       // ==== stem preparation ====
+      // The two coordinate choices are one radio group: choosing one clears the other.
+      {"rbMaskinKoord",
+       [](TChildControls& c, std::string_view v) {
+         bool on = false;
+         if (!parseBool(v, on)) return false;
+         c.rbMaskinKoord = on, c.rbKranKoord = !on;
+         return true;
+       }},
+      {"rbKranKoord",
+       [](TChildControls& c, std::string_view v) {
+         bool on = false;
+         if (!parseBool(v, on)) return false;
+         c.rbKranKoord = on, c.rbMaskinKoord = !on;
+         return true;
+       }},
+      {"TrackBar1",
+       [](TChildControls& c, std::string_view v) {
+         auto r = parseInt(v);
+         if (!r || *r < 1 || *r > 100) return false;
+         c.TrackBar1 = static_cast<int>(*r);
+         return true;
+       }},
       // ==== machine direction and crane positions ====
+      {"TrackBar3", intSetter(&TChildControls::TrackBar3)},
+      {"UpDown1", intSetter(&TChildControls::UpDown1)},
+      {"UpDown2", intSetter(&TChildControls::UpDown2)},
+      {"cbAutoStamredov2", boolSetter(&TChildControls::cbAutoStamredov2)},
+      {"cbEndastKranvinkel", boolSetter(&TChildControls::cbEndastKranvinkel)},
+      // The heading choices are radio pairs: checking one clears the other.
+      {"rbShowMachineDir",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbShowMachineDir)) return false;
+         if (c.rbShowMachineDir) c.rbShowCalcMachineDir = false;
+         return true;
+       }},
+      {"rbShowCalcMachineDir",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbShowCalcMachineDir)) return false;
+         if (c.rbShowCalcMachineDir) c.rbShowMachineDir = false;
+         return true;
+       }},
+      {"rbShowMachineDir2",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbShowMachineDir2)) return false;
+         if (c.rbShowMachineDir2) c.rbShowCalcMachineDir2 = false;
+         return true;
+       }},
+      {"rbShowCalcMachineDir2",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbShowCalcMachineDir2)) return false;
+         if (c.rbShowCalcMachineDir2) c.rbShowMachineDir2 = false;
+         return true;
+       }},
       // ==== area grid ====
+      {"cbFyllTomma", boolSetter(&TChildControls::cbFyllTomma)},
+      {"lblEdMinNeighbours", textSetter(&TChildControls::lblEdMinNeighbours)},
+      {"lblEdRaknaHela", textSetter(&TChildControls::lblEdRaknaHela)},
+      {"lblEdBehandlaSomHela", textSetter(&TChildControls::lblEdBehandlaSomHela)},
+      {"cbReduceraAreal", boolSetter(&TChildControls::cbReduceraAreal)},
+      {"lblEdReduceraRuta", textSetter(&TChildControls::lblEdReduceraRuta)},
+      {"LblEdMStam", textSetter(&TChildControls::LblEdMStam)},
+      {"LblEdTallAndel", textSetter(&TChildControls::LblEdTallAndel)},
+      {"rbSt", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbSt", v); }},
+      {"rbStHa", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbStHa", v); }},
+      {"rbVol", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbVol", v); }},
+      {"rbVolHa", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbVolHa", v); }},
+      {"rbM2Ha", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbM2Ha", v); }},
+      {"rbOH", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbOH", v); }},
+      {"RbSistaKap", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("RbSistaKap", v); }},
   };
   return table;
 }

@@ -14,8 +14,48 @@ struct TChildControls {
   int TrackBar2 = 2;
 
   // ==== stem preparation ====
+  // Which position the maps and the area use: the machine's (default) or the crane tip's.
+  bool rbMaskinKoord = true;
+  bool rbKranKoord = false;
+  int TrackBar1 = 5;  // radius of the help circles around the machine positions, m
   // ==== machine direction and crane positions ====
+  // The machine-direction map: the selected machine point and its selector.
+  int TrackBar3 = 0;
+  int TrackBar3Max = 0;
+  int UpDown1 = 0;  // follows TrackBar3
+  int UpDown1Max = 0;
+  // Which heading the map draws: recorded ("Riktning från hpr-data") or
+  // calculated ("Beräknad riktning"); neither draws north.
+  bool rbShowMachineDir = false;
+  bool rbShowCalcMachineDir = true;
+  // The crane view: the selected stem (index), the jump to the last stem,
+  // the boom-angle-only switch and its heading choice.
+  int UpDown2 = 0;
+  bool cbAutoStamredov2 = false;
+  bool cbEndastKranvinkel = false;
+  bool rbShowMachineDir2 = false;      // "Maskiniktning från hpr-data"
+  bool rbShowCalcMachineDir2 = true;   // "Beräknad maskinriktning"
   // ==== area grid ====
+  // Group "Areal": filling of empty squares and reduction of edge squares.
+  bool cbFyllTomma = true;                 // fill empty squares
+  std::string lblEdMinNeighbours = "4";    // neighbours with stems needed for filling, 4..8
+  std::string lblEdRaknaHela = "6";        // neighbours from which a filled square counts whole
+  std::string lblEdBehandlaSomHela = "8";  // eighths from which a filled square counts as a neighbour
+  bool cbReduceraAreal = true;             // reduce squares with stems at the stand edge
+  std::string lblEdReduceraRuta = "6";     // a square keeps its full share above this many cells, 1..8
+  std::string LblEdMStam;                  // mean-stem limit of seed-tree squares, m3; empty: by latitude
+  std::string LblEdTallAndel = "0.5";      // least pine share of seed-tree squares
+  // The unit of the key figures and figure layers: one radio group.
+  bool rbSt = false;        // stems
+  bool rbStHa = false;      // stems per hectare
+  bool rbVol = false;       // volume in ComboVolEnhet's unit
+  bool rbVolHa = false;     // volume per hectare
+  bool rbM2Ha = true;       // basal area per hectare
+  bool rbOH = false;        // dominant height
+  bool RbSistaKap = false;  // mean top diameter at the last cut
+  // Checks (or unchecks) the unit radio button `name` from "true"/"1" or
+  // "false"/"0"; checking one clears the others. False for other names or values.
+  bool setFigureUnit(std::string_view name, std::string_view value);
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).

@@ -1,0 +1,97 @@
+#pragma once
+// The area grid: a regular grid of squares laid over the harvested stems.
+// Every square carries the sums of the stems binned into it and its share of
+// harvested area (0..1); the sum of the shares times the square's area is the
+// object's harvested area.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace TypeDefs {
+
+// One square of the area grid. The empty square is the value-initialised
+// record: every number 0, every flag false, empty strings.
+struct TGridData {
+  int clusterIndex = 0;     // cluster the square belongs to
+  int subClusterIndex = 0;  // calculation area within that cluster
+  double OH = 0;            // dominant height, m
+  double area = 0;          // area share, 0..1
+  int antal = 0;            // stems binned into the square
+  double gy = 0;            // basal area of those stems, m2
+  double m3fub = 0;         // sum of m3sub (solid under bark), m3
+  double m3sk = 0;          // sum of m3sk (gross volume), m3
+  int sistaKap = 0;         // sum of the stems' top diameter at the last cut, mm
+  double utjUttag = 0;      // smoothed removal shown on the map
+  int utjAntalHa = 0;       // smoothed per-hectare figures for the Forestand export
+  double utjGy = 0;
+  double utjM3fubHa = 0;
+  double utjM3skHa = 0;
+  // m3sub of the stems with a top: element 0 all species, element k species class k.
+  std::array<double, 6> trslVolArr{};
+  std::uint8_t domTrsl = 0;        // dominant species class
+  std::array<int, 200> heights{};  // tree heights (cm) of the stems with a top, binning order
+  std::uint8_t numHeights = 0;     // entries used in heights
+  std::uint8_t SI = 0;             // site index
+  std::string SIstr;
+  bool gles = false;       // seed-tree square: sparse, large, pine-dominated stems around it
+  bool potNeighb = false;  // empty square with exactly two neighbours holding stems
+};
+
+}  // namespace TypeDefs
+
+namespace quorvik {
+
+// The squares as one contiguous array. The first index i runs along the
+// easting, the second j along the northing; grid[i][j] and at(i, j) both
+// address square (i, j). Row order (i outer, j inner) is storage order.
+class TAreaGrid {
+ public:
+  // A grid larger than this (about 1 GiB of squares) is refused: it only
+  // arises when stems lie kilometres apart, and allocating it would take the
+  // machine down rather than fail.
+  static constexpr std::size_t maxSquares = (std::size_t{1} << 30) / sizeof(TypeDefs::TGridData);
+
+  bool empty() const { return cells_.empty(); }
+  int rows() const { return rows_; }  // extent of the first index (easting)
+  int cols() const { return cols_; }  // extent of the second index (northing)
+  std::size_t size() const { return cells_.size(); }
+
+  TypeDefs::TGridData& at(int i, int j) { return cells_[index(i, j)]; }
+  const TypeDefs::TGridData& at(int i, int j) const { return cells_[index(i, j)]; }
+  std::span<TypeDefs::TGridData> operator[](int i) {
+    return {cells_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_),
+            static_cast<std::size_t>(cols_)};
+  }
+  std::span<const TypeDefs::TGridData> operator[](int i) const {
+    return {cells_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_),
+            static_cast<std::size_t>(cols_)};
+  }
+  bool inside(int i, int j) const { return i >= 0 && j >= 0 && i < rows_ && j < cols_; }
+
+  // Every square in row order.
+  std::vector<TypeDefs::TGridData>& cells() { return cells_; }
+  const std::vector<TypeDefs::TGridData>& cells() const { return cells_; }
+
+  // Whether a grid of rows x cols squares may be allocated at all.
+  static bool fits(std::int64_t rows, std::int64_t cols);
+  // A grid of rows x cols empty squares. Throws std::bad_alloc when it does not fit.
+  void assign(int rows, int cols);
+  // Adds squares on each side, keeping every old square's contents at its new
+  // index (old index plus the squares added below). Throws std::bad_alloc
+  // when the grown grid does not fit; the grid is then unchanged.
+  void grow(int belowI, int aboveI, int belowJ, int aboveJ);
+  // Empties the grid and gives its memory back.
+  void clear();
+
+ private:
+  std::size_t index(int i, int j) const {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(j);
+  }
+  std::vector<TypeDefs::TGridData> cells_;
+  int rows_ = 0, cols_ = 0;
+};
+
+}  // namespace quorvik
