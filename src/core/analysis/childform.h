@@ -123,6 +123,8 @@ class TChildForm {
   // ==== stem preparation (readstems.cpp, skrivlogg.cpp) ====
   // Fills short gaps in the positions of all stems; returns how many were given one.
   int AssignMissingStemCoord();
+  // The stems the last AssignMissingStemCoord gave a position.
+  std::vector<int> assignedStemIndices;
   // Stem-code counts by species class (0 all, 1..5 trslFS) and category:
   // 0 H high stump, 1 K culture stump, 2 E retention tree, 3 T tree group,
   // 4 P selective cutting, 5 V veteranisation, 6 G thick top, 7 Ö crossing.
