@@ -141,7 +141,7 @@ void PlotView::setSeries(const TSeriesSet& series) {
   layers_.clear();
   int z = 0;
   for (const TSeries* s : series.inOrder()) {
-    if (!s->active) continue;
+    if (!s->active || !s->view.empty()) continue;  // chart series are drawn on their own charts
     auto* group = new QGraphicsItemGroup;
     group->setData(SeriesNameKey, qstr(s->name));
     group->setZValue(z++);

@@ -374,6 +374,7 @@ void TChildForm::Kranposition() {
   circles.kind = SeriesKind::Bubble;
   arrows.kind = SeriesKind::Arrow;
   circles.active = arrows.active = true;
+  circles.view = arrows.view = "chartKranPos";
   circles.clear();
   arrows.clear();
   sgMaskinKoord.clear();

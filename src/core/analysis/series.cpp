@@ -4,9 +4,22 @@
 
 namespace quorvik {
 
+int defaultDrawingOrder(const std::string& name) {
+  static const std::pair<const char*, int> orders[] = {
+      {"serArealrutor", 0}, {"SerPrognos", 5}, {"SerSI", 5},        {"serArealTransp", 10},
+      {"serAreal", 20},     {"serStickvagar", 25}, {"serMachinePos", 30}, {"serMachineDir", 40},
+      {"SerHansyn", 50}};
+  for (auto [n, o] : orders)
+    if (name == n) return o;
+  return 15;
+}
+
 TSeries& TSeriesSet::operator[](const std::string& name) {
   auto [it, inserted] = series_.try_emplace(name);
-  if (inserted) it->second.name = name;
+  if (inserted) {
+    it->second.name = name;
+    it->second.order = defaultDrawingOrder(name);
+  }
   return it->second;
 }
 

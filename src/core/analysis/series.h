@@ -10,6 +10,10 @@
 
 namespace quorvik {
 
+// Point: a marker of fixed size; Bubble: a circle of radius x2 (metres);
+// Square: a square of side x2 centred on the position; Line and Arrow: from
+// (x, y) to (x2, y2); Area: a chart band, each item filling the stretch from
+// the previous item down to y = 0 in its own colour; Text: the label at the position.
 enum class SeriesKind { Point, Bubble, Square, Line, Arrow, Area, Text };
 
 struct TSeriesItem {
@@ -27,14 +31,18 @@ struct TSeries {
   SeriesKind kind = SeriesKind::Point;
   std::vector<TSeriesItem> items;
   bool active = false;
-  int order = 0;  // drawing order: lower first
+  int order = 0;  // drawing order: lower first; set from the layer's name when created
+  // Where the series is drawn: "" the main map; otherwise the chart's name
+  // ("chartKranPos", ...). Main-map renderers draw only the main map's series.
+  std::string view;
   void clear() { items.clear(); }
 };
 
 // The workspace's layers by name.
 class TSeriesSet {
  public:
-  // The series of that name, created empty (inactive, kind Point) on first use.
+  // The series of that name, created empty (inactive, kind Point, drawing
+  // order by its name) on first use.
   TSeries& operator[](const std::string& name);
   const TSeries* find(const std::string& name) const;
   // Series in drawing order (by order, then name).
@@ -43,5 +51,9 @@ class TSeriesSet {
  private:
   std::map<std::string, TSeries> series_;
 };
+
+// Drawing order of the main map's layers: area squares at the bottom, then
+// calculation areas, stems, strip roads, machine positions, arrows and texts.
+int defaultDrawingOrder(const std::string& name);
 
 }  // namespace quorvik

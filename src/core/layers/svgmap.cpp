@@ -71,7 +71,7 @@ std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::v
   std::vector<const TSeries*> drawn;
   if (opt.layers.empty()) {
     for (const TSeries* s : set.inOrder())
-      if (s->active && !s->items.empty()) drawn.push_back(s);
+      if (s->active && s->view.empty() && !s->items.empty()) drawn.push_back(s);
   } else {
     for (const TSeries* s : set.inOrder())
       if (std::find(opt.layers.begin(), opt.layers.end(), s->name) != opt.layers.end() && !s->items.empty())
@@ -136,17 +136,18 @@ std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::v
                  (s->kind == SeriesKind::Arrow ? " marker-end=\"url(#arrowhead)\"" : "") + "/>\n";
           break;
         case SeriesKind::Area:
-          break;  // drawn below as one polygon of all items
+          if (&it != &s->items.front()) {
+            const TSeriesItem& prev = *(&it - 1);
+            svg += "<polygon points=\"" + px(prev.x) + "," + py(0) + " " + px(prev.x) + "," + py(prev.y) + " " +
+                   px(it.x) + "," + py(it.y) + " " + px(it.x) + "," + py(0) + "\" fill=\"" + col +
+                   "\" fill-opacity=\"0.5\"/>\n";
+          }
+          break;
         case SeriesKind::Text:
           svg += "<text x=\"" + px(it.x) + "\" y=\"" + py(it.y) + "\" font-size=\"10\" fill=\"" + col +
                  "\" text-anchor=\"middle\">" + escapeXml(it.label) + "</text>\n";
           break;
       }
-    }
-    if (s->kind == SeriesKind::Area && !s->items.empty()) {
-      svg += "<polygon points=\"";
-      for (const auto& it : s->items) svg += px(it.x) + "," + py(it.y) + " ";
-      svg += "\" fill=\"" + colourText(s->items.front().colour) + "\" fill-opacity=\"0.4\"/>\n";
     }
     svg += "</g>\n";
   }
