@@ -1,0 +1,81 @@
+// The command line: every choice settable, bad values refused with a
+// message that names the option.
+#include "simtest.h"
+
+namespace standsim::test {
+namespace {
+
+CommandLine parse(std::vector<std::string> args) { return parseCommandLine(args); }
+
+TEST(StandsimOptions, ValuesReachTheOptions) {
+  auto cl = parse({"--seed", "9", "--out", "x", "--stems", "1200", "--files=4", "--split", "day", "--machine",
+                   "johndeere", "--crane-data", "extension", "--crane-tip", "no", "--grade", "0,35", "--washed",
+                   "--stand", "16:1800:24:1/1/0/0/0", "--stands", "2", "--aggregate", "--objects", "2"});
+  ASSERT_EQ(cl.error, "");
+  const SimOptions& o = cl.options;
+  EXPECT_EQ(o.seed, 9u);
+  EXPECT_EQ(cl.outDir, "x");
+  EXPECT_EQ(o.stems, 1200);
+  EXPECT_EQ(o.files, 4);
+  EXPECT_EQ(o.split, SplitMode::Day);
+  EXPECT_EQ(o.machine, "johndeere");
+  EXPECT_EQ(o.craneData, CraneData::Extension);
+  ASSERT_TRUE(o.craneTip.has_value());
+  EXPECT_FALSE(*o.craneTip);
+  EXPECT_DOUBLE_EQ(o.grade, 0.35);
+  EXPECT_TRUE(o.washed);
+  EXPECT_TRUE(o.aggregate);
+  EXPECT_EQ(o.objects, 2);
+  ASSERT_EQ(o.stands.size(), 2u);  // the given stand, then the second default
+  EXPECT_DOUBLE_EQ(o.stands[0].dominantHeight, 16);
+  EXPECT_DOUBLE_EQ(o.stands[0].mix[0], 0.5);  // shares are normalised
+  EXPECT_DOUBLE_EQ(o.stands[1].dominantHeight, defaultStands()[1].dominantHeight);
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* mentions;
+};
+
+class StandsimBadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(StandsimBadOptions, AreRefused) {
+  auto cl = parse(GetParam().args);
+  EXPECT_NE(cl.error, "");
+  EXPECT_NE(cl.error.find(GetParam().mentions), std::string::npos) << cl.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandsimBadOptions,
+    ::testing::Values(BadCase{{"--seed", "1"}, "--out"},
+                      BadCase{{"--out", "x", "--stems", "many"}, "--stems"},
+                      BadCase{{"--out", "x", "--stems", "-5"}, "--stems"},
+                      BadCase{{"--out", "x", "--files", "0"}, "--files"},
+                      BadCase{{"--out", "x", "--machine", "harvestmaster"}, "harvestmaster"},
+                      BadCase{{"--out", "x", "--hpr-version", "3.4"}, "--hpr-version"},
+                      BadCase{{"--out", "x", "--stand", "18:1600:26"}, "--stand"},
+                      BadCase{{"--out", "x", "--stand", "18:1600:26:0/0/0/0/0"}, "--stand"},
+                      BadCase{{"--out", "x", "--stands", "4"}, "--stands"},
+                      BadCase{{"--out", "x", "--grade", "1.5"}, "--grade"},
+                      BadCase{{"--out", "x", "--road-width", "9"}, "--road-width"},
+                      BadCase{{"--out", "x", "--northing", "100"}, "Sweden"},
+                      BadCase{{"--out", "x", "--start-date", "12/02/2024"}, "--start-date"},
+                      BadCase{{"--out", "x", "--forester-version", "1.4"}, "--forester-version"},
+                      BadCase{{"--out", "x", "--split", "week"}, "--split"},
+                      BadCase{{"--out", "x", "--bogus"}, "--bogus"},
+                      BadCase{{"--out", "x", "--seed"}, "--seed"}));
+
+TEST(StandsimOptions, HelpListsEveryOption) {
+  auto cl = parse({"--help"});
+  EXPECT_TRUE(cl.help);
+  std::string text = usageText();
+  for (const char* name : {"--seed", "--out", "--stems", "--files", "--area", "--objects", "--stand", "--road-spacing",
+                           "--road-width", "--spot-min", "--reach", "--grade", "--quotient", "--gps-sigma",
+                           "--multi-tree", "--fuel", "--stem-codes", "--missing-positions", "--duplicates", "--felled",
+                           "--dbh-errors", "--zero-boom", "--washed", "--machine", "--hpr-version", "--crane-data",
+                           "--crane-tip", "--split", "--aggregate", "--overwrite"})
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace standsim::test
