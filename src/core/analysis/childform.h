@@ -23,6 +23,7 @@
 #include "platform/outsidecomponents.h"
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
+#include "settings/tinst.h"
 
 namespace TypeDefs {
 // Identity of one contract of the object, for the exports.
@@ -40,6 +41,7 @@ struct TWorkspaceEnv {
   MessageSink* sink = nullptr;             // required
   InstallationStore* store = nullptr;      // required
   const TSettingsForm* settings = nullptr; // required: the installation's choices
+  const TypeDefs::TInst* inst = nullptr;   // the settings document's rules; defaults when absent
   int referenceSystemCode = 1;             // 1 SWEREF 99 TM, 2 LKS92_Latvia, 3 ETRS89_Finland
   std::filesystem::path programFolder;     // where the processor's settings file lies
   StemCorrectionProcessor* processor = nullptr;  // absent: files are read without its results
@@ -223,6 +225,12 @@ class TChildForm {
   bool CBBeraknadArealEnabled = true;
   bool LblEdEgenArealEnabled = false;  // the own-area edit and its "ha" label
 
+
+  // ==== calculation areas (calcareas*.cpp) ====
+
+  // ==== removal description and site index (removal*.cpp, siteindex*.cpp) ====
+
+  // ==== strip roads (stickvagar*.cpp) ====
 
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;

@@ -113,6 +113,9 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"rbM2Ha", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbM2Ha", v); }},
       {"rbOH", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbOH", v); }},
       {"RbSistaKap", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("RbSistaKap", v); }},
+      // ==== calculation areas ====
+      // ==== removal description and site index ====
+      // ==== strip roads ====
   };
   return table;
 }

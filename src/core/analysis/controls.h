@@ -56,6 +56,9 @@ struct TChildControls {
   // Checks (or unchecks) the unit radio button `name` from "true"/"1" or
   // "false"/"0"; checking one clears the others. False for other names or values.
   bool setFigureUnit(std::string_view name, std::string_view value);
+  // ==== calculation areas ====
+  // ==== removal description and site index ====
+  // ==== strip roads ====
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).
