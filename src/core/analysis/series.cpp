@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/language.h"
+
 namespace quorvik {
 
 int defaultDrawingOrder(const std::string& name) {
@@ -14,11 +16,22 @@ int defaultDrawingOrder(const std::string& name) {
   return 15;
 }
 
+std::string defaultTitle(const std::string& name) {
+  if (name == "serArealrutor") return sel("Arealrutor", "Area squares", "Arealruter", "", "F");
+  if (name == "serAreal") return sel("Stammar", "Stems", "Stammer", "", "Rungot");
+  if (name == "serArealTransp") return sel("Stamcirklar", "Stem circles", "Stamcirklar", "", "F");
+  if (name == "serMachinePos") return sel("Maskinpositioner", "Machine positions", "Maskinposisjoner", "", "F");
+  if (name == "serMachineDir") return sel("Maskinriktning", "Machine bearing", "Maskin retning", "", "Koneen suunta");
+  if (name == "SerHansyn") return sel("Hänsyn", "Consideration", "Hensyn", "", "F");
+  return name;
+}
+
 TSeries& TSeriesSet::operator[](const std::string& name) {
   auto [it, inserted] = series_.try_emplace(name);
   if (inserted) {
     it->second.name = name;
     it->second.order = defaultDrawingOrder(name);
+    it->second.title = defaultTitle(name);
   }
   return it->second;
 }

@@ -55,5 +55,7 @@ class TSeriesSet {
 // Drawing order of the main map's layers: area squares at the bottom, then
 // calculation areas, stems, strip roads, machine positions, arrows and texts.
 int defaultDrawingOrder(const std::string& name);
+// The legend text of a main-map layer in the installation's language.
+std::string defaultTitle(const std::string& name);
 
 }  // namespace quorvik
