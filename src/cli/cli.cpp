@@ -14,6 +14,7 @@
 #include "options.h"
 #include "report.h"
 #include "settings/installationstore.h"
+#include "settings/settingsdocument.h"
 #include "settings/settingsform.h"
 #include "terminalsink.h"
 
@@ -77,19 +78,47 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   settings.FormCreate(store, opts->referenceSystemCode);
 
   TerminalSink sink(err, errIsTerminal && !opts->quiet, opts->answer);
+  // The settings document: the one given, else the program's own (created
+  // with the defaults when missing).
+  TSettingsDocument settingsDocument(sink, programFolder());
+  TypeDefs::TInst inst;
+  if (!opts->settingsPath.empty()) {
+    if (!fs::exists(opts->settingsPath)) {
+      err << "quorvik analyse: no settings document " << opts->settingsPath << "\n";
+      return 1;
+    }
+    settingsDocument.LoadSettingsFile(opts->settingsPath);
+    inst = settingsDocument.InstFromDocument();
+  } else {
+    inst = settingsDocument.ReadSettings();
+  }
+
   TWorkspaceEnv env;
+  env.inst = &inst;
   env.sink = &sink;
   env.store = &store;
   env.settings = &settings;
   env.referenceSystemCode = opts->referenceSystemCode;
   env.programFolder = programFolder();
 
+  // The coordinate choice is a click in the open window: the object is read
+  // with machine positions and switched to crane positions afterwards (the
+  // switch needs the boom angles the reading found).
   TChildControls controls;
-  for (const auto& [name, value] : opts->controls) controls.set(name, value, error);
+  bool craneCoordinates = false;
+  for (const auto& [name, value] : opts->controls) {
+    TChildControls probe;
+    probe.set(name, value, error);
+    if (name == "rbKranKoord" || name == "rbMaskinKoord")
+      craneCoordinates = probe.rbKranKoord;
+    else
+      controls.set(name, value, error);
+  }
 
   std::vector<fs::path> files(opts->files.begin(), opts->files.end());
   TChildForm w(env, controls);
   w.OpenFiles(files);
+  if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
 
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
   if (!opts->exportDir.empty()) err << "quorvik analyse: --export: no exports are written by this version\n";

@@ -74,6 +74,25 @@ void writeStems(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+void writeGrid(Writer& w, const TChildForm& f) {
+  int withStems = 0, withArea = 0;
+  for (const auto& sq : f.areaGrid.cells()) {
+    if (sq.antal > 0) ++withStems;
+    if (sq.area > 0) ++withArea;
+  }
+  w.StartObject();
+  key(w, "gridSize"), w.Int(f.gridSize);
+  key(w, "squareArea"), w.Double(f.squareArea);
+  key(w, "rows"), w.Int(f.areaGrid.rows());
+  key(w, "columns"), w.Int(f.areaGrid.cols());
+  key(w, "areaMinX"), w.Int(f.areaMinX);
+  key(w, "areaMinY"), w.Int(f.areaMinY);
+  key(w, "squaresWithStems"), w.Int(withStems);
+  key(w, "squaresWithArea"), w.Int(withArea);
+  key(w, "totAreal"), w.Double(f.totAreal);
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -86,6 +105,13 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeObject(w, f, crs);
   key(w, "stems");
   writeStems(w, f);
+  key(w, "grid");
+  writeGrid(w, f);
+  key(w, "keyFigures");
+  w.StartObject();
+  key(w, "lblAreal"), str(w, f.lblAreal);
+  key(w, "lblUttag"), str(w, f.lblUttag);
+  w.EndObject();
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);
@@ -109,7 +135,8 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   std::sort(sp.begin(), sp.end());
   for (auto [k, v] : sp) out << ' ' << k << '=' << speciesName(v);
   out << '\n';
-  out << "stems: " << f.stems.size() << '\n';
+  out << "stems: " << f.stems.size() << " accepted of " << f.totStemCount << '\n';
+  out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.gridSize << " m squares)\n";
 }
 
 }  // namespace quorvik::cli

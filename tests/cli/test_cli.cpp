@@ -105,5 +105,18 @@ TEST(Command, UnreadableFilesAreNamedAndTheObjectFails) {
   EXPECT_EQ(doc["object"]["files"].Size(), 0u);
 }
 
+TEST(Command, SettingsDocumentGivenOnTheCommandLine) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--settings", (s.path / "none.xml").string(), file.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no settings document"), std::string::npos) << r.err;
+  auto broken = s.path / "broken.xml";
+  std::ofstream(broken) << "<BrenvoSettings><Area><MinPrognosisStemCount>many</MinPrognosisStemCount></Area>";
+  r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--lang", "en", "--settings", broken.string(), file.string()});
+  EXPECT_NE(r.err.find(broken.string()), std::string::npos) << r.err;  // named, defaults used
+  EXPECT_EQ(testing::slurp(broken), "<BrenvoSettings><Area><MinPrognosisStemCount>many</MinPrognosisStemCount></Area>");
+}
+
 }  // namespace
 }  // namespace quorvik
