@@ -1,0 +1,23 @@
+#pragma once
+// Our stem-correction processor ("Kestrom"): rewrites a HarvestedProduction
+// document in place with a KESTROM header in the first ObjectDefinition's
+// Extension and, for every processed stem, a KESTROMResults/StemInfo in the
+// Stem's Extension holding TreeHeight (cm), StemJoined and NoTop (single-tree
+// stems only), DBHCorrected (mm, only for a corrected stem) and the solid
+// volume on bark of the top left beyond the last cut (m3).
+#include <filesystem>
+
+#include "platform/outsidecomponents.h"
+
+namespace quorvik {
+
+class KestromProcessor : public StemCorrectionProcessor {
+ public:
+  // Reads the parameters from settingsPath (created with defaults when
+  // missing) and rewrites hprPath atomically: a new file, then a rename. A
+  // document that already carries the header is left as it is. Throws
+  // std::runtime_error naming the file on any failure; the file is then untouched.
+  void ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
+};
+
+}  // namespace quorvik

@@ -1,0 +1,39 @@
+#pragma once
+// The stem-correction processor's way through a document in UTF-8 (or any
+// encoding that writes markup as ASCII): one sequential pass over the bytes
+// that checks the document is well-formed, reads what each stem needs and
+// plans where the new markup goes. Writing is then a copy of the original
+// with the insertions: everything already in the file stays byte for byte
+// (byte-order mark, declaration, whitespace, entity references, comments).
+// Neither pass builds a tree, so a document of 100 000 stems costs about what
+// reading it once does.
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kestromsettings.h"
+
+namespace quorvik::stemcorrection {
+
+struct SpliceEdit {
+  size_t at = 0, skip = 0;       // replaces bytes [at, at + skip) of the original
+  size_t begin = 0, length = 0;  // by text[begin, begin + length)
+};
+
+struct SplicePlan {
+  bool alreadyProcessed = false;  // the first ObjectDefinition carries the header: nothing to do
+  std::string text;
+  std::vector<SpliceEdit> edits;  // ascending and not overlapping
+  size_t stemsWithResults = 0;
+};
+
+// Throws std::runtime_error when the document is not well-formed, is not a
+// HarvestedProduction document, or its first Machine has no ObjectDefinition.
+SplicePlan planResults(std::string_view document, const KestromSettings& settings);
+
+// The original with the plan's edits.
+void writeSpliced(std::ostream& out, std::string_view document, const SplicePlan& plan);
+
+}  // namespace quorvik::stemcorrection

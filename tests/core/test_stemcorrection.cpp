@@ -1,0 +1,676 @@
+// Our stem-correction processor: the estimates per stem (height from taper,
+// missing top, DBH against the profile, top volume), the rewriting of real and
+// hand-made documents (everything kept, results where the readers look for
+// them), atomic failure, idempotence and the settings file.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/childform.h"
+#include "analysis/hprdocument.h"
+#include "common/numtext.h"
+#include "common/xmlnames.h"
+#include "core/workspace_fixture.h"
+#include "platform/kestromsettings.h"
+#include "platform/stemcorrection.h"
+#include "platform/stemcorrectionestimate.h"
+#include "platform/stemcorrectionio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvik::child;
+using quorvik::childText;
+using quorvik::isElement;
+using quorvik::KestromProcessor;
+using quorvik::KestromSettings;
+using quorvik::localName;
+using quorvik::ProfilePoint;
+using quorvik::StemMeasurements;
+using quorvik::TaperSource;
+using quorvik::testing::TempDir;
+using quorvik::testing::WorkspaceFixture;
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> filesIn(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+  return out;
+}
+
+double number(const pugi::xml_node& n) { return quorvik::parseDouble(n.child_value()).value_or(-1); }
+
+// A straight taper: diameter (mm) = butt - taper (mm per m) x height, every 10 cm up to `to` (cm).
+std::vector<ProfilePoint> straightProfile(double butt, double taperPerM, double to) {
+  std::vector<ProfilePoint> p;
+  for (double h = 0; h <= to; h += 10) p.push_back({h, butt - taperPerM * h / 100});
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Estimates of one stem.
+
+struct EstimateCase {
+  const char* name;
+  StemMeasurements stem;
+  std::vector<ProfilePoint> profile;
+  double height;  // expected tree height, cm
+  TaperSource source;
+  bool noTop;
+  double correctedDbh;  // 0: DBH stands
+};
+
+class StemEstimateTest : public ::testing::TestWithParam<EstimateCase> {};
+
+TEST_P(StemEstimateTest, HeightTopAndDbh) {
+  const EstimateCase& c = GetParam();
+  KestromSettings settings;
+  StemMeasurements m = c.stem;
+  m.profile = c.profile;
+  auto e = quorvik::estimateStem(m, settings);
+  EXPECT_NEAR(e.treeHeight, c.height, 1.0);
+  EXPECT_EQ(e.source, c.source);
+  EXPECT_EQ(e.noTop, c.noTop);
+  EXPECT_EQ(e.dbhCorrected, c.correctedDbh > 0);
+  if (c.correctedDbh > 0) {
+    EXPECT_EQ(e.correctedDbh, c.correctedDbh);
+  }
+  EXPECT_GE(e.treeHeight, m.heightLastCut);
+
+  double top = m.lastTop > 0 ? m.lastTop : quorvik::profileDiameterAt(m.profile, m.heightLastCut);
+  if (c.source != TaperSource::SpeciesCurve) {
+    // The top beyond the last cut lies within the taper bounds, and its volume is that cone's.
+    EXPECT_GE(e.topTaper, settings.minTopTaper);
+    EXPECT_LE(e.topTaper, settings.maxTopTaper);
+    EXPECT_GE(e.treeHeight, m.heightLastCut + top / settings.maxTopTaper * 100 - 1e-6);
+    EXPECT_LE(e.treeHeight, m.heightLastCut + top / settings.minTopTaper * 100 + 1e-6);
+  }
+  double d = top / 1000, len = (e.treeHeight - m.heightLastCut) / 100;
+  EXPECT_NEAR(e.topVolume, top > 0 ? 3.14159265358979 / 12 * d * d * len : 0, 1e-9);
+}
+
+StemMeasurements logs(double dbh, double butt, double top, double lastCut, int species = 1) {
+  StemMeasurements m;
+  m.speciesClass = species;
+  m.dbh = dbh;
+  m.lowerDiameter = butt;
+  m.lowerHeight = 0;
+  m.lastTop = top;
+  m.heightLastCut = lastCut;
+  return m;
+}
+
+// Pine curve at 25 cm: 1.3 + (25 / (1.36 + 0.177 x 25))^2 m.
+const double kPine250 = (1.3 + std::pow(25 / (1.36 + 0.177 * 25), 2)) * 100;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StemEstimateTest,
+    ::testing::Values(
+        // 15 mm/m all along the profile: the 80 mm top at 16 m reaches 5.33 m further.
+        EstimateCase{"ProfileTaper", logs(300, 0, 80, 1600), straightProfile(320, 15, 1700), 1600 + 80.0 / 15 * 100,
+                     TaperSource::Profile, false, 0},
+        // No profile: butt 360 to top 120 over 12 m is 20 mm/m; 120 mm is the missing-top limit.
+        EstimateCase{"LogTaperNoTopAtLimit", logs(0, 360, 120, 1200), {}, 1200 + 600, TaperSource::Logs, true, 0},
+        EstimateCase{"JustBelowTheLimit", logs(0, 359, 119, 1200), {}, 1200 + 595, TaperSource::Logs, false, 0},
+        // A mid diameter stands in for a missing butt diameter, at half the first log.
+        EstimateCase{"MidDiameter",
+                     [] {
+                       auto m = logs(0, 0, 100, 1000);
+                       m.lowerDiameter = 280, m.lowerHeight = 200;
+                       return m;
+                     }(),
+                     {}, 1000 + 100 / 22.5 * 100, TaperSource::Logs, false, 0},
+        // 85 mm/m is implausible: bounded to 30.
+        EstimateCase{"SteepTaperBounded", logs(0, 400, 60, 400), {}, 400 + 200, TaperSource::Logs, false, 0},
+        // 1 mm/m is implausible: bounded to 12.
+        EstimateCase{"FlatTaperBounded", logs(0, 110, 100, 1000), {}, 1000 + 100 / 12.0 * 100, TaperSource::Logs,
+                     false, 0},
+        // The logs say 14.5 mm/m, but the top narrows at least as fast as the stem does
+        // from breast height: (340 - 198) / 9.2 m = 15.4 mm/m.
+        EstimateCase{"AtLeastTheStemsMeanTaper", logs(340, 350, 198, 1050), {}, 1050 + 198 / (142 / 9.2) * 100,
+                     TaperSource::Logs, true, 0},
+        // No logs: the species' height-diameter curve.
+        EstimateCase{"SpeciesCurve", logs(250, 0, 0, 0), {}, kPine250, TaperSource::SpeciesCurve, false, 0},
+        // A top diameter without anything below it: the curve, never below the last cut.
+        EstimateCase{"CurveNotBelowLastCut", logs(250, 0, 90, 2500), {}, 2500, TaperSource::SpeciesCurve, false, 0},
+        // The profile says 200 mm at breast height against a DBH of 260 (23 % off): corrected,
+        // and the corrected DBH sets the mean-taper bound.
+        EstimateCase{"DbhCorrected", logs(260, 0, 80, 1200), straightProfile(219.5, 15, 1300),
+                     1200 + 80.0 / 15 * 100, TaperSource::Profile, false, 200},
+        // 240 against 200 is 20 % off: not more than the threshold.
+        EstimateCase{"DbhWithinThreshold", logs(240, 0, 80, 1200), straightProfile(219.5, 15, 1300),
+                     1200 + 80.0 / 15 * 100, TaperSource::Profile, false, 0},
+        // No top diameter on the last log: the profile's diameter at the last cut.
+        EstimateCase{"TopFromProfile", logs(300, 0, 0, 1600), straightProfile(320, 15, 1700),
+                     1600 + 80.0 / 15 * 100, TaperSource::Profile, false, 0}),
+    [](const ::testing::TestParamInfo<EstimateCase>& i) { return std::string(i.param.name); });
+
+TEST(StemEstimate, ProfileDiameterInterpolatesInsideOnly) {
+  std::vector<ProfilePoint> p = {{0, 300}, {100, 280}, {200, 250}};
+  EXPECT_DOUBLE_EQ(quorvik::profileDiameterAt(p, 150), 265);
+  EXPECT_DOUBLE_EQ(quorvik::profileDiameterAt(p, 100), 280);
+  EXPECT_EQ(quorvik::profileDiameterAt(p, 201), 0);
+  EXPECT_EQ(quorvik::profileDiameterAt({}, 10), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Documents.
+
+// A hand-made document; stems and the object's Extension are given as markup.
+std::string documentXml(const std::string& stems, const std::string& objectExtension = "",
+                        const std::string& prefix = "") {
+  const std::string p = prefix.empty() ? "" : prefix + ":";
+  const std::string ns = prefix.empty() ? " xmlns=\"urn:quillane:stanford2010\"" : " xmlns:" + prefix + "=\"urn:x\"";
+  std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + p + "HarvestedProduction" + ns + ">\n  <" + p +
+                  "Machine>\n    <" + p + "ObjectDefinition><" + p + "ObjectKey>1</" + p + "ObjectKey><" + p +
+                  "ContractNumber>77</" + p + "ContractNumber>" + objectExtension + "</" + p +
+                  "ObjectDefinition>\n";
+  const char* infos[] = {"1", "2", "4", "M", "3"};
+  for (int k = 1; k <= 5; ++k)
+    s += "    <" + p + "SpeciesGroupDefinition><" + p + "SpeciesGroupKey>" + std::to_string(k) + "</" + p +
+         "SpeciesGroupKey><" + p + "SpeciesGroupInfo>" + infos[k - 1] + "</" + p + "SpeciesGroupInfo></" + p +
+         "SpeciesGroupDefinition>\n";
+  return s + stems + "  </" + p + "Machine>\n</" + p + "HarvestedProduction>\n";
+}
+
+std::string logXml(int butt, int top, int length) {
+  return "<Log><LogMeasurement><LogDiameter logDiameterCategory=\"Butt ob\">" + std::to_string(butt) +
+         "</LogDiameter><LogDiameter logDiameterCategory=\"Top ob\">" + std::to_string(top) +
+         "</LogDiameter><LogLength>" + std::to_string(length) + "</LogLength></LogMeasurement></Log>";
+}
+
+// One stem: `beforeProcessed` goes between the coordinates and the processed-stem element.
+std::string stemXml(int key, const std::string& category, const std::string& beforeProcessed,
+                    const std::string& processedContent) {
+  std::string proc = category == "MultiTreeProcessing" ? "MultiTreeProcessedStem" : "SingleTreeProcessedStem";
+  return "    <Stem><StemKey>" + std::to_string(key) + "</StemKey><SpeciesGroupKey>2</SpeciesGroupKey>" +
+         "<ProcessingCategory>" + category + "</ProcessingCategory>" +
+         "<StemCoordinates><Latitude>60.1</Latitude><Longitude>15.1</Longitude></StemCoordinates>" +
+         beforeProcessed + "<" + proc + ">" + processedContent + "</" + proc + "></Stem>\n";
+}
+
+// The profile markup of straightProfile.
+std::string profileXml(double butt, double taperPerM, double to) {
+  std::string s = "<StemDiameters diameterCategory=\"Over bark\">";
+  for (const auto& p : straightProfile(butt, taperPerM, to))
+    s += "<DiameterValue diameterPosition=\"" + quorvik::numText(p.height) + "\">" +
+         quorvik::numText(std::round(p.diameter)) + "</DiameterValue>";
+  return s + "</StemDiameters>";
+}
+
+// Removes what the processor adds, KESTROM and KESTROMResults, and every
+// Extension empty then (an empty one of the original cannot be told from a
+// new one, so the comparison drops those on both sides).
+void stripResults(pugi::xml_node n) {
+  for (pugi::xml_node c = n.first_child(); c;) {
+    pugi::xml_node next = c.next_sibling();
+    if (isElement(c, "KESTROM") || isElement(c, "KESTROMResults")) {
+      n.remove_child(c);
+    } else {
+      stripResults(c);
+      if (isElement(c, "Extension") && !c.first_child()) n.remove_child(c);
+    }
+    c = next;
+  }
+}
+
+// Same names, attributes, texts and order below a and b.
+void expectSameTree(const pugi::xml_node& a, const pugi::xml_node& b, const std::string& where) {
+  ASSERT_EQ(std::string(a.name()), std::string(b.name())) << where;
+  ASSERT_EQ(std::string(a.value()), std::string(b.value())) << where;
+  auto aa = a.first_attribute();
+  auto ba = b.first_attribute();
+  for (; aa && ba; aa = aa.next_attribute(), ba = ba.next_attribute()) {
+    ASSERT_EQ(std::string(aa.name()), std::string(ba.name())) << where;
+    ASSERT_EQ(std::string(aa.value()), std::string(ba.value())) << where;
+  }
+  ASSERT_EQ(static_cast<bool>(aa), static_cast<bool>(ba)) << where;
+  auto ac = a.first_child();
+  auto bc = b.first_child();
+  for (; ac && bc; ac = ac.next_sibling(), bc = bc.next_sibling())
+    expectSameTree(ac, bc, where + "/" + a.name());
+  ASSERT_EQ(static_cast<bool>(ac), static_cast<bool>(bc)) << where << "/" << a.name() << " child count";
+}
+
+// The processed document holds everything the original did, in the same order.
+void expectOriginalKept(const std::string& original, const std::string& processed) {
+  pugi::xml_document a, b;
+  ASSERT_TRUE(a.load_string(original.c_str()));
+  ASSERT_TRUE(b.load_string(processed.c_str()));
+  stripResults(a);
+  stripResults(b);
+  expectSameTree(a, b, "");
+}
+
+// Every byte of the original is still there, in order: only insertions were made.
+bool onlyInserted(const std::string& original, const std::string& processed) {
+  size_t i = 0;
+  for (size_t j = 0; j < processed.size() && i < original.size(); ++j)
+    if (processed[j] == original[i]) ++i;
+  return i == original.size();
+}
+
+bool processedCategory(std::string_view c) { return c == "SingleTreeProcessing" || c == "MultiTreeProcessing"; }
+
+// Every processed stem of the first Machine read through the workspace's
+// header positions, as stem preparation reads them.
+struct StemResult {
+  bool multi = false;
+  double treeHeight = -1, volume = -1, dbhCorrected = -1;
+  int joined = -1, noTop = -1;  // -1 absent
+  double heightLastCut = 0;
+  std::vector<std::string> names;  // StemInfo's children in order
+};
+
+std::vector<StemResult> readResults(const fs::path& file) {
+  quorvik::HprDocument doc;
+  std::string error;
+  EXPECT_TRUE(quorvik::loadHprDocument(file, doc, error)) << error;
+  WorkspaceFixture f;
+  auto w = f.workspace();
+  w->ReadHpr(doc);
+  EXPECT_TRUE(w->Kestrom);
+  const auto& idx = w->stamInfoIndex;
+  std::vector<StemResult> out;
+  quorvik::forEachChild(doc.machine, "Stem", [&](const pugi::xml_node& stem) {
+    std::string_view cat = quorvik::trim(childText(stem, "ProcessingCategory"));
+    pugi::xml_node results = child(child(stem, "Extension"), "KESTROMResults");
+    if (!processedCategory(cat)) {
+      EXPECT_FALSE(results) << "felled stem got results";
+      return;
+    }
+    pugi::xml_node info = child(results, "StemInfo");
+    EXPECT_TRUE(info) << "processed stem without results";
+    StemResult r;
+    r.multi = cat == "MultiTreeProcessing";
+    std::vector<pugi::xml_node> values;
+    for (pugi::xml_node c = info.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) values.push_back(c), r.names.emplace_back(localName(c));
+    const int q = r.multi ? 1 : 0;
+    bool corrected = static_cast<bool>(child(info, "DBHCorrected"));
+    auto at = [&](int pos) -> pugi::xml_node {
+      return pos >= 0 && pos < static_cast<int>(values.size()) ? values[static_cast<size_t>(pos)] : pugi::xml_node();
+    };
+    auto flag = [](const pugi::xml_node& n) { return n ? (std::string(n.child_value()) == "true" ? 1 : 0) : -1; };
+    r.treeHeight = number(at(idx[static_cast<size_t>(q)]));
+    r.joined = flag(at(idx[static_cast<size_t>(6 + q)]));
+    r.noTop = flag(at(idx[static_cast<size_t>(8 + q)]));
+    if (corrected) r.dbhCorrected = number(at(idx[static_cast<size_t>(10 + q)]));
+    r.volume = number(at(idx[static_cast<size_t>(12 + q)] + (corrected ? 1 : 0)));
+    pugi::xml_node processed = child(stem, r.multi ? "MultiTreeProcessedStem" : "SingleTreeProcessedStem");
+    quorvik::forEachChild(processed, "Log", [&](const pugi::xml_node& log) {
+      r.heightLastCut += number(child(child(log, "LogMeasurement"), "LogLength"));
+    });
+    out.push_back(r);
+  });
+  return out;
+}
+
+// The layout each stem's StemInfo must have.
+void expectLayout(const StemResult& r) {
+  std::vector<std::string> expected = {"TreeHeight"};
+  if (!r.multi) expected.insert(expected.end(), {"StemJoined", "NoTop"});
+  if (r.dbhCorrected >= 0) expected.push_back("DBHCorrected");
+  expected.push_back("Volume");
+  EXPECT_EQ(r.names, expected);
+  EXPECT_GT(r.treeHeight, 0);
+  EXPECT_GE(r.volume, 0);
+  if (r.multi) {
+    EXPECT_EQ(r.joined, -1);
+    EXPECT_EQ(r.noTop, -1);
+  } else {
+    EXPECT_EQ(r.joined, 0);
+    EXPECT_NE(r.noTop, -1);
+  }
+}
+
+class RealFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealFileTest, KeepsEverythingAndAddsResultsWhereTheReaderLooks) {
+  TempDir dir;
+  fs::path file = dir.copy(quorvik::testing::realHpr(GetParam()));
+  const std::string original = readBytes(file);
+  KestromProcessor().ProcessFile(dir.path / quorvik::stemCorrectionSettingsFile, file);
+  const std::string processed = readBytes(file);
+
+  // Byte-order mark and declaration exactly as they were; no leftovers in the folder.
+  size_t declEnd = original.find("?>");
+  ASSERT_NE(declEnd, std::string::npos);
+  EXPECT_EQ(processed.substr(0, declEnd + 2), original.substr(0, declEnd + 2));
+  EXPECT_EQ(filesIn(dir.path).size(), 2u);  // the document and the created settings file
+  expectOriginalKept(original, processed);
+  EXPECT_TRUE(onlyInserted(original, processed));
+
+  auto results = readResults(file);
+  ASSERT_FALSE(results.empty());
+  for (const auto& r : results) {
+    expectLayout(r);
+    EXPECT_GT(r.treeHeight, r.heightLastCut);
+    EXPECT_LT(r.treeHeight, 4500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileTest,
+                         ::testing::Values("HPR_V0201_MaxiXplorer_0310_20170309.hpr",       // Extension per stem
+                                           "HPR_V0300_TimberMaticH_020125_20210211.hpr",    // BOM, felled stems
+                                           "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr",  // multi-tree, profiles
+                                           "HPR_V0303_MaxiXplorer_0324_20220424.hpr",
+                                           "HPR_V0306_TimberMaticH_021015_20241119.hpr"));  // BOM, no Extension
+
+// The workspace's own reading of stems takes the processor's values over.
+TEST(StemCorrectionDocument, StemPreparationReadsTheValues) {
+  TempDir dir;
+  fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
+  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  auto results = readResults(file);
+
+  quorvik::HprDocument doc;
+  std::string error;
+  ASSERT_TRUE(quorvik::loadHprDocument(file, doc, error)) << error;
+  WorkspaceFixture f;
+  auto w = f.workspace();
+  w->ReadHpr(doc);
+  w->ReadStems(doc);
+  ASSERT_EQ(w->stems.size(), results.size());
+  bool sawMulti = false, sawNoTop = false;
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(w->stems[i].tradhojd, static_cast<int>(results[i].treeHeight));
+    EXPECT_EQ(w->stems[i].topplos, results[i].noTop == 1);
+    sawMulti |= results[i].multi;
+    sawNoTop |= results[i].noTop == 1;
+  }
+  EXPECT_TRUE(sawMulti);
+  EXPECT_TRUE(sawNoTop);
+}
+
+// Stems placed where the schema and the readers expect them, in hand-made layouts.
+TEST(StemCorrectionDocument, PlacesResultsInEveryLayout) {
+  const std::string logs = logXml(300, 90, 1000);
+  std::string stems =
+      // 1: no Extension: a new one right after the coordinates, before BoomPositioning.
+      stemXml(1, "SingleTreeProcessing", "<BoomPositioning><BoomAngle>90</BoomAngle></BoomPositioning>",
+              "<DBH>250</DBH>" + logs) +
+      // 2: an Extension read by position (SessionId first): results go last.
+      stemXml(2, "SingleTreeProcessing",
+              "<Extension note=\"a>b\"><SessionId>7</SessionId><MachineBearing>10</MachineBearing></Extension>",
+              "<DBH>250</DBH>" + logs) +
+      // 3: an empty Extension written as <Extension/>; a comment beside it.
+      stemXml(3, "MultiTreeProcessing", "<!-- bunch --><Extension/>", "<DBH>90</DBH>" + logXml(150, 60, 300)) +
+      // 4: felled only: untouched.
+      "    <Stem><StemKey>4</StemKey><ProcessingCategory>SingleTreeFelling</ProcessingCategory>"
+      "<SingleTreeFelledStem><DBH>200</DBH></SingleTreeFelledStem></Stem>\n" +
+      // 5: the profile says 200 mm at breast height against DBH 300: DBHCorrected.
+      stemXml(5, "SingleTreeProcessing", "", "<DBH>300</DBH>" + profileXml(219.5, 15, 1300) + logXml(220, 80, 1200)) +
+      // 6: the same for a multi-tree stem.
+      stemXml(6, "MultiTreeProcessing", "", "<DBH>300</DBH>" + profileXml(219.5, 15, 1300) + logXml(220, 80, 1200));
+  // 7: Extension as the very last thing of the document's last stem, then a trailing comment.
+  stems += "    <Stem><StemKey>7</StemKey><ProcessingCategory>SingleTreeProcessing</ProcessingCategory>"
+           "<SingleTreeProcessedStem><DBH>200</DBH>" + logXml(220, 130, 800) +
+           "</SingleTreeProcessedStem><Extension><X>1</X></Extension></Stem>\n";
+  const std::string original =
+      documentXml(stems, "<Extension><Other>keep</Other></Extension>") + "<!-- written by hand -->\n";
+
+  TempDir dir;
+  fs::path file = dir.write("layout.hpr", original);
+  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  const std::string processed = readBytes(file);
+  expectOriginalKept(original, processed);
+  EXPECT_TRUE(onlyInserted(original, processed));
+
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(processed.c_str()));
+  pugi::xml_node machine = child(doc.document_element(), "Machine");
+  pugi::xml_node objExt = child(child(machine, "ObjectDefinition"), "Extension");
+  EXPECT_EQ(std::string(objExt.first_child().name()), "Other");
+  EXPECT_EQ(std::string(objExt.last_child().name()), "KESTROM");
+
+  std::vector<pugi::xml_node> stemNodes;
+  quorvik::forEachChild(machine, "Stem", [&](const pugi::xml_node& s) { stemNodes.push_back(s); });
+  ASSERT_EQ(stemNodes.size(), 7u);
+  auto extOf = [](const pugi::xml_node& s) { return child(s, "Extension"); };
+  EXPECT_EQ(std::string(extOf(stemNodes[0]).previous_sibling().name()), "StemCoordinates");
+  EXPECT_EQ(std::string(extOf(stemNodes[0]).next_sibling().name()), "BoomPositioning");
+  EXPECT_EQ(std::string(extOf(stemNodes[1]).first_child().name()), "SessionId");
+  EXPECT_EQ(std::string(extOf(stemNodes[1]).last_child().name()), "KESTROMResults");
+  EXPECT_EQ(std::string(extOf(stemNodes[1]).attribute("note").value()), "a>b");
+  EXPECT_TRUE(child(extOf(stemNodes[2]), "KESTROMResults"));
+  EXPECT_FALSE(extOf(stemNodes[3]));
+  EXPECT_EQ(std::string(extOf(stemNodes[6]).last_child().name()), "KESTROMResults");
+
+  auto results = readResults(file);
+  ASSERT_EQ(results.size(), 6u);
+  for (const auto& r : results) expectLayout(r);
+  EXPECT_EQ(results[0].dbhCorrected, -1);
+  EXPECT_EQ(results[2].dbhCorrected, -1);
+  EXPECT_EQ(results[3].dbhCorrected, 200);  // stem 5, single
+  EXPECT_EQ(results[4].dbhCorrected, 200);  // stem 6, multi
+  EXPECT_EQ(results[5].noTop, 1);           // 130 mm top
+  EXPECT_EQ(results[0].noTop, 0);
+  // The cone of the top: 90 mm at the last cut, reaching up to the tree height.
+  double len = (results[0].treeHeight - 1000) / 100;
+  EXPECT_NEAR(results[0].volume, 3.14159265 / 12 * 0.09 * 0.09 * len, 1e-5);
+}
+
+TEST(StemCorrectionDocument, NewElementsTakeTheDocumentsNamespace) {
+  TempDir dir;
+  std::string stems = "    <sf:Stem><sf:StemKey>1</sf:StemKey><sf:ProcessingCategory>SingleTreeProcessing"
+                      "</sf:ProcessingCategory><sf:SingleTreeProcessedStem><sf:DBH>200</sf:DBH>"
+                      "</sf:SingleTreeProcessedStem></sf:Stem>\n";
+  fs::path file = dir.write("prefixed.hpr", documentXml(stems, "", "sf"));
+  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  const std::string processed = readBytes(file);
+  EXPECT_NE(processed.find("<sf:Extension><sf:KESTROM>"), std::string::npos);
+  EXPECT_NE(processed.find("<sf:Extension><sf:KESTROMResults><sf:StemInfo><sf:TreeHeight>"), std::string::npos);
+  EXPECT_EQ(processed.find("<KESTROM"), std::string::npos);
+}
+
+// A one-byte encoding other than UTF-8 (ISO-8859-1) is spliced like UTF-8: its bytes stay as they were.
+TEST(StemCorrectionDocument, KeepsAnotherEncoding) {
+  std::string doc = documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logXml(300, 90, 1000)));
+  doc.replace(doc.find("utf-8"), 5, "ISO-8859-1");
+  doc.replace(doc.find("<ContractNumber>77"), 18, "<ContractNumber>Skogsg\xE5rd");
+  TempDir dir;
+  fs::path file = dir.write("latin1.hpr", doc);
+  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  const std::string processed = readBytes(file);
+  EXPECT_EQ(processed.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
+  EXPECT_TRUE(onlyInserted(doc, processed));
+  auto results = readResults(file);
+  ASSERT_EQ(results.size(), 1u);
+  expectLayout(results[0]);
+}
+
+// UTF-16 with its byte-order mark stays UTF-16 with it.
+TEST(StemCorrectionDocument, KeepsUtf16) {
+  std::string doc = documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logXml(300, 90, 1000)));
+  doc.replace(doc.find("utf-8"), 5, "UTF-16");
+  doc.replace(doc.find("<ContractNumber>77"), 18, "<ContractNumber>Skogsg\xE5rd");  // one byte per character here
+  std::string utf16 = "\xFF\xFE";
+  for (char c : doc) utf16 += c, utf16 += '\0';  // every character below U+0100: UTF-16LE is the byte and a zero
+  TempDir dir;
+  fs::path file = dir.write("utf16.hpr", utf16);
+  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  const std::string processed = readBytes(file);
+  ASSERT_GE(processed.size(), utf16.size());
+  EXPECT_EQ(processed.substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(processed.find(std::string("g\0\xE5\0r\0d\0", 8)), std::string::npos);
+  auto results = readResults(file);
+  ASSERT_EQ(results.size(), 1u);
+  expectLayout(results[0]);
+}
+
+TEST(StemCorrectionDocument, SecondRunChangesNothing) {
+  TempDir dir;
+  fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_0324_20220424.hpr"));
+  KestromProcessor p;
+  p.ProcessFile(dir.path / "settings.xml", file);
+  const std::string once = readBytes(file);
+  p.ProcessFile(dir.path / "settings.xml", file);
+  EXPECT_EQ(readBytes(file), once);
+}
+
+// ---------------------------------------------------------------------------
+// Failures leave the document as it was.
+
+struct FailureCase {
+  const char* name;
+  std::string content;
+};
+
+class StemCorrectionFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StemCorrectionFailureTest, ThrowsAndLeavesTheFileUntouched) {
+  TempDir dir;
+  fs::path file = dir.write("bad.hpr", GetParam().content);
+  fs::path settings = dir.path / "settings.xml";
+  KestromSettings defaults;
+  quorvik::saveKestromSettings(settings, defaults);
+  try {
+    KestromProcessor().ProcessFile(settings, file);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.hpr"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(readBytes(file), GetParam().content);
+  EXPECT_EQ(filesIn(dir.path).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StemCorrectionFailureTest,
+    ::testing::Values(FailureCase{"Truncated", documentXml("").substr(0, 200)},
+                      FailureCase{"Empty", ""},
+                      FailureCase{"MismatchedEndTag", documentXml("    <Stem><StemKey>1</StemKey></Stemm>\n")},
+                      FailureCase{"UnquotedAttribute", documentXml("    <Stem a=1></Stem>\n")},
+                      FailureCase{"TextAfterRoot", documentXml("") + "trailing"},
+                      FailureCase{"UnclosedComment", documentXml("    <!-- no end\n")},
+                      FailureCase{"NotProduction", "<?xml version=\"1.0\"?><Other><Machine/></Other>"},
+                      FailureCase{"NoObjectDefinition",
+                                  "<HarvestedProduction><Machine><Stem/></Machine></HarvestedProduction>"}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(StemCorrectionFailure, MissingDocumentThrows) {
+  TempDir dir;
+  EXPECT_THROW(KestromProcessor().ProcessFile(dir.path / "settings.xml", dir.path / "none.hpr"), std::runtime_error);
+}
+
+TEST(StemCorrectionFailure, ReadOnlyFolderLeavesTheFile) {
+  TempDir dir;
+  fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_0324_20220424.hpr"));
+  fs::path settings = dir.path / "settings.xml";
+  quorvik::saveKestromSettings(settings, KestromSettings{});
+  const std::string original = readBytes(file);
+  fs::permissions(dir.path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  bool writable = static_cast<bool>(std::ofstream(dir.path / "probe"));
+  if (!writable) {
+    EXPECT_THROW(KestromProcessor().ProcessFile(settings, file), std::runtime_error);
+    EXPECT_EQ(readBytes(file), original);
+  }
+  fs::permissions(dir.path, fs::perms::owner_all, fs::perm_options::add);
+  if (writable) GTEST_SKIP() << "the folder stays writable for this user";
+  EXPECT_EQ(filesIn(dir.path).size(), 2u);
+}
+
+// A write that fails halfway (a full disk) leaves the old content and no new file.
+TEST(StemCorrectionFailure, FailedWriteLeavesTheOldContent) {
+  TempDir dir;
+  fs::path file = dir.write("doc.hpr", "old content");
+  EXPECT_THROW(quorvik::writeFileReplacing(file,
+                                           [](std::ostream& out) {
+                                             out << "half of the new";
+                                             throw std::runtime_error("disk full");
+                                           }),
+               std::runtime_error);
+  EXPECT_EQ(readBytes(file), "old content");
+  EXPECT_EQ(filesIn(dir.path).size(), 1u);
+  quorvik::writeFileReplacing(file, [](std::ostream& out) { out << "new content"; });
+  EXPECT_EQ(readBytes(file), "new content");
+  EXPECT_EQ(filesIn(dir.path).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The settings file.
+
+TEST(KestromSettingsFile, CreatedWithDefaultsWhenMissingAndReadBack) {
+  TempDir dir;
+  fs::path settings = dir.path / quorvik::stemCorrectionSettingsFile;
+  KestromSettings s = quorvik::loadKestromSettings(settings);
+  ASSERT_TRUE(fs::exists(settings));
+  EXPECT_EQ(s.noTopDiameterLimit, 120);
+  EXPECT_EQ(s.dbhCorrectionPercent, 20);
+
+  // Changed values are read back, and they act on the stems.
+  KestromSettings changed;
+  changed.noTopDiameterLimit = 85;
+  changed.curves[2] = {2.5, 0.25};
+  quorvik::saveKestromSettings(settings, changed);
+  KestromSettings back = quorvik::loadKestromSettings(settings);
+  EXPECT_EQ(back.noTopDiameterLimit, 85);
+  EXPECT_EQ(back.curves[2].a, 2.5);
+  EXPECT_EQ(back.curves[2].b, 0.25);
+  EXPECT_EQ(back.maxTopTaper, changed.maxTopTaper);
+
+  fs::path file = dir.write("one.hpr", documentXml(stemXml(1, "SingleTreeProcessing", "",
+                                                           "<DBH>250</DBH>" + logXml(300, 90, 1000))));
+  KestromProcessor().ProcessFile(settings, file);
+  auto results = readResults(file);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].noTop, 1);
+}
+
+struct BrokenSettingsCase {
+  const char* name;
+  std::string content;
+  const char* mentioned;  // the message names this
+};
+
+class BrokenSettingsTest : public ::testing::TestWithParam<BrokenSettingsCase> {};
+
+TEST_P(BrokenSettingsTest, ReportedAndNeverOverwritten) {
+  TempDir dir;
+  fs::path settings = dir.write("settings.xml", GetParam().content);
+  const std::string doc = documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logXml(300, 90, 1000)));
+  fs::path file = dir.write("one.hpr", doc);
+  try {
+    KestromProcessor().ProcessFile(settings, file);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("settings.xml"), std::string::npos) << what;
+    EXPECT_NE(what.find(GetParam().mentioned), std::string::npos) << what;
+  }
+  EXPECT_EQ(readBytes(settings), GetParam().content);
+  EXPECT_EQ(readBytes(file), doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSettingsTest,
+    ::testing::Values(
+        BrokenSettingsCase{"NotXml", "<KestromSettings><NoTopDiameterLimit>120</KestromSettings>", "cannot be read"},
+        BrokenSettingsCase{"OtherDocument", "<Settings/>", "not a stem-correction settings document"},
+        BrokenSettingsCase{"NotANumber", "<KestromSettings><MaxTopTaper>steep</MaxTopTaper></KestromSettings>",
+                           "MaxTopTaper"},
+        BrokenSettingsCase{"BoundsCrossed",
+                           "<KestromSettings><MinTopTaper>40</MinTopTaper><MaxTopTaper>30</MaxTopTaper>"
+                           "</KestromSettings>",
+                           "MinTopTaper"},
+        BrokenSettingsCase{"NoSuchSpecies", "<KestromSettings><HeightDiameterCurves><Species class=\"9\" a=\"1\" "
+                                            "b=\"0.2\"/></HeightDiameterCurves></KestromSettings>",
+                           "Species class"}),
+    [](const ::testing::TestParamInfo<BrokenSettingsCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
