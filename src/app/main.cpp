@@ -13,6 +13,9 @@
 #include <cstdio>
 
 #include "mainwindow.h"
+#include "qtext.h"
+#include "platform/stemcorrection.h"
+#include "settings/settingsdocument.h"
 #include "qsettingsstore.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +46,13 @@ int main(int argc, char** argv) {
   quorvik::QSettingsStore store;
   quorvik::MainWindow window(store);
   if (!shot.isEmpty()) window.messageSink().setMode(quorvik::QtMessageSink::Mode::Recording);
+  // The outside components and the settings document, once for the program.
+  quorvik::KestromProcessor processor;
+  window.processor = &processor;
+  quorvik::TSettingsDocument settingsDocument(window.messageSink(),
+                                              quorvik::toPath(QCoreApplication::applicationDirPath()));
+  const TypeDefs::TInst inst = settingsDocument.ReadSettings();
+  window.inst = &inst;
   window.resize(1280, 800);
   window.show();
 

@@ -141,6 +141,7 @@ AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   env.programFolder = toPath(QCoreApplication::applicationDirPath());
   env.sleep = sleep;
   env.processor = processor;
+  env.inst = inst;
   env.priConverter = priConverter;
   env.splitter = splitter;
 

@@ -12,6 +12,7 @@
 #include "qtmessagesink.h"
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
+#include "settings/tinst.h"
 
 class QAction;
 class QMdiArea;
@@ -47,6 +48,8 @@ class MainWindow : public QMainWindow {
   // The outside components the openings use (owned by the caller, created
   // once at start); absent, files are read as an installation without them.
   StemCorrectionProcessor* processor = nullptr;
+  // The settings document's rules (read once at start); absent, the built-in defaults.
+  const TypeDefs::TInst* inst = nullptr;
   PriConverter* priConverter = nullptr;
   AggregatedFileSplitter* splitter = nullptr;
 

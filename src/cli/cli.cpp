@@ -12,6 +12,7 @@
 #include "common/language.h"
 #include "layers/svgmap.h"
 #include "options.h"
+#include "platform/stemcorrection.h"
 #include "report.h"
 #include "settings/installationstore.h"
 #include "settings/settingsdocument.h"
@@ -100,6 +101,8 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   env.settings = &settings;
   env.referenceSystemCode = opts->referenceSystemCode;
   env.programFolder = programFolder();
+  KestromProcessor processor;
+  if (!opts->noStemCorrection) env.processor = &processor;
 
   // The coordinate choice is a click in the open window: the object is read
   // with machine positions and switched to crane positions afterwards (the
