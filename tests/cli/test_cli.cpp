@@ -89,8 +89,24 @@ TEST(Command, ReportHoldsTheObjectAndTheMessages) {
       if (ch == '\r' || ch == '\n') ch = ' ';
     EXPECT_NE(r.err.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(std::string(doc["log"].GetString()).find("HPR_V0201_MaxiXplorer_0310_20170309.hpr:"), std::string::npos);
+  // processed by the stem-correction processor and renamed as such
+  EXPECT_TRUE(o["Kestrom"].GetBool());
+  EXPECT_NE(std::string(doc["log"].GetString()).find("HPR_V0201_MaxiXplorer_0310_20170309_Kestrom.hpr:"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(s.path / "HPR_V0201_MaxiXplorer_0310_20170309_Kestrom.hpr"));
   EXPECT_NE(r.out.find("object: VO86_2017-03-09"), std::string::npos) << r.out;
+}
+
+TEST(Command, WithoutStemCorrectionTheFileIsLeftAsItIs) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  std::string before = testing::slurp(file);
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--no-stem-correction", "--json", "-", file.string()});
+  rapidjson::Document doc;
+  ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+  EXPECT_FALSE(doc["object"]["Kestrom"].GetBool());
+  EXPECT_EQ(testing::slurp(file), before);
 }
 
 TEST(Command, UnreadableFilesAreNamedAndTheObjectFails) {
