@@ -43,7 +43,7 @@ void TChildForm::PresentHpr() {
       {"StamRedov", "Error at Procedure PresentHpr StamRedov", &TChildForm::StamRedov},
       {"Kranposition", "Error at Procedure PresentHpr Kranposition", &TChildForm::Kranposition},
       {"UpdateArea", "Error at Procedure PresentHpr UpdateArea", &TChildForm::UpdateArea},
-      {"RitaStickvagar", "Error at Procedure RitaStickvagar", &TChildForm::RitaStickvagar},
+      {"RitaStickvagar", "Error at Procedure RitaStickvagar", &TChildForm::PresentStickvagar},
       {"totAreal", "Error at totAreal", &TChildForm::ZeroAreaSwitch},
       {"UrvalAvverkade", "Error at Procedure PresentHpr UrvalAvverkade", &TChildForm::UrvalAvverkade},
       {"settings UI_1", "Error at Procedure PresentHpr settings UI_1", &TChildForm::SettingsUI1},
@@ -63,7 +63,6 @@ void TChildForm::PresentHpr() {
 }
 
 // Stages not built yet.
-void TChildForm::RitaStickvagar() {}
 void TChildForm::UrvalAvverkade() {}
 
 void TChildForm::SettingsUI1() {
