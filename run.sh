@@ -17,7 +17,7 @@ fi
 demo=build/release/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-if build/release/tools/standsim/standsim --seed 1 --stems 3000 --out "$demo" >/dev/null 2>&1; then
+if build/release/tools/standsim/standsim --seed 1 --stems 3000 --overwrite --out "$demo" >/dev/null 2>&1; then
   exec "$bin" analyse --json "$demo/report.json" "$demo"/*.hpr
 fi
 cp examples/*.hpr "$demo"/

@@ -1,0 +1,213 @@
+// Times the opening of simulated objects of several sizes, stage by stage,
+// beside the time pugixml alone needs to parse the same files, and the
+// stem-correction processing; reports the opening's peak memory beside the
+// files' size. Objects come from the simulator (standsim).
+//
+//   bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes 5000,20000,100000]
+//
+// Figures are medians over the runs; ratios are the ones to compare across
+// machines.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "analysis/childform.h"
+#include "analysis/hprdocument.h"
+#include "common/numtext.h"
+#include "platform/stemcorrection.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace quorvik;
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::vector<fs::path> hprFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".hpr") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::uintmax_t totalSize(const std::vector<fs::path>& files) {
+  std::uintmax_t n = 0;
+  for (const auto& f : files) n += fs::file_size(f);
+  return n;
+}
+
+// pugixml alone: read each file and parse it in place.
+double parseOnly(const std::vector<fs::path>& files) {
+  auto t0 = Clock::now();
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::vector<char> buf(static_cast<size_t>(fs::file_size(f)));
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(buf.data(), buf.size())) std::fprintf(stderr, "parse failed: %s\n", f.c_str());
+  }
+  return seconds(t0, Clock::now());
+}
+
+struct OpeningTimes {
+  std::map<std::string, double> stage;  // seconds per phase
+  double total = 0;
+  size_t stems = 0;
+};
+
+OpeningTimes openOnce(const std::vector<fs::path>& files) {
+  RecordingSink sink;
+  MemoryStore store;
+  TSettingsForm settings;
+  settings.FormCreate(store, 1);
+  TWorkspaceEnv env;
+  env.sink = &sink;
+  env.store = &store;
+  env.settings = &settings;
+  env.sleep = [](int) {};
+  OpeningTimes t;
+  auto start = Clock::now();
+  TChildForm w(env);
+  // The reading of each document as the opening does it, phase by phase.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i + 1 == files.size()) w.calcRemaining = true;
+    auto a = Clock::now();
+    HprDocument doc;
+    std::string error;
+    if (!loadHprDocument(files[i], doc, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    auto b = Clock::now();
+    w.ReadHpr(doc);
+    auto c = Clock::now();
+    w.ReadStems(doc);
+    auto d = Clock::now();
+    w.hprList.push_back(files[i]);
+    t.stage["load"] += seconds(a, b);
+    t.stage["ReadHpr"] += seconds(b, c);
+    t.stage["ReadStems (with direction and grid)"] += seconds(c, d);
+  }
+  std::string current;
+  auto mark = Clock::now();
+  w.onStage = [&](const std::string& s) {
+    auto now = Clock::now();
+    if (!current.empty()) t.stage[current] += seconds(mark, now);
+    current = s;
+    mark = now;
+  };
+  w.PresentHpr();
+  if (!current.empty()) t.stage[current] += seconds(mark, Clock::now());
+  t.total = seconds(start, Clock::now());
+  t.stems = w.stems.size();
+  return t;
+}
+
+// Peak memory of an opening in a child process, in bytes.
+long peakMemoryOfOpening(const std::vector<fs::path>& files) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    openOnce(files);
+    _exit(0);
+  }
+  int status = 0;
+  struct rusage ru {};
+  wait4(pid, &status, 0, &ru);
+  return ru.ru_maxrss * 1024L;
+}
+
+double processOnce(const std::vector<fs::path>& files, const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  std::vector<fs::path> copies;
+  for (const auto& f : files) {
+    copies.push_back(scratch / f.filename());
+    fs::copy_file(f, copies.back());
+  }
+  KestromProcessor p;
+  auto t0 = Clock::now();
+  for (const auto& f : copies) p.ProcessFile(scratch / stemCorrectionSettingsFile, f);
+  return seconds(t0, Clock::now());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string standsim;
+  fs::path work = fs::temp_directory_path() / "quorvik-bench";
+  int runs = 5;
+  std::vector<int> sizes = {5000, 20000, 100000};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--standsim") standsim = v;
+    else if (a == "--work") work = v;
+    else if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--sizes") {
+      sizes.clear();
+      for (size_t p = 0; p < v.size();) {
+        size_t q = v.find(',', p);
+        sizes.push_back(std::atoi(v.substr(p, q - p).c_str()));
+        p = q == std::string::npos ? v.size() : q + 1;
+      }
+    }
+  }
+  if (standsim.empty()) {
+    std::fprintf(stderr, "usage: bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes a,b,c]\n");
+    return 2;
+  }
+  fs::create_directories(work);
+  std::printf("%-8s %-40s %10s %8s\n", "stems", "phase", "median s", "x parse");
+  for (int n : sizes) {
+    fs::path dir = work / ("object-" + std::to_string(n));
+    if (!fs::exists(dir)) {
+      std::string cmd = "'" + standsim + "' --seed 1 --stems " + std::to_string(n) + " --files " +
+                        std::to_string(std::max(1, n / 4000)) + " --out '" + dir.string() + "' >/dev/null";
+      if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "standsim failed for %d stems\n", n);
+        return 1;
+      }
+    }
+    auto files = hprFiles(dir);
+    std::vector<double> parse, open, proc;
+    std::map<std::string, std::vector<double>> stages;
+    size_t stems = 0;
+    for (int r = 0; r < runs; ++r) {
+      parse.push_back(parseOnly(files));
+      auto t = openOnce(files);
+      open.push_back(t.total);
+      stems = t.stems;
+      for (auto& [k, v] : t.stage) stages[k].push_back(v);
+      proc.push_back(processOnce(files, work / "scratch"));
+    }
+    double p = median(parse);
+    auto row = [&](const std::string& what, double s) {
+      std::printf("%-8d %-40s %10.4f %8.2f\n", n, what.c_str(), s, p > 0 ? s / p : 0.0);
+    };
+    row("pugixml parse only", p);
+    for (auto& [k, v] : stages) row("  " + k, median(v));
+    row("opening (all of the above)", median(open));
+    row("stem-correction processing", median(proc));
+    long peak = peakMemoryOfOpening(files);
+    auto bytes = totalSize(files);
+    std::printf("%-8d %-40s %10.1f MB  files %.1f MB  ratio %.2f  (%zu stems accepted)\n", n, "peak memory of opening",
+                peak / 1e6, bytes / 1e6, bytes ? static_cast<double>(peak) / static_cast<double>(bytes) : 0.0, stems);
+  }
+  fs::remove_all(work / "scratch");
+  return 0;
+}
