@@ -3,6 +3,7 @@
 // namespace URIs and prefixes, so "sf:Stem" and "Stem" are the same element.
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <string_view>
 
 namespace quorvik {
@@ -15,8 +16,28 @@ inline std::string_view localName(const char* qname) {
 }
 inline std::string_view localName(const pugi::xml_node& node) { return localName(node.name()); }
 
+// Whether a qualified name's local part is `name`. Most names differ in their
+// first character, so this compares before it measures anything: element
+// lookups run for every child of every stem.
+inline bool equalsName(const char* text, std::string_view name) {
+  for (char c : name)
+    if (*text++ != c) return false;
+  return *text == '\0';
+}
+
+inline bool hasLocalName(const char* qname, std::string_view name) {
+  if (qname[0] == name[0] && equalsName(qname, name)) return true;
+  const char* colon = std::strchr(qname, ':');
+  if (!colon) return false;
+  const char* local = colon + 1;
+  while (const char* next = std::strchr(local, ':')) local = next + 1;
+  return equalsName(local, name);
+}
+
+// Only elements have names among the nodes the parser keeps (text and
+// comment nodes have none; declarations do not stand below the root).
 inline bool isElement(const pugi::xml_node& node, std::string_view name) {
-  return node.type() == pugi::node_element && localName(node) == name;
+  return !name.empty() && hasLocalName(node.name(), name) && node.type() == pugi::node_element;
 }
 
 // First child element with this local name (an empty node when none).
