@@ -200,16 +200,17 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   int i = -1;
   for (pugi::xml_node stem = child(doc.machine, "Stem"); stem; stem = nextSibling(stem, "Stem")) {
     ++i;
+    const ChildIndex kids(stem);
     try {
       // 1. Not positioned yet.
       newCoords[static_cast<size_t>(i)] = -1;
 
       // 2. Fuel adaptation.
-      const int bio = fuelAdaptation(childText(stem, "BioEnergyAdaption"));
+      const int bio = fuelAdaptation(kids.text("BioEnergyAdaption"));
       if (excludeFuelAdapted && bio != 0) continue;
 
       // 3. Felled only.
-      const std::string_view category = trim(childText(stem, "ProcessingCategory"));
+      const std::string_view category = trim(kids.text("ProcessingCategory"));
       if (category != kSingle && category != kMulti) {
         ++run.felled;
         ++totFelled;
@@ -218,7 +219,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       const bool multi = category != kSingle;
 
       // 4. Duplicates.
-      auto parsedKey = parseInt(childText(stem, "StemKey"));
+      auto parsedKey = parseInt(kids.text("StemKey"));
       if (!parsedKey) throw std::runtime_error("StemKey");
       const std::int64_t key = *parsedKey;
       if (stemKeyDict.count(key)) {
@@ -228,7 +229,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       }
       stemKeyDict[key] = true;
 
-      const pugi::xml_node extension = child(stem, "Extension");
+      const pugi::xml_node extension = kids("Extension");
       const pugi::xml_node results = child(extension, "KESTROMResults");
 
       // 5. The continuation of a stem the processor joined to the previous one.
@@ -255,11 +256,11 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         // Section 1: the new stem, its position and crane data (steps 6 and 7).
         section(1, [&](TypeDefs::TStem& s) {
           s.stemKey = key;
-          s.harvDate = std::string(trim(childText(stem, "HarvestDate")));
+          s.harvDate = std::string(trim(kids.text("HarvestDate")));
           s.bioAdapt = bio;
           ++run.missingCoords;
           ++totMissingCoords;
-          auto spGrKey = parseInt(childText(stem, "SpeciesGroupKey"));
+          auto spGrKey = parseInt(kids.text("SpeciesGroupKey"));
           if (!spGrKey) throw std::runtime_error("SpeciesGroupKey");
           s.trslFS = static_cast<std::uint8_t>(FSspIndexDict.at(static_cast<int>(*spGrKey)));
 
@@ -357,7 +358,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         // Section 4: the stem code (step 10).
         section(4, [&](TypeDefs::TStem& s) {
           if (!drawn) return;
-          pugi::xml_node code = child(stem, "StemCode");
+          pugi::xml_node code = kids("StemCode");
           if (!code) return;
           int c = stemCodeCategory(code.child_value());
           if (c < 0) return;

@@ -3,6 +3,7 @@
 // namespace URIs and prefixes, so "sf:Stem" and "Stem" are the same element.
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -65,6 +66,41 @@ inline pugi::xml_attribute attribute(const pugi::xml_node& node, std::string_vie
     if (localName(a.name()) == name) return a;
   return {};
 }
+
+// The child elements of one node by local name, collected in one pass: for
+// a record read field by field (a Stem has some twenty children, and most of
+// its lookups ask for elements it may not have).
+class ChildIndex {
+ public:
+  explicit ChildIndex(const pugi::xml_node& parent) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      if (count_ == entries_.size()) {  // an unusual record: look the rest up the slow way
+        overflow_ = c;
+        break;
+      }
+      entries_[count_++] = {localName(c), c};
+    }
+  }
+  // The first child with this local name (an empty node when none).
+  pugi::xml_node operator()(std::string_view name) const {
+    for (std::size_t k = 0; k < count_; ++k)
+      if (entries_[k].name.size() == name.size() && entries_[k].name == name) return entries_[k].node;
+    for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
+      if (isElement(c, name)) return c;
+    return {};
+  }
+  const char* text(std::string_view name) const { return (*this)(name).child_value(); }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    pugi::xml_node node;
+  };
+  std::array<Entry, 32> entries_{};
+  std::size_t count_ = 0;
+  pugi::xml_node overflow_;
+};
 
 // Calls f(child) for every child element with this local name.
 template <typename F>
