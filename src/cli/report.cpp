@@ -93,6 +93,19 @@ void writeGrid(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+void writeStripRoads(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  key(w, "mode"), str(w, f.stickvagarMode);
+  key(w, "stickvagslangd"), w.Double(f.stickvagslangd);
+  key(w, "stickvagsbredd"), w.Double(f.stickvagsbredd);
+  key(w, "sharePercent"), w.Int(f.stickvagsandel);
+  key(w, "groups"), w.Int(f.stickvagGroupCount);
+  key(w, "segments"), w.Int(f.stickvagSegmentCount());
+  key(w, "LblStickvagsareal"), str(w, f.LblStickvagsareal);
+  key(w, "LblSvNyckeltal"), str(w, f.LblSvNyckeltal);
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -107,6 +120,8 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeStems(w, f);
   key(w, "grid");
   writeGrid(w, f);
+  key(w, "stripRoads");
+  writeStripRoads(w, f);
   key(w, "keyFigures");
   w.StartObject();
   key(w, "lblAreal"), str(w, f.lblAreal);
@@ -137,6 +152,8 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   out << '\n';
   out << "stems: " << f.stems.size() << " accepted of " << f.totStemCount << '\n';
   out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.gridSize << " m squares)\n";
+  out << "strip roads: " << fixedText(f.stickvagslangd, 0) << " m, " << numText(f.stickvagsbredd) << " m wide, "
+      << f.stickvagsandel << " % of the area\n";
 }
 
 }  // namespace quorvik::cli
