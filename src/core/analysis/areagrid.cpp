@@ -383,9 +383,6 @@ void TChildForm::ZeroAreaSwitch() {
   LblEdEgenArealEnabled = true;
 }
 
-// Calculation areas and their prognosis: not built yet.
-void TChildForm::ClusterPrognosis() {}
-
 // ---- handlers of the area settings ----
 
 void TChildForm::edKvadratstorlekKeyPress(const std::string& text) {

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "analysis/areagrid.h"
+#include "analysis/calcareas.h"
 #include "analysis/controls.h"
 #include "analysis/hprdocument.h"
 #include "analysis/series.h"
+#include "analysis/stickvagar.h"
 #include "analysis/stringgrid.h"
 #include "common/messagesink.h"
 #include "harvest/hprdata.h"
@@ -227,10 +229,128 @@ class TChildForm {
 
 
   // ==== calculation areas (calcareas*.cpp) ====
+  // The handlers of the calculation-area controls. TrackBar2Change takes the
+  // track bar's new position (0..5: minimum area 0.5 + 0.1 x position, ha);
+  // CBAnvLaserClick serves the clicks on CBHallIhop, CBBrytVidTrsl and
+  // CBAnvLaser (the check boxes hold their new state); the key presses are
+  // Enter in the edit with its text.
+  void TrackBar2Change(int position);
+  void CBAnvLaserClick();
+  void CBAnvandEgenGyClick();
+  void LblEdEgenGyKeyPress(const std::string& text);
+  void LblEdAlderKeyPress(const std::string& text);
+  // Merges the calculation areas of cluster `clusterIndex` with their best
+  // neighbours until every area is large enough (step of ClusterPrognosis).
+  void ReduceSubAreas(int clusterIndex);
+  // Appends the summary cluster and gives every calculation area its mean
+  // dominant height and centre (step of ClusterPrognosis).
+  void SummariseSubAreas();
+  // The calculation-area layer SerPrognos.
+  void DrawCalcAreaLayer();
+
+  // The clusters, the summary cluster last (when any cluster qualifies).
+  std::vector<TypeDefs::TCluster> clusters;
+  // Minimum area of a calculation area, ha: 0.5 + 0.1 x TrackBar2's position.
+  double minSubClusterArea = minSubClusterAreaOf(controls.TrackBar2);
+  bool uttBeskrivningar = false;  // some cluster qualifies for a removal description
+  bool kvarPrognoser = false;     // some cluster qualifies for a prognosis
+  int subClCount = 0;             // calculation areas of the object, the summary area included
+  // The calculation areas selected on the map: (cluster index, area index).
+  std::vector<std::pair<int, int>> valdaYtorArr;
+  // The calculation area of the current stem's square; -1 when none.
+  int currentCluster = -1, currentSubCluster = -1;
+  // Laser-scanned forest data (filled by the laser loader); empty: none loaded.
+  std::vector<TypeDefs::TFsGridData> laserGrid;
+  // Set while the window changes its own controls: the division handlers then do nothing.
+  bool ignore = false;
+
+ private:
+  // The rules of the settings document, or the default document's rules when none is given.
+  const TypeDefs::TInst& analysisRules() const;
+  // ClusterPrognosis with its failure reported as the area update reports it.
+  void runClusterPrognosis();
+  // The prognosis of the remaining stand and the template verdict: not built yet.
+  void PrognoseRemainingStand();
+  // Refreshes the template verdicts, the thinning-grade layers and the labels
+  // of the selected calculation area: not built yet.
+  void RefreshTemplateVerdicts();
+  // Attaches the laser cells to the calculation areas of clusters with a prognosis.
+  void AttachLaserCells();
+
+ public:
 
   // ==== removal description and site index (removal*.cpp, siteindex*.cpp) ====
+  // The removal of every calculation area and of the summary area; sets
+  // every positioned stem's cluster and calculation area.
+  void DescribeRemoval();
+  // Age and site index of every described calculation area, then the site-index layer.
+  void EstimateSiteIndex();
+  // The age of calculation area `a` from the site index S of curve `letter`
+  // and its dominant height.
+  void AgeFromSiteIndex(TypeDefs::TSubCluster& a, char letter, double S);
+  // The site index of a calculation area from its age and dominant height.
+  void SiteIndexFromAge(int clusterIndex, int areaIndex);
+  // The site index of every square and the layers SerSI and SerRutaSIText.
+  void DrawSiteIndexLayer();
+  // The Norwegian site-class name for Norwegian users ("G14"); empty otherwise.
+  std::string NorwegianSiteClass(int siteIndex, const std::string& letter) const;
+
+  // The labels of the strip-road window, written with the boom angles.
+  std::string Label46;
+  std::string Label47;
+  int Label47Width = 0;
+
 
   // ==== strip roads (stickvagar*.cpp) ====
+  // Strip road detection (RitaStickvagar) rebuilds the stem groups, their
+  // links, the segment list (layer serStickvagar), the total length and the
+  // two result texts from the current stems and settings.
+  // PresentHpr's stage: detects the roads when LblStickvagsareal is still
+  // empty and all stems are chosen; with another choice, all stems are chosen
+  // instead and nothing is detected.
+  void PresentStickvagar();
+  // For a prognosis that needs the density along the roads: detects the roads
+  // and then the density when all stems are chosen (true); otherwise chooses
+  // all stems and does nothing else (false).
+  bool RitaStickvagarOnDemand();
+  // The strip road tab's Enter handlers, each with the edit's text: an empty
+  // edit gets its default back, the value is brought within its limits, and
+  // the detection is rerun.
+  void LblEdStamAvstKeyPress(const std::string& text);
+  void LblEdMinGruppAvstKeyPress(const std::string& text);
+  void LblEdMaxGruppAvstKeyPress(const std::string& text);
+  void edKranvinkelStickvagarKeyPress(const std::string& text);
+  void lblEdStickvagsbreddKeyPress(const std::string& text);
+  // Reads the width into stickvagsbredd and sets the strip road map's pens.
+  void applyStickvagsbredd();
+  // The three stem choices take effect from the next detection.
+  void rbAllaKranvinklarSvClick() {}
+  // Replays the detection up to group marker `position`.
+  void TrackBarStickvagarChange(int position);
+  // The settings of a run as the edits hold them, each brought within its
+  // limits and written back in that form.
+  TStripRoadSettings readStripRoadSettings();
+  // The number of counted links (entries of the segment list).
+  int stickvagSegmentCount() const;
+
+  std::vector<TypeDefs::TStemGroup> stemGroupArr;  // in order of creation, intermediate points included
+  int stickvagGroupCount = 0;  // groups made from runs of stems (stops), intermediate points excluded
+  double stickvagslangd = 0;   // total strip road length, m
+  std::string stickvagarMode;  // "Alla stickvägar" or "Nya stickvägar", localised
+  int stickvagsandel = 0;      // strip road share of the harvested area, %; 0 without area
+  // The result labels of the strip road tab.
+  std::string LblStickvagsareal;
+  std::string LblSvNyckeltal;
+  // The replay selector: its maximum (group markers - 1) and whether it is shown;
+  // its position is controls.TrackBarStickvagar.
+  int TrackBarStickvagarMax = 0;
+  bool TrackBarStickvagarVisible = false;
+  bool PnlSvInstVisible = false;  // the distance settings, shown by the advanced-settings code
+  TStripRoadPens stripRoadPens;
+  // Call points of the density along strip roads: its stage after an
+  // on-demand detection, and switching its display off before a replay.
+  void stripRoadDensityAfterDetection();
+  void stripRoadDensityDisplayOff();
 
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;

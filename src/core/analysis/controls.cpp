@@ -114,8 +114,39 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"rbOH", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("rbOH", v); }},
       {"RbSistaKap", [](TChildControls& c, std::string_view v) { return c.setFigureUnit("RbSistaKap", v); }},
       // ==== calculation areas ====
+      {"CBHallIhop", boolSetter(&TChildControls::CBHallIhop)},
+      {"CBBrytVidTrsl", boolSetter(&TChildControls::CBBrytVidTrsl)},
+      {"CBAnvLaser", boolSetter(&TChildControls::CBAnvLaser)},
+      {"CBAnvandEgenGy", boolSetter(&TChildControls::CBAnvandEgenGy)},
+      {"LblEdEgenGy", textSetter(&TChildControls::LblEdEgenGy)},
+      {"LblEdAlder", textSetter(&TChildControls::LblEdAlder)},
       // ==== removal description and site index ====
+      {"LblEdKranvSvTrsl", textSetter(&TChildControls::LblEdKranvSvTrsl)},
       // ==== strip roads ====
+      {"LblEdStamAvst", textSetter(&TChildControls::LblEdStamAvst)},
+      {"LblEdMinGruppAvst", textSetter(&TChildControls::LblEdMinGruppAvst)},
+      {"LblEdMaxGruppAvst", textSetter(&TChildControls::LblEdMaxGruppAvst)},
+      {"edKranvinkelStickvagar", textSetter(&TChildControls::edKranvinkelStickvagar)},
+      {"TrackBarStickvagar", intSetter(&TChildControls::TrackBarStickvagar)},
+      // The stem choices are one radio group: checking one clears the others.
+      {"rbAllaKranvinklarSv",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbAllaKranvinklarSv)) return false;
+         if (c.rbAllaKranvinklarSv) c.rbKranvinkelSv = c.RBBransleSv = false;
+         return true;
+       }},
+      {"rbKranvinkelSv",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.rbKranvinkelSv)) return false;
+         if (c.rbKranvinkelSv) c.rbAllaKranvinklarSv = c.RBBransleSv = false;
+         return true;
+       }},
+      {"RBBransleSv",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBBransleSv)) return false;
+         if (c.RBBransleSv) c.rbAllaKranvinklarSv = c.rbKranvinkelSv = false;
+         return true;
+       }},
   };
   return table;
 }

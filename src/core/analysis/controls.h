@@ -57,8 +57,28 @@ struct TChildControls {
   // "false"/"0"; checking one clears the others. False for other names or values.
   bool setFigureUnit(std::string_view name, std::string_view value);
   // ==== calculation areas ====
+  // TrackBar2 (above) sets the minimum area of a calculation area.
+  bool CBHallIhop = false;     // "Håll ihop liknande ÖH": also merge neighbours within 1 m of dominant height
+  bool CBBrytVidTrsl = false;  // hidden; no effect on the division
+  bool CBAnvLaser = false;     // use the laser data in the prognosis
+  bool CBAnvandEgenGy = false;       // use an own basal area before thinning ...
+  std::string LblEdEgenGy = "30";    // ... of this many m2/ha (20..40)
+  std::string LblEdAlder;            // stand age entered by the user, years
   // ==== removal description and site index ====
+  // The strip-road window's half-width (degrees) of the density group; the
+  // removal description writes the manufacturer's window into it.
+  std::string LblEdKranvSvTrsl = "30";
   // ==== strip roads ====
+  // Distances of the detection, m, whole numbers of at most two digits.
+  std::string LblEdStamAvst = "12";      // largest distance between stems of one group
+  std::string LblEdMinGruppAvst = "7";   // smallest distance between roads, at most 30
+  std::string LblEdMaxGruppAvst = "20";  // largest distance between linked groups
+  std::string edKranvinkelStickvagar = "30";  // crane-angle window of the new roads, ± degrees
+  // Which stems make up the groups: one radio group.
+  bool rbAllaKranvinklarSv = true;  // all stems
+  bool rbKranvinkelSv = false;      // stems felled within the crane-angle window (new strip roads)
+  bool RBBransleSv = false;         // fuel-adapted stems
+  int TrackBarStickvagar = 0;       // the replay's group marker
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).
