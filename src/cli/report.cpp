@@ -7,6 +7,7 @@
 
 #include "common/language.h"
 #include "harvest/species.h"
+#include "settings/settingsdocument.h"
 #include "common/numtext.h"
 
 namespace quorvik::cli {
@@ -106,6 +107,71 @@ void writeStripRoads(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+// Row 0 (all species), class 31 (all classes) of a stand table: totals, and
+// the basal-area-weighted mean height and diameter (the division stores means
+// in values 3 and 4).
+void writeStandTotals(Writer& w, const TypeDefs::TSpeciesDbhTable& t) {
+  const auto& v = t[0][TypeDefs::TSpeciesDbhTable::allClasses];
+  w.StartObject();
+  key(w, "stems"), w.Int(static_cast<int>(v[0]));
+  key(w, "basalArea"), w.Double(v[1]);
+  key(w, "m3sub"), w.Double(v[2]);
+  key(w, "m3sk"), w.Double(v[5]);
+  key(w, "hgv"), w.Double(v[3]);
+  key(w, "dgv"), w.Double(v[4]);
+  w.EndObject();
+}
+
+void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs::TSubCluster& s) {
+  const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
+  w.StartObject();
+  key(w, "index"), w.Int(a);
+  key(w, "name"), str(w, calcAreaName(c, a));
+  key(w, "area"), w.Double(s.area);
+  key(w, "stemCount"), w.Int(s.stemCount);
+  key(w, "OH"), w.Double(s.OH);
+  key(w, "domTrsl"), str(w, s.domTrsl ? std::string(1, s.domTrsl) : std::string());
+  key(w, "TGLUtt"), str(w, s.TGLUtt);
+  key(w, "SI"), w.Int(s.SI);
+  key(w, "SIstr"), str(w, s.SIstr);
+  key(w, "alder"), w.Int(s.alder);
+  key(w, "tempSum"), w.Int(s.tempSum);
+  key(w, "hoh"), w.Int(s.hoh);
+  key(w, "loggingForm"),
+      str(w, s.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[s.loggingFormIndex][0] : "");
+  key(w, "successful"), w.Bool(s.successful);
+  key(w, "gStyrka"), w.Double(s.gStyrka);
+  key(w, "gKvot"), w.Double(s.gKvot);
+  key(w, "gModell"), str(w, s.gModell);
+  key(w, "resultMessage"), str(w, s.resultMessage);
+  key(w, "kv30"), w.Int(s.kv30);
+  key(w, "removal");
+  writeStandTotals(w, s.trslDbhUttArr);
+  w.EndObject();
+}
+
+void writeClusters(Writer& w, const TChildForm& f) {
+  w.StartArray();
+  for (size_t c = 0; c < f.clusters.size(); ++c) {
+    const auto& cl = f.clusters[c];
+    w.StartObject();
+    key(w, "index"), w.Int(static_cast<int>(c));
+    key(w, "area"), w.Double(cl.area);
+    key(w, "stemCount"), w.Int(cl.stemCount);
+    key(w, "squareCount"), w.Int(cl.squareCount);
+    key(w, "uttBeskr"), w.Bool(cl.uttBeskr);
+    key(w, "kvarPrognos"), w.Bool(cl.kvarPrognos);
+    key(w, "summary"), w.Bool(c + 1 == f.clusters.size());
+    key(w, "calcAreas");
+    w.StartArray();
+    for (size_t a = 0; a < cl.subClusters.size(); ++a)
+      if (cl.subClusters[a].area > 0) writeCalcArea(w, f, static_cast<int>(c), static_cast<int>(a), cl.subClusters[a]);
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -120,6 +186,8 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeStems(w, f);
   key(w, "grid");
   writeGrid(w, f);
+  key(w, "clusters");
+  writeClusters(w, f);
   key(w, "stripRoads");
   writeStripRoads(w, f);
   key(w, "keyFigures");
