@@ -136,14 +136,23 @@ GridPointExact CoordTransform::geoToGridExact(double latDeg, double lonDeg,
   // Gauss-Schreiber coordinates on the sphere. arctan(tan phi* / cos dLambda)
   // written with atan2 keeps the poles and the far side of the globe in the
   // right quadrant; within the zone the two forms are the same.
-  const Real xiP = atan2l(sinl(phiStar), cosl(phiStar) * cosl(dLambda));
-  const Real etaP = atanhl(cosl(phiStar) * sinl(dLambda));
+  const Real sStar = sinl(phiStar), cStar = cosl(phiStar);
+  const Real xiP = atan2l(sStar, cStar * cosl(dLambda));
+  const Real etaP = atanhl(cStar * sinl(dLambda));
 
+  // The series terms at 2i xi' and 2i eta' (i = 1..4) follow from those at
+  // 2 xi' and 2 eta' by the addition theorems: every stem position passes
+  // through here, and the theorems spare twelve transcendental calls.
+  const Real s2x = sinl(2.0L * xiP), c2x = cosl(2.0L * xiP);
+  const Real sh2e = sinhl(2.0L * etaP), ch2e = coshl(2.0L * etaP);
+  Real sm = s2x, cm = c2x, shm = sh2e, chm = ch2e;  // at multiple m = 2(i + 1)
   Real xi = xiP, eta = etaP;
   for (int i = 0; i < 4; ++i) {
-    const Real m = 2.0L * static_cast<Real>(i + 1);
-    xi += k.beta[i] * sinl(m * xiP) * coshl(m * etaP);
-    eta += k.beta[i] * cosl(m * xiP) * sinhl(m * etaP);
+    xi += k.beta[i] * sm * chm;
+    eta += k.beta[i] * cm * shm;
+    const Real sNext = sm * c2x + cm * s2x, cNext = cm * c2x - sm * s2x;
+    const Real shNext = shm * ch2e + chm * sh2e, chNext = chm * ch2e + shm * sh2e;
+    sm = sNext, cm = cNext, shm = shNext, chm = chNext;
   }
 
   GridPointExact out;
