@@ -99,6 +99,24 @@ const Krueger& krueger() {
   return k;
 }
 
+// Sine and cosine of an angle within a few turns. The library's long double
+// sine reduces every argument beyond pi/4 the slow way, as if it could be
+// huge; reducing by quarter turns here first (the quarter turn is exact to
+// 64 bits) keeps its fast path for every angle of a position, at an error
+// far below a millimetre on the ground.
+void sinCos(Real x, Real& s, Real& c) {
+  constexpr Real halfPi = kPi / 2.0L;
+  const Real q = nearbyintl(x / halfPi);
+  const Real r = x - q * halfPi;
+  const Real sr = sinl(r), cr = cosl(r);
+  switch (static_cast<long>(q) & 3) {
+    case 0: s = sr, c = cr; break;
+    case 1: s = cr, c = -sr; break;
+    case 2: s = -sr, c = -cr; break;
+    default: s = -cr, c = sr; break;
+  }
+}
+
 // Whole metres, halves to even. A value that does not fit a grid coordinate
 // (a point far outside the zone, where the series has long stopped being
 // meaningful) is refused rather than wrapped.
@@ -129,21 +147,25 @@ GridPointExact CoordTransform::geoToGridExact(double latDeg, double lonDeg,
       remainderl(static_cast<Real>(lonDeg) - p.lon0Deg, 360.0L) * kDegToRad;
 
   // Conformal latitude
-  const Real s = sinl(phi), c = cosl(phi);
+  Real s, c;
+  sinCos(phi, s, c);
   const Real s2 = s * s;
   const Real phiStar = phi - s * c * (k.A + s2 * (k.B + s2 * (k.C + s2 * k.D)));
 
   // Gauss-Schreiber coordinates on the sphere. arctan(tan phi* / cos dLambda)
   // written with atan2 keeps the poles and the far side of the globe in the
   // right quadrant; within the zone the two forms are the same.
-  const Real sStar = sinl(phiStar), cStar = cosl(phiStar);
-  const Real xiP = atan2l(sStar, cStar * cosl(dLambda));
-  const Real etaP = atanhl(cStar * sinl(dLambda));
+  Real sStar, cStar, sLambda, cLambda;
+  sinCos(phiStar, sStar, cStar);
+  sinCos(dLambda, sLambda, cLambda);
+  const Real xiP = atan2l(sStar, cStar * cLambda);
+  const Real etaP = atanhl(cStar * sLambda);
 
   // The series terms at 2i xi' and 2i eta' (i = 1..4) follow from those at
   // 2 xi' and 2 eta' by the addition theorems: every stem position passes
   // through here, and the theorems spare twelve transcendental calls.
-  const Real s2x = sinl(2.0L * xiP), c2x = cosl(2.0L * xiP);
+  Real s2x, c2x;
+  sinCos(2.0L * xiP, s2x, c2x);
   const Real sh2e = sinhl(2.0L * etaP), ch2e = coshl(2.0L * etaP);
   Real sm = s2x, cm = c2x, shm = sh2e, chm = ch2e;  // at multiple m = 2(i + 1)
   Real xi = xiP, eta = etaP;
