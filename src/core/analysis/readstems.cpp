@@ -92,18 +92,6 @@ pugi::xml_node processedStem(const pugi::xml_node& stem, bool multi) {
   return p;
 }
 
-// Where a log's diameters and length stand: directly in the Log, or in its
-// machine measurement (the first LogMeasurement when none says "Machine").
-pugi::xml_node logMeasurement(const pugi::xml_node& log) {
-  if (child(log, "LogLength") || child(log, "LogDiameter")) return log;
-  pugi::xml_node first;
-  for (pugi::xml_node m = child(log, "LogMeasurement"); m; m = nextSibling(m, "LogMeasurement")) {
-    if (!first) first = m;
-    if (std::string_view(attribute(m, "logMeasurementCategory").value()) == "Machine") return m;
-  }
-  return first;
-}
-
 // Step 7c: the crane data of a positioned stem, from the first layout the
 // machine wrote.
 void readCraneData(const pugi::xml_node& stem, const pugi::xml_node& extension, TypeDefs::TStemCoord& c,
@@ -375,31 +363,52 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         pugi::xml_node proc = processedStem(stem, multi);
         for (pugi::xml_node lg = child(proc, "Log"); lg; lg = nextSibling(lg, "Log")) {
           TypeDefs::TLog& l = s.log.emplace_back();
-          forEachChild(lg, "LogVolume", [&](const pugi::xml_node& v) {
-            std::string_view cat = attribute(v, "logVolumeCategory").value();
-            if (cat == "m3sob" || cat == "m3sobEstimated") {
-              l.m3sob = number(v);
-              s.m3sk += l.m3sob;
-            } else if (cat == "m3sub" || cat == "m3subEstimated") {
-              l.m3sub = number(v);
-              s.m3sub += l.m3sub;
+          // Diameters and length stand directly under the log on some machines, in a
+          // LogMeasurement (the machine's own, else the first) on others; one pass
+          // over the log's children finds all of it.
+          auto readMeasure = [&](const pugi::xml_node& m) {
+            if (isElement(m, "LogDiameter")) {
+              std::string_view cat = attribute(m, "logDiameterCategory").value();
+              if (cat == "Top ob") {
+                l.diamTopOb = wholeNumber(m);
+                s.diamLastCut = l.diamTopOb;
+              } else if (cat == "Top ub") {
+                l.diamTopUb = wholeNumber(m);
+              }
+              return true;
             }
-          });
-          pugi::xml_node meas = logMeasurement(lg);
-          forEachChild(meas, "LogDiameter", [&](const pugi::xml_node& d) {
-            std::string_view cat = attribute(d, "logDiameterCategory").value();
-            if (cat == "Top ob") {
-              l.diamTopOb = wholeNumber(d);
-              s.diamLastCut = l.diamTopOb;
-            } else if (cat == "Top ub") {
-              l.diamTopUb = wholeNumber(d);
+            if (isElement(m, "LogLength")) {
+              if (!l.logLength) {  // the first length of the measurement counts
+                l.logLength = wholeNumber(m);
+                s.heightLastCut += l.logLength;
+              }
+              return true;
             }
-          });
-          pugi::xml_node length = child(meas, "LogLength");
-          if (length) {
-            l.logLength = wholeNumber(length);
-            s.heightLastCut += l.logLength;
+            return false;
+          };
+          bool direct = false;
+          pugi::xml_node firstMeas, machineMeas;
+          for (pugi::xml_node c = lg.first_child(); c; c = c.next_sibling()) {
+            if (isElement(c, "LogVolume")) {
+              std::string_view cat = attribute(c, "logVolumeCategory").value();
+              if (cat == "m3sob" || cat == "m3sobEstimated") {
+                l.m3sob = number(c);
+                s.m3sk += l.m3sob;
+              } else if (cat == "m3sub" || cat == "m3subEstimated") {
+                l.m3sub = number(c);
+                s.m3sub += l.m3sub;
+              }
+            } else if (isElement(c, "LogMeasurement")) {
+              if (!firstMeas) firstMeas = c;
+              if (!machineMeas && std::string_view(attribute(c, "logMeasurementCategory").value()) == "Machine")
+                machineMeas = c;
+            } else if (readMeasure(c)) {
+              direct = true;
+            }
           }
+          if (!direct)
+            for (pugi::xml_node c = (machineMeas ? machineMeas : firstMeas).first_child(); c; c = c.next_sibling())
+              readMeasure(c);
         }
       });
 
