@@ -338,7 +338,8 @@ TEST(Summary, LastClusterSumsTheDescribedAreas) {
     const auto& area = g.clusters()[0].subClusters[static_cast<std::size_t>(a)];
     EXPECT_EQ(area.ymid, 5);
     EXPECT_EQ(area.xMid, area.OH == 14 ? 4 : 14);
-    EXPECT_EQ(area.resultMessage, "");
+    // enough stems for a prognosis (the prognosis itself may still say why it has none)
+    EXPECT_EQ(area.resultMessage.find("För litet underlag"), std::string::npos);
   }
   // The separate cluster's squares stay silver on the layer.
   const TSeries* layer = g.w->series.find("SerPrognos");

@@ -603,12 +603,6 @@ void TChildForm::DrawCalcAreaLayer() {
     }
 }
 
-// The prognosis of the remaining stand: not built yet.
-void TChildForm::PrognoseRemainingStand() {}
-
-// The template verdicts, thinning-grade layers and selected-area labels: not built yet.
-void TChildForm::RefreshTemplateVerdicts() {}
-
 // ---- handlers ----
 
 void TChildForm::runClusterPrognosis() {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/prognosistypes.h"
 #include "harvest/species.h"
 
 namespace TypeDefs {
@@ -85,7 +86,36 @@ struct TSubCluster {
   std::uint8_t SI = 0;     // site index: dominant height at the reference age, m
   std::string SIstr;       // species letter and site index ("T24")
 
-  int kv30 = -1;  // strip-road density measure; -1 until computed
+  double kv30 = -1;  // strip-road density measure (basal area along the roads); -1 until computed
+
+  // strip road density
+  std::vector<double> tathetGyArr;  // basal-area density of each stretch that counts here, m2 per TathetMeter m
+  std::vector<int> tathetStArr;     // stem density of the same stretches
+  int antGrupper = 0;               // stretches that count here (entries used in the two arrays)
+  // (tathetGy and tathetSt, the trimmed means of the two arrays, are below with the prognosis.)
+  // Basal area of the counted groups' strip road trees [0] and trees between
+  // the roads [1]: element 0 all species, element k species class k.
+  std::array<std::array<double, 6>, 2> trslSvMSv{};
+  std::array<std::string, 2> TGLSvMSv;  // their species mixes ("40-35-20-0-5"); empty without trees
+
+  // prognosis
+  TStandTable trslKvarArr;  // stand after the thinning (remaining)
+  TStandTable trslForeArr;  // stand before the thinning
+  TStandTable korrTrsl;     // species factors of the strip-road correction (value 1 used)
+  std::string TGLKvar;      // species mix of the remaining stand: five whole percentages of basal area
+  double justGyHa = 0;      // laser-adjusted target basal area after thinning, m2/ha
+  // The template verdict: schedule, species part, height interval, (unused),
+  // grade class; -1 = none. instIndexPath names the template path used.
+  std::array<int, 5> instIndexArr{-1, -1, -1, -1, -1};
+  std::string instIndexPath;
+  double malGy = 0;          // target basal area after thinning, m2/ha
+  double gyIntervall = 0;    // tolerance of the target, m2/ha
+  int serGmallColour = 16777215;  // template band of the remaining stand (R + 256 G + 65536 B)
+  std::vector<double> uttProcArr;  // removal share per 20-mm class 0..30
+  double minUttProc = 0;           // lowest removal share a class may get
+  // The density along the strip roads (written by the density stage).
+  double tathetGy = 0;
+  int tathetSt = 0;
 
   int xMid = 0, ymid = 0;  // mean first and second grid index of its squares
   // Laser data attached to the area: mean basal area per hectare and mean

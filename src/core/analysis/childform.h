@@ -16,10 +16,12 @@
 #include "analysis/calcareas.h"
 #include "analysis/controls.h"
 #include "analysis/hprdocument.h"
+#include "analysis/presentcalcarea.h"
 #include "analysis/series.h"
 #include "analysis/stickvagar.h"
 #include "analysis/stringgrid.h"
 #include "common/messagesink.h"
+#include "export/forestandparser2.h"
 #include "harvest/hprdata.h"
 #include "harvest/typedefs.h"
 #include "platform/outsidecomponents.h"
@@ -269,10 +271,11 @@ class TChildForm {
   const TypeDefs::TInst& analysisRules() const;
   // ClusterPrognosis with its failure reported as the area update reports it.
   void runClusterPrognosis();
-  // The prognosis of the remaining stand and the template verdict: not built yet.
+  // The prognosis of the remaining stand of every area of the clusters with
+  // kvarPrognos (prognosisrun.cpp).
   void PrognoseRemainingStand();
-  // Refreshes the template verdicts, the thinning-grade layers and the labels
-  // of the selected calculation area: not built yet.
+  // Refreshes the template verdicts and the template and thinning-grade
+  // layers (templateverdict.cpp).
   void RefreshTemplateVerdicts();
   // Attaches the laser cells to the calculation areas of clusters with a prognosis.
   void AttachLaserCells();
@@ -351,6 +354,145 @@ class TChildForm {
   // on-demand detection, and switching its display off before a replay.
   void stripRoadDensityAfterDetection();
   void stripRoadDensityDisplayOff();
+
+  // ==== strip road density (tathet*.cpp) ====
+  // The stand density along the strip roads: classes every positioned stem of
+  // a described cluster as a strip road tree or a tree between the roads,
+  // walks a stretch of road from every stop, and gives every calculation area
+  // the trimmed mean of its stretches (tathetGy, tathetSt, kv30, the species
+  // mixes) and the four density layers. Shows a message and computes nothing
+  // when the object has no calculation area.
+  void BeraknaTathet();
+  // Its triggers: the button, a click on CBBransleSv (the check box holds its
+  // new state) and Enter in the six edits with the edit's text. An empty edit
+  // gets its default back; a lower percentile above the upper one, and an
+  // upper one below the lower, get theirs.
+  void BtnBerTathetClick();
+  void CBBransleSvClick();
+  void LblEdDelstrackaKeyPress(const std::string& text);
+  void LblEdTathetMeterKeyPress(const std::string& text);
+  void LblEdOvrePercentilKeyPress(const std::string& text);
+  void LblEdNedrePercentilKeyPress(const std::string& text);
+  void LblEdKranvSvTrslKeyPress(const std::string& text);
+  void LblEdKranvMSvTrslKeyPress(const std::string& text);
+  // Which density the map shows: basal area or stems (only while the density panel is shown).
+  void RBTathetGyClick();
+  void RBTathetStClick();
+  // Every key release in the access edit: the advanced strip road settings
+  // (PnlSvInst) and the density settings (PnlTathet) show while it holds the
+  // access code, and hide for any other text.
+  void LblEdLasUppTathetKeyUp(const std::string& text);
+  // Whether any density layer holds items.
+  bool densityResultsExist() const;
+  bool PnlTathetVisible = false;
+  // The hints of Label44 and LblEdKranvSvTrsl: the makers' offset window, empty for others.
+  std::string Label44Hint;
+  std::string LblEdKranvSvTrslHint;
+
+  // ==== prognosis and template verdict (prognosis*.cpp, templateverdict*.cpp) ====
+  // The verdict of the thinning template for one calculation area whose
+  // prognosis succeeded: schedule, species part, height interval, colour band
+  // of the remaining stand and grade class.
+  void TemplateVerdict(int clusterIndex, int areaIndex);
+  // The verdicts of every successful area, then the template layer SerGmall.
+  void DrawTemplateLayer();
+  // The thinning-grade layer SerGallringsstyrka from the verdicts.
+  void DrawGradeLayer();
+  // The template chart ChartGmall for one shown calculation area whose
+  // prognosis succeeded; `state` belongs to the key-figure panel's refresh.
+  void DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateChartState& state);
+  // The tag of CBAnvLaser: set by the prognosis when the laser data looks outdated.
+  bool CBAnvLaserTag = false;
+  TTemplateChart ChartGmall;
+  RGB LblPrognosBeskr2Colour{255, 255, 255};  // the prognosis label's colour
+
+  // ==== exports (forestandexport.cpp, ogiexport.cpp, exportcommand.cpp) ====
+  // The export tab's button: writes the Forestand document (N.xml), the OGI
+  // document (N.ogi) and the calculation-area outlines (N_WKT.csv) into the
+  // folder outputRoot/N, N being LblEdFsName cleaned of path separators and
+  // "..". Returns the paths written. A file that cannot be written is
+  // reported through the sink, naming it and the reason; the files written
+  // before it stay.
+  std::vector<std::filesystem::path> BitBtnExporteraForestandClick(const std::filesystem::path& outputRoot);
+  // The Forestand document of the object: the removal and, when the
+  // prognosis sum succeeds, the remaining stand and the stand before.
+  std::string buildForestandDocument();
+  // The smoothed per-hectare figures (utj*) of every harvested grid square.
+  void smoothSquareFigures();
+  // Sums the successful prognoses into the summary area; whether the
+  // prognosis states are exported.
+  bool sumWholeObjectPrognosis();
+  // The harvested squares outside the described calculation areas as the
+  // shape "ovrigaDelarAvObjektet" enclosed in the object's shape O; A is the
+  // summary area's area.
+  void addOtherPartsShape(forestand::tFsPlaceShape& O, double A, bool withPopulations);
+  // The OGI document of the object; writes D/N_WKT.csv on the way.
+  std::string buildOgiDocument(const std::filesystem::path& D, const std::string& N);
+  // The document under construction; each builder replaces it and releases it when done.
+  std::shared_ptr<forestand::tRoot> forestandRes;
+  double arealPrognosValda = 0;  // area of all areas with a successful prognosis, ha
+  std::string Memo2 = "Memo2";   // the export tab's memo: its placeholder until the first export
+  // The clock of the export's dates; the system clock when not set.
+  std::function<std::chrono::system_clock::time_point()> exportClock;
+
+  // ==== shapefile exports (shapeexport.cpp) ====
+  // What one shapefile export did: whether its files were written and where
+  // (basePath: the folder and name the extensions .shp, .shx, .dbf and .prj
+  // are added to), or which file could not be created and why.
+  struct TShapeExportResult {
+    bool written = false;
+    std::filesystem::path basePath;
+    std::string failure;  // empty when written, or when there was nothing to export
+  };
+  // The export tab's "Exportera": the calculation areas as one square polygon
+  // per harvested square, into outputRoot/N/N.* with N = LblEdShpName (made
+  // "test" when empty) cleaned of path separators and "..". The window passes
+  // hprPath, the command line its export folder. Without prognoses, or when
+  // the files cannot be created, it shows the message and writes nothing.
+  // Throws std::runtime_error naming the file and the reason when writing
+  // fails after the files were created (the files written so far stay).
+  TShapeExportResult BtnExporteraPrognosdataClick(const std::filesystem::path& outputRoot);
+  // The strip road tab's "Exportera stickvägar": one line per strip road
+  // segment into outputRoot/stickvagar_alla (all stems chosen) or
+  // outputRoot/stickvagar_nya; shows "Klar!" when done. Failures as above.
+  TShapeExportResult BtnExporteraSvClick(const std::filesystem::path& outputRoot);
+  // Writes basePath + ".prj" with the object's reference system. Throws
+  // std::runtime_error naming the file and the reason when it cannot.
+  void writePrjFile(const std::filesystem::path& basePath) const;
+  bool Label35Visible = false;  // the export tab's "Klar!" label
+
+  // ==== key figures (presentcalcarea.cpp) ====
+  // Shows calculation area q of cluster r in the key-figure panel; the
+  // summary cluster (the last entry of clusters) with q = 0 shows all
+  // calculation areas. With several areas in valdaYtorArr they are shown together.
+  void PresentCalcArea(int r, int q);
+  // The panel PresentCalcArea would show for (r, q), the areas `picked` and
+  // the controls `c`, computed without showing it (the workspace is unchanged).
+  TKeyFigurePanel keyFigurePanel(int r, int q, const std::vector<std::pair<int, int>>& picked,
+                                 const TChildControls& c) const;
+  // A click on a calculation-area marker of the map, with the marker's label
+  // ("3.0002"): the left button picks that area, the right one adds it to the
+  // pick; picking every area shows them all together.
+  void SerPrognosClick(const std::string& label, bool rightButton);
+  // "Summa alla beräkningsytor": all calculation areas.
+  void BtnTotPrognosClick();
+  // Fills SGNyckeltalTrsl from the panel's strings and the three table check
+  // boxes (CBHansynTabell, CBTrslAndel, CBHansynTabellHa hold their new state).
+  void CBHansynTabellClick();
+  // Shows the stored selection again: after a recomputation of the
+  // calculation areas or their prognosis, and after a change of the view,
+  // unit, volume unit, weighing or own basal area. Nothing while no area was shown.
+  void RefreshKeyFigures();
+  // RBUttag / RBKvar clicked (the controls hold the new state).
+  void RBUttagClick();
+  // The area shown last: cluster (RBUttag's tag) and area (RBKvar's tag); -1 when none.
+  int RBUttagTag = -1, RBKvarTag = -1;
+  TKeyFigurePanel keyPanel;        // what the panel shows
+  TKeyFigureTable SGNyckeltalTrsl;  // the panel's grid, [column][row]
+  bool CBStamantalFunktionEnabled = true;
+  bool CBHansynTabellHaVisible = false;
+  bool LblLegendHansynVisible = false;
+  bool CBTrslAndelVisible = true;
 
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "analysis/tathet.h"
 #include "common/numtext.h"
 
 namespace quorvik {
@@ -147,6 +148,60 @@ const std::map<std::string, Setter, std::less<>>& setters() {
          if (c.RBBransleSv) c.rbAllaKranvinklarSv = c.rbKranvinkelSv = false;
          return true;
        }},
+      // ==== strip road density ====
+      // The edits take one to three digits, or nothing (their default then applies).
+      {"LblEdDelstracka", [](TChildControls& c, std::string_view v) { return tathet::setEdit(c.LblEdDelstracka, v); }},
+      {"LblEdTathetMeter", [](TChildControls& c, std::string_view v) { return tathet::setEdit(c.LblEdTathetMeter, v); }},
+      {"LblEdOvrePercentil",
+       [](TChildControls& c, std::string_view v) { return tathet::setEdit(c.LblEdOvrePercentil, v); }},
+      {"LblEdNedrePercentil",
+       [](TChildControls& c, std::string_view v) { return tathet::setEdit(c.LblEdNedrePercentil, v); }},
+      {"LblEdKranvMSvTrsl", [](TChildControls& c, std::string_view v) { return tathet::setEdit(c.LblEdKranvMSvTrsl, v); }},
+      {"CBBransleSv", boolSetter(&TChildControls::CBBransleSv)},
+      // The density choice is a radio pair: checking one clears the other.
+      {"RBTathetGy",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBTathetGy)) return false;
+         if (c.RBTathetGy) c.RBTathetSt = false;
+         return true;
+       }},
+      {"RBTathetSt",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBTathetSt)) return false;
+         if (c.RBTathetSt) c.RBTathetGy = false;
+         return true;
+       }},
+      {"LblEdLasUppTathet", textSetter(&TChildControls::LblEdLasUppTathet)},
+      // ==== key figures ====
+      // Two radio pairs: checking one clears the other.
+      {"RBUttag",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBUttag)) return false;
+         c.RBKvar = !c.RBUttag;
+         return true;
+       }},
+      {"RBKvar",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBKvar)) return false;
+         c.RBUttag = !c.RBKvar;
+         return true;
+       }},
+      {"RBVagSamman",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBVagSamman)) return false;
+         c.RBSepPrognos = !c.RBVagSamman;
+         return true;
+       }},
+      {"RBSepPrognos",
+       [](TChildControls& c, std::string_view v) {
+         if (!parseBool(v, c.RBSepPrognos)) return false;
+         c.RBVagSamman = !c.RBSepPrognos;
+         return true;
+       }},
+      {"CBTrslAndel", boolSetter(&TChildControls::CBTrslAndel)},
+      {"CBStamantalFunktion", boolSetter(&TChildControls::CBStamantalFunktion)},
+      {"CBHansynTabell", boolSetter(&TChildControls::CBHansynTabell)},
+      {"CBHansynTabellHa", boolSetter(&TChildControls::CBHansynTabellHa)},
   };
   return table;
 }

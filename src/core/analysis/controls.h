@@ -79,6 +79,30 @@ struct TChildControls {
   bool rbKranvinkelSv = false;      // stems felled within the crane-angle window (new strip roads)
   bool RBBransleSv = false;         // fuel-adapted stems
   int TrackBarStickvagar = 0;       // the replay's group marker
+  // ==== strip road density ====
+  // Edits of one to three digits (LblEdKranvSvTrsl above is the strip road
+  // trees' boom-angle limit G).
+  std::string LblEdDelstracka = "50";      // length of a density stretch, m
+  std::string LblEdTathetMeter = "500";    // density per this many metres of strip road
+  std::string LblEdOvrePercentil = "100";  // upper percentile of the trimmed mean, %
+  std::string LblEdNedrePercentil = "0";   // lower percentile, %
+  std::string LblEdKranvMSvTrsl = "50";    // boom angle beyond which a tree stood between the roads, degrees
+  bool CBBransleSv = false;  // strip road trees are the fuel-adapted stems instead
+  // Which density the map shows: one radio group.
+  bool RBTathetGy = true;   // basal area
+  bool RBTathetSt = false;  // stems
+  std::string LblEdLasUppTathet;  // the access edit of the advanced settings
+  // ==== key figures ====
+  // The panel shows the removal ("uttag") or the remaining stand ("kvar"): one radio group.
+  bool RBUttag = true;
+  bool RBKvar = false;
+  // All calculation areas: weighed together, or the separate prognosis of the whole object.
+  bool RBVagSamman = true;
+  bool RBSepPrognos = false;
+  bool CBTrslAndel = false;          // species columns as shares
+  bool CBStamantalFunktion = false;  // stem count and mean stem by function (remaining stand)
+  bool CBHansynTabell = false;       // the table shows the retention objects instead
+  bool CBHansynTabellHa = true;      // ... per hectare of the harvested area
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).

@@ -1,0 +1,84 @@
+#pragma once
+// The key-figure panel of a calculation area ("Vald yta"): what was removed,
+// or what remains after the thinning, per species and per hectare, for one
+// calculation area picked on the map, for several picked together, or for
+// all of them; with the thinning grade and quotient, the strip-road
+// indicators, one figure in the map's unit, the table of the panel (or the
+// retention objects instead) and the diameter distribution chart.
+//
+// The panel only reads the calculation areas; nothing here changes them.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harvest/species.h"
+
+namespace quorvik {
+
+// The panel's table: 7 columns (row labels, all species, species 1..5) by 12
+// rows, addressed [column][row]. Rows 2, 4, 6, 8 and 10 stay blank unless a
+// by-function or share row is shown there.
+using TKeyFigureTable = std::array<std::array<std::string, 12>, 7>;
+inline constexpr int keyTableColumns = 7, keyTableRows = 12;
+// The plotted diameter classes of the chart: 20-mm classes 0..20.
+inline constexpr int dbhChartClasses = 21;
+
+// Everything one refresh of the panel shows. Sums by species s (0 all
+// species, 1 pine, 2 spruce, 3 birch, 4 contorta, 5 other broadleaf).
+struct TKeyFigurePanel {
+  // What is shown: cluster and area index (the summary cluster with area 0
+  // stands for all calculation areas) and the calculation areas taken in.
+  int r = -1, q = -1;
+  bool all = false;
+  bool weighed = false;  // several areas weighed together (else one area's own figures)
+  bool removal = true;   // the removal is shown (else the remaining stand)
+  std::vector<std::pair<int, int>> included;
+
+  // The figures. A = area (ha); BAu removed basal area (m2); E basal area
+  // (m2/ha; a total while the removal is shown before it is divided); G
+  // stems, I volume in the chosen unit (totals); L DGV (mm); N HGV (m);
+  // F stems by function (remaining stand). -1 where nothing is known.
+  double A = 0;
+  std::array<double, 6> BAu{}, E{}, G{}, I{}, L{}, N{}, F{};
+  double B = 0;               // basal area before the thinning, m2/ha
+  double quotient = 0;        // thinning quotient of several areas weighed together; 0 for one area
+  double dominantHeight = 0;  // m
+  long long grade = 0;        // thinning grade, %
+
+  // The texts of the panel.
+  std::string GBValdPrognos;    // the panel's caption
+  std::string LblPrognosBeskr;  // area, dominant height, DGV, HGV and species mix
+  std::string LblPrognosBeskr2; // status: grade and quotient, or why there is no prognosis
+  std::string LblPrognosBeskr3; // the strip-road indicators
+  RGB LblPrognosBeskr3Colour{255, 255, 255};
+  std::string LblPrognosText;   // the one figure in the map's unit
+  RGB LblPrognosTextColour{255, 255, 255};
+  std::string LblEdAlder;       // the shown area's age; empty when several are weighed together
+
+  // The table strings.
+  TKeyFigureTable prognosArr;       // values
+  TKeyFigureTable prognosAndelArr;  // species shares in percent
+  std::array<std::array<std::string, 2>, 7> stamantalFunktionArr;  // rows 6 and 8 by function
+  TKeyFigureTable hansynArr;        // retention objects, counts
+  TKeyFigureTable hansynHaArr;      // retention objects per hectare of the harvested area
+
+  // The diameter distribution: the plotted quantity per species 1..5 and
+  // class 0..20 (x = 2 class + 1 cm), the removal shares in percent of one
+  // area with a prognosis (x = 2 class), and the left axis title.
+  std::array<std::array<double, dbhChartClasses>, 6> dbhValues{};
+  std::vector<double> dbhRemovalShares;
+  std::string dbhAxisTitle;
+};
+
+// The series of the diameter distribution chart (view "ChartDbhFordeln"):
+// one per species 1..5, then the removal shares.
+inline constexpr const char* dbhChartView = "ChartDbhFordeln";
+std::string dbhSeriesName(int species);  // "SerDbhFordeln1".."SerDbhFordeln5"
+inline constexpr const char* dbhRemovalShareSeries = "SerDbhUttProc";
+
+// The map-handling help text (LblKarthantering): left click picks one
+// calculation area, right click several.
+std::string mapHandlingHelpText();
+
+}  // namespace quorvik
