@@ -61,6 +61,41 @@ bool writeMap(const TChildForm& w, const AnalyseOptions& o, std::ostream& err) {
   return writeText(o.mapPath, svg, err);
 }
 
+// The object's exports into DIR: the Forestand and OGI documents with the WKT
+// file, the calculation-area shapefile and the strip road shapefile. A
+// failure names the file and why; what was written stays.
+bool writeExports(TChildForm& w, const fs::path& dir, std::ostream& out, std::ostream& err, bool quiet) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    err << "quorvik analyse: cannot create " << dir.string() << ": " << ec.message() << "\n";
+    return false;
+  }
+  bool ok = true;
+  std::vector<fs::path> written;
+  const size_t messagesBefore = w.messages.size();
+  auto docs = w.BitBtnExporteraForestandClick(dir);
+  written.insert(written.end(), docs.begin(), docs.end());
+  if (w.messages.size() > messagesBefore && docs.size() < 3) ok = false;
+  for (auto exportShape : {&TChildForm::BtnExporteraPrognosdataClick, &TChildForm::BtnExporteraSvClick}) {
+    try {
+      auto r = (w.*exportShape)(dir);
+      if (r.written)
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) written.push_back(fs::path(r.basePath.string() + ext));
+      else if (!r.failure.empty()) {
+        err << "quorvik analyse: " << r.failure << "\n";
+        ok = false;
+      }
+    } catch (const std::exception& e) {
+      err << "quorvik analyse: " << e.what() << "\n";
+      ok = false;
+    }
+  }
+  if (!quiet)
+    for (const auto& p : written) out << "exported: " << p.string() << "\n";
+  return ok;
+}
+
 int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
   std::string error;
   auto opts = parseAnalyseOptions(args, error);
@@ -124,7 +159,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
 
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
-  if (!opts->exportDir.empty()) err << "quorvik analyse: --export: no exports are written by this version\n";
+  if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet)) return 1;
 
   if (!opts->jsonPath.empty()) {
     std::string json = reportJson(w, crsReportName(opts->referenceSystemCode, opts->rt90));

@@ -7,6 +7,7 @@
 
 #include "common/language.h"
 #include "harvest/species.h"
+#include "analysis/prognosis.h"
 #include "settings/settingsdocument.h"
 #include "common/numtext.h"
 
@@ -122,6 +123,18 @@ void writeStandTotals(Writer& w, const TypeDefs::TSpeciesDbhTable& t) {
   w.EndObject();
 }
 
+void writeStandRow(Writer& w, const TypeDefs::TStandTable& t) {
+  const auto& v = t[0];
+  w.StartObject();
+  key(w, "stems"), w.Int(static_cast<int>(v[0]));
+  key(w, "basalArea"), w.Double(v[1]);
+  key(w, "m3sub"), w.Double(v[2]);
+  key(w, "m3sk"), w.Double(v[5]);
+  key(w, "hgv"), w.Double(v[3]);
+  key(w, "dgv"), w.Double(v[4]);
+  w.EndObject();
+}
+
 void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs::TSubCluster& s) {
   const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
   w.StartObject();
@@ -143,10 +156,18 @@ void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs:
   key(w, "gStyrka"), w.Double(s.gStyrka);
   key(w, "gKvot"), w.Double(s.gKvot);
   key(w, "gModell"), str(w, s.gModell);
+  key(w, "malGy"), w.Double(s.malGy);
   key(w, "resultMessage"), str(w, s.resultMessage);
-  key(w, "kv30"), w.Int(s.kv30);
+  key(w, "TGLKvar"), str(w, s.TGLKvar);
+  key(w, "kv30"), w.Double(s.kv30);
+  key(w, "tathetGy"), w.Double(s.tathetGy);
+  key(w, "tathetSt"), w.Int(s.tathetSt);
   key(w, "removal");
   writeStandTotals(w, s.trslDbhUttArr);
+  key(w, "remaining");
+  writeStandRow(w, s.trslKvarArr);
+  key(w, "before");
+  writeStandRow(w, s.trslForeArr);
   w.EndObject();
 }
 
@@ -172,6 +193,46 @@ void writeClusters(Writer& w, const TChildForm& f) {
   w.EndArray();
 }
 
+// The key-figure panel for all calculation areas, in the removal and in the
+// remaining-stand view, as the window shows it.
+void writePanel(Writer& w, const TKeyFigurePanel& p) {
+  w.StartObject();
+  key(w, "GBValdPrognos"), str(w, p.GBValdPrognos);
+  key(w, "LblPrognosBeskr"), str(w, p.LblPrognosBeskr);
+  key(w, "LblPrognosBeskr2"), str(w, p.LblPrognosBeskr2);
+  key(w, "LblPrognosBeskr3"), str(w, p.LblPrognosBeskr3);
+  key(w, "LblPrognosText"), str(w, p.LblPrognosText);
+  key(w, "grade"), w.Int64(p.grade);
+  key(w, "quotient"), w.Double(p.quotient);
+  key(w, "basalAreaHa"), w.Double(p.E[0]);
+  key(w, "prognosArr");
+  w.StartArray();
+  for (int row = 0; row < keyTableRows; ++row) {
+    w.StartArray();
+    for (int col = 0; col < keyTableColumns; ++col) str(w, p.prognosArr[static_cast<size_t>(col)][static_cast<size_t>(row)]);
+    w.EndArray();
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
+void writeKeyFigures(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  key(w, "lblAreal"), str(w, f.lblAreal);
+  key(w, "lblUttag"), str(w, f.lblUttag);
+  if (!f.clusters.empty()) {
+    const int summary = static_cast<int>(f.clusters.size()) - 1;
+    for (bool removal : {true, false}) {
+      TChildControls c = f.controls;
+      c.RBUttag = removal;
+      c.RBKvar = !removal;
+      key(w, removal ? "removal" : "remaining");
+      writePanel(w, f.keyFigurePanel(summary, 0, {}, c));
+    }
+  }
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -191,10 +252,7 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   key(w, "stripRoads");
   writeStripRoads(w, f);
   key(w, "keyFigures");
-  w.StartObject();
-  key(w, "lblAreal"), str(w, f.lblAreal);
-  key(w, "lblUttag"), str(w, f.lblUttag);
-  w.EndObject();
+  writeKeyFigures(w, f);
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);
@@ -220,6 +278,37 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   out << '\n';
   out << "stems: " << f.stems.size() << " accepted of " << f.totStemCount << '\n';
   out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.gridSize << " m squares)\n";
+  // Per calculation area: removal and remaining stand per hectare.
+  const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
+  bool header = false;
+  for (size_t c = 0; c < f.clusters.size(); ++c) {
+    const auto& cl = f.clusters[c];
+    if (!cl.uttBeskr) continue;
+    for (size_t a = 0; a < cl.subClusters.size(); ++a) {
+      const auto& s = cl.subClusters[a];
+      if (s.area <= 0) continue;
+      if (!header) {
+        out << "calculation areas (per hectare; removal / remaining):\n";
+        header = true;
+      }
+      const auto& u = s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
+      const auto& k = s.trslKvarArr[0];
+      const bool summary = c + 1 == f.clusters.size();
+      out << "  " << (summary ? std::string("all") : calcAreaName(static_cast<int>(c), static_cast<int>(a))) << ": "
+          << fixedText(s.area, 2) << " ha, OH " << fixedText(s.OH, 1) << " m, "
+          << (s.loggingFormIndex < inst.loggingFormArr.size()
+                  ? prognosis::loggingFormName(inst.loggingFormArr[s.loggingFormIndex][0])
+                  : "")
+          << "; stems " << fixedText(u[0] / s.area, 0) << " / " << fixedText(k[0] / s.area, 0) << ", basal area "
+          << fixedText(u[1] / s.area, 1) << " / " << fixedText(k[1] / s.area, 1) << " m2, volume "
+          << fixedText(u[2] / s.area, 1) << " / " << fixedText(k[2] / s.area, 1) << " m3sub";
+      if (s.successful)
+        out << "; thinning grade " << fixedText(100 * s.gStyrka, 0) << " %, quotient " << fixedText(s.gKvot, 2);
+      else if (!s.resultMessage.empty())
+        out << "; " << s.resultMessage;
+      out << '\n';
+    }
+  }
   out << "strip roads: " << fixedText(f.stickvagslangd, 0) << " m, " << numText(f.stickvagsbredd) << " m wide, "
       << f.stickvagsandel << " % of the area\n";
 }
