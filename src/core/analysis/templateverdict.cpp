@@ -225,6 +225,8 @@ void TChildForm::DrawGradeLayer() {
 void TChildForm::RefreshTemplateVerdicts() {
   DrawTemplateLayer();
   DrawGradeLayer();
+  // The key-figure panel shows what the verdicts now say (once it shows anything).
+  RefreshKeyFigures();
 }
 
 }  // namespace quorvik
