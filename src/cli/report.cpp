@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <array>
 
 #include "common/language.h"
 #include "harvest/species.h"
@@ -108,23 +109,10 @@ void writeStripRoads(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
-// Row 0 (all species), class 31 (all classes) of a stand table: totals, and
-// the basal-area-weighted mean height and diameter (the division stores means
-// in values 3 and 4).
-void writeStandTotals(Writer& w, const TypeDefs::TSpeciesDbhTable& t) {
-  const auto& v = t[0][TypeDefs::TSpeciesDbhTable::allClasses];
-  w.StartObject();
-  key(w, "stems"), w.Int(static_cast<int>(v[0]));
-  key(w, "basalArea"), w.Double(v[1]);
-  key(w, "m3sub"), w.Double(v[2]);
-  key(w, "m3sk"), w.Double(v[5]);
-  key(w, "hgv"), w.Double(v[3]);
-  key(w, "dgv"), w.Double(v[4]);
-  w.EndObject();
-}
-
-void writeStandRow(Writer& w, const TypeDefs::TStandTable& t) {
-  const auto& v = t[0];
+// The all-species totals of a stand table: stems, basal area and volumes,
+// and the basal-area-weighted mean height and diameter (values 3 and 4 hold
+// means once the division or the prognosis has divided them).
+void writeStandValues(Writer& w, const std::array<double, 6>& v) {
   w.StartObject();
   key(w, "stems"), w.Int(static_cast<int>(v[0]));
   key(w, "basalArea"), w.Double(v[1]);
@@ -163,11 +151,11 @@ void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs:
   key(w, "tathetGy"), w.Double(s.tathetGy);
   key(w, "tathetSt"), w.Int(s.tathetSt);
   key(w, "removal");
-  writeStandTotals(w, s.trslDbhUttArr);
+  writeStandValues(w, s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses]);
   key(w, "remaining");
-  writeStandRow(w, s.trslKvarArr);
+  writeStandValues(w, s.trslKvarArr[0]);
   key(w, "before");
-  writeStandRow(w, s.trslForeArr);
+  writeStandValues(w, s.trslForeArr[0]);
   w.EndObject();
 }
 

@@ -7,6 +7,7 @@
 
 #include "analysis/childform.h"
 #include "common/datetext.h"
+#include "platform/stemcorrection.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -82,6 +83,30 @@ TEST(WorkspaceOpen, RealFilesGiveTheirObjectFacts) {
     EXPECT_EQ(isoDateText(w->startDate), w->datumStr);
     for (auto [key, cls] : c.species) EXPECT_EQ(w->FSspIndexDict.at(key), cls) << key;
     EXPECT_TRUE(w->unreadFiles.empty());
+  }
+}
+
+// Every stage of the presentation runs on every real file without a message,
+// with the stem-correction processor's results (the small files simply give
+// no calculation area).
+TEST(WorkspaceOpen, RealFilesRunEveryStageWithoutAMessage) {
+  const char* files[] = {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
+                         "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "HPR_V0303_MaxiXplorer_0324_20220424.hpr",
+                         "HPR_V0306_TimberMaticH_021015_20241119.hpr"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    WorkspaceFixture fx;
+    KestromProcessor processor;
+    fx.env.processor = &processor;
+    fx.env.programFolder = dir.path;
+    auto w = fx.workspace();
+    std::vector<std::string> stages;
+    w->onStage = [&](const std::string& s) { stages.push_back(s); };
+    w->OpenFiles({dir.copy(testing::realHpr(name))});
+    EXPECT_TRUE(w->Kestrom);
+    EXPECT_EQ(w->messages, std::vector<std::string>{});
+    EXPECT_EQ(stages.size(), 9u);  // SkrivLogg to settings UI_2: none was cut short
   }
 }
 
@@ -198,7 +223,7 @@ TEST(WorkspaceOpen, EncodingAndNamespaceVariantsOpenAlike) {
   auto pos = out.find("xmlns=");
   out.replace(pos, 6, "xmlns:sf=");
   auto uri = out.find("urn:quillane:stanford2010");
-  out.replace(uri, 25, "urn:skogforsk:stanford2010");
+  out.replace(uri, 25, "urn:example:stanford2010");
   const std::pair<const char*, std::string> variants[] = {
       {"plain", plain}, {"bom+crlf", "\xEF\xBB\xBF" + crlf}, {"prefixed", out}};
   for (const auto& [name, text] : variants) {
