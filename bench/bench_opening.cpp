@@ -132,6 +132,41 @@ long peakMemoryOfOpening(const std::vector<fs::path>& files) {
   return ru.ru_maxrss * 1024L;
 }
 
+// The whole opening with every stage (the files carry the stem-correction
+// results, so the calculation areas, the prognosis and the key figures run),
+// then each rerun a user triggers in the window.
+struct FullTimes {
+  double opening = 0;
+  std::map<std::string, double> rerun;
+};
+
+FullTimes openFullAndRerun(const std::vector<fs::path>& processed) {
+  RecordingSink sink;
+  MemoryStore store;
+  TSettingsForm settings;
+  settings.FormCreate(store, 1);
+  TWorkspaceEnv env;
+  env.sink = &sink;
+  env.store = &store;
+  env.settings = &settings;
+  env.sleep = [](int) {};
+  FullTimes t;
+  auto a = Clock::now();
+  TChildForm w(env);
+  w.OpenFiles(processed);  // already processed: nothing is renamed
+  t.opening = seconds(a, Clock::now());
+  auto time = [&](const char* what, auto&& f) {
+    auto b = Clock::now();
+    f();
+    t.rerun[what] = seconds(b, Clock::now());
+  };
+  time("Enter in the grid size (14 m)", [&] { w.edKvadratstorlekKeyPress("14"); });
+  time("Enter in a strip road setting", [&] { w.LblEdStamAvstKeyPress("11"); });
+  time("the density button", [&] { w.BtnBerTathetClick(); });
+  time("TrackBar2 to 3", [&] { w.TrackBar2Change(3); });
+  return t;
+}
+
 double processOnce(const std::vector<fs::path>& files, const fs::path& scratch) {
   fs::remove_all(scratch);
   fs::create_directories(scratch);
@@ -203,6 +238,24 @@ int main(int argc, char** argv) {
     for (auto& [k, v] : stages) row("  " + k, median(v));
     row("opening (all of the above)", median(open));
     row("stem-correction processing", median(proc));
+    // Processed copies for the whole opening with every stage.
+    fs::path full = work / ("processed-" + std::to_string(n));
+    if (!fs::exists(full)) {
+      processOnce(files, full);
+    }
+    std::vector<fs::path> processed = hprFiles(full);
+    std::vector<double> fullOpen;
+    std::map<std::string, std::vector<double>> reruns;
+    for (int r = 0; r < runs; ++r) {
+      auto ft = openFullAndRerun(processed);
+      fullOpen.push_back(ft.opening);
+      for (auto& [k, v] : ft.rerun) reruns[k].push_back(v);
+    }
+    double fo = median(fullOpen);
+    row("opening with every stage (processed files)", fo);
+    for (auto& [k, v] : reruns)
+      std::printf("%-8d %-40s %10.4f %8.2f  (x opening %.3f)\n", n, ("  rerun: " + k).c_str(), median(v),
+                  p > 0 ? median(v) / p : 0.0, fo > 0 ? median(v) / fo : 0.0);
     long peak = peakMemoryOfOpening(files);
     auto bytes = totalSize(files);
     std::printf("%-8d %-40s %10.1f MB  files %.1f MB  ratio %.2f  (%zu stems accepted)\n", n, "peak memory of opening",
