@@ -40,13 +40,23 @@ void TAreaGrid::grow(int belowI, int aboveI, int belowJ, int aboveJ) {
   const std::int64_t newRows = std::int64_t{rows_} + belowI + aboveI;
   const std::int64_t newCols = std::int64_t{cols_} + belowJ + aboveJ;
   if (!fits(newRows, newCols)) throw std::bad_alloc();
-  std::vector<TypeDefs::TGridData> cells(static_cast<std::size_t>(newRows) * static_cast<std::size_t>(newCols));
   // Every old square moves to its index shifted by the squares added below;
-  // the squares around it are new and empty.
-  for (int i = 0; i < rows_; ++i)
-    for (int j = 0; j < cols_; ++j)
-      cells[static_cast<std::size_t>(i + belowI) * static_cast<std::size_t>(newCols) +
-            static_cast<std::size_t>(j + belowJ)] = std::move(cells_[index(i, j)]);
+  // the squares around it are new and empty. The new grid is written in
+  // index order, each square once: an object read from many documents grows
+  // its grid with every one of them.
+  std::vector<TypeDefs::TGridData> cells;
+  cells.reserve(static_cast<std::size_t>(newRows) * static_cast<std::size_t>(newCols));
+  const TypeDefs::TGridData empty{};
+  for (std::int64_t i = 0; i < newRows; ++i) {
+    const std::int64_t oldI = i - belowI;
+    if (oldI < 0 || oldI >= rows_) {
+      cells.insert(cells.end(), static_cast<std::size_t>(newCols), empty);
+      continue;
+    }
+    cells.insert(cells.end(), static_cast<std::size_t>(belowJ), empty);
+    for (int j = 0; j < cols_; ++j) cells.push_back(std::move(cells_[index(static_cast<int>(oldI), j)]));
+    cells.insert(cells.end(), static_cast<std::size_t>(aboveJ), empty);
+  }
   cells_.swap(cells);
   rows_ = static_cast<int>(newRows);
   cols_ = static_cast<int>(newCols);
