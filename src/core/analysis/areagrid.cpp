@@ -344,7 +344,7 @@ void TChildForm::UpdateArea() {
         if (r < p.nMin) continue;
         if (r >= p.nWhole) r = 8;
         areaGrid.at(i, j).area = r / 8.0;
-        addSquare(i, j, RGB{255, 255, 0}, eighthsLabel(r));
+        addSquare(i, j, colours::yellow, eighthsLabel(r));
       }
   }
   // 4. Squares with stems: whole, or reduced at the stand's edge.
@@ -353,14 +353,14 @@ void TChildForm::UpdateArea() {
       if (areaGrid.at(i, j).antal <= 0) continue;
       if (!controls.cbReduceraAreal) {
         areaGrid.at(i, j).area = 1;
-        addSquare(i, j, RGB{0, 128, 0}, "1");
+        addSquare(i, j, colours::green, "1");
         continue;
       }
       const int e = NeighboursOfSquare(areaGrid, i, j, minShare, p);
       TypeDefs::TGridData& sq = areaGrid.at(i, j);
       if (e > p.nRed) {
         sq.area = 1;
-        addSquare(i, j, sq.gles ? RGB{0, 0, 255} : RGB{0, 128, 0}, "1");
+        addSquare(i, j, sq.gles ? colours::blue : colours::green, "1");
       } else {
         sq.area = e / 9.0;
         const unsigned char c = shade(256 - 28 * e);

@@ -29,7 +29,7 @@ constexpr double ohTolerance = 1.0;      // m: dominant heights this close count
 constexpr double heightPercentile = 0.9; // the dominant height is this percentile of the tree heights
 constexpr int sampleLimit = 100;         // squares in the sample of one square's dominant height
 
-constexpr RGB silver{192, 192, 192};
+using colours::silver;
 constexpr RGB olive{128, 128, 0};
 
 bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }

@@ -28,13 +28,8 @@ constexpr double headingReach = 20.0;
 // Length of the heading arrow on the machine-direction map.
 constexpr double headingArrowLength = 14.0;
 
-const RGB red{255, 0, 0};
-const RGB yellow{255, 255, 0};
-const RGB blue{0, 0, 255};
-const RGB fuchsia{255, 0, 255};
-const RGB maroon{128, 0, 0};
-const RGB white{255, 255, 255};
-const RGB lime{0, 255, 0};
+using colours::blue, colours::fuchsia, colours::lime, colours::maroon, colours::red, colours::white,
+    colours::yellow;
 
 const char* const degree = "\u00BA";  // "º", as the machines' tables show angles
 

@@ -16,9 +16,7 @@ namespace quorvik {
 
 namespace {
 
-constexpr RGB white{255, 255, 255};
-constexpr RGB red{255, 0, 0};
-constexpr RGB yellow{255, 255, 0};
+using colours::red, colours::white, colours::yellow;
 constexpr RGB selectedSquare{255, 255, 255};
 constexpr RGB laserCell{0, 160, 80};
 

@@ -339,8 +339,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           const std::string label = std::to_string(index + 1);
           serAreal.items.push_back({double(Y), double(X), s.dbh / 100.0, 0, speciesColour(s.trslFS), label});
           serArealTransp.items.push_back({double(Y), double(X), double(controls.TrackBar1), 0,
-                                          s.bioAdapt < 1 ? RGB{255, 0, 0} : RGB{0, 255, 0}, ""});
-          serMachinePos.items.push_back({double(Y), double(X), 1, 0, RGB{255, 255, 0}, label});
+                                          s.bioAdapt < 1 ? colours::red : colours::lime, ""});
+          serMachinePos.items.push_back({double(Y), double(X), 1, 0, colours::yellow, label});
         });
 
         // Section 4: the stem code (step 10).

@@ -35,14 +35,11 @@ int penPixels(double metres, double pixelsPerMetre) {
 
 namespace {
 
+using colours::black, colours::lime, colours::red, colours::white;
 const RGB orange{255, 128, 0};
-const RGB lime{0, 255, 0};
 const RGB stemBlue{166, 202, 240};
 const RGB roadGreen{192, 220, 192};
-const RGB black{0, 0, 0};
-const RGB white{255, 255, 255};
-const RGB red{255, 0, 0};
-const RGB darkGreen{0, 128, 0};
+constexpr RGB darkGreen = colours::green;
 
 const char* const chartStickvagar = "chartStickvagar";
 const char* const densityLayers[] = {"SerTathetGy", "SerTathetSt", "SerTathetGyTGLBerYta", "SerTathetStTGLBerYta"};

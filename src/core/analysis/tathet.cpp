@@ -90,7 +90,7 @@ bool setEdit(std::string& edit, std::string_view text) {
 
 namespace {
 
-const RGB silver{192, 192, 192};
+using colours::silver;
 const char* const chartStickvagar = "chartStickvagar";
 const char* const layerGy = "SerTathetGy";
 const char* const layerSt = "SerTathetSt";

@@ -147,7 +147,7 @@ namespace {
 
 constexpr RGB olive{128, 128, 0};
 constexpr RGB grey{128, 128, 128};
-constexpr RGB silver{192, 192, 192};
+using colours::silver;
 
 }  // namespace
 

@@ -16,11 +16,7 @@ namespace quorvik {
 namespace {
 
 constexpr RGB black{0, 0, 0};
-constexpr RGB white{255, 255, 255};
-constexpr RGB green{0, 128, 0};
-constexpr RGB yellow{255, 255, 0};
-constexpr RGB red{255, 0, 0};
-constexpr RGB silver{192, 192, 192};
+using colours::green, colours::red, colours::silver, colours::white, colours::yellow;
 constexpr RGB lightRed{255, 128, 128};
 constexpr RGB grey{128, 128, 128};  // a remaining point without grade class
 

@@ -2,12 +2,9 @@
 // Names and map colours of the species classes 1..5.
 #include <string>
 
-namespace quorvik {
+#include "common/colour.h"
 
-struct RGB {
-  unsigned char r = 0, g = 0, b = 0;
-  bool operator==(const RGB&) const = default;
-};
+namespace quorvik {
 
 // Localised name of species class 1..5 (pine, spruce, birch, contorta, other);
 // "" outside 1..5.
