@@ -106,10 +106,11 @@ const Krueger& krueger() {
 // far below a millimetre on the ground.
 void sinCos(Real x, Real& s, Real& c) {
   constexpr Real halfPi = kPi / 2.0L;
-  const Real q = nearbyintl(x / halfPi);
-  const Real r = x - q * halfPi;
+  const Real turns = x / halfPi;  // the angles of a position are a few quarter turns at most
+  const long q = static_cast<long>(turns < 0 ? turns - 0.5L : turns + 0.5L);
+  const Real r = x - static_cast<Real>(q) * halfPi;
   const Real sr = sinl(r), cr = cosl(r);
-  switch (static_cast<long>(q) & 3) {
+  switch (q & 3) {
     case 0: s = sr, c = cr; break;
     case 1: s = cr, c = -sr; break;
     case 2: s = -sr, c = -cr; break;
