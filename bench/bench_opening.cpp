@@ -68,6 +68,23 @@ double parseOnly(const std::vector<fs::path>& files) {
   return seconds(t0, Clock::now());
 }
 
+// What a workspace needs around it: messages recorded, settings in memory,
+// no waits.
+struct Surroundings {
+  RecordingSink sink;
+  MemoryStore store;
+  TSettingsForm settings;
+  Surroundings() { settings.FormCreate(store, 1); }
+  TWorkspaceEnv env() {
+    TWorkspaceEnv e;
+    e.sink = &sink;
+    e.store = &store;
+    e.settings = &settings;
+    e.sleep = [](int) {};
+    return e;
+  }
+};
+
 struct OpeningTimes {
   std::map<std::string, double> stage;  // seconds per phase
   double total = 0;
@@ -75,15 +92,8 @@ struct OpeningTimes {
 };
 
 OpeningTimes openOnce(const std::vector<fs::path>& files) {
-  RecordingSink sink;
-  MemoryStore store;
-  TSettingsForm settings;
-  settings.FormCreate(store, 1);
-  TWorkspaceEnv env;
-  env.sink = &sink;
-  env.store = &store;
-  env.settings = &settings;
-  env.sleep = [](int) {};
+  Surroundings around;
+  TWorkspaceEnv env = around.env();
   OpeningTimes t;
   auto start = Clock::now();
   TChildForm w(env);
@@ -141,15 +151,8 @@ struct FullTimes {
 };
 
 FullTimes openFullAndRerun(const std::vector<fs::path>& processed) {
-  RecordingSink sink;
-  MemoryStore store;
-  TSettingsForm settings;
-  settings.FormCreate(store, 1);
-  TWorkspaceEnv env;
-  env.sink = &sink;
-  env.store = &store;
-  env.settings = &settings;
-  env.sleep = [](int) {};
+  Surroundings around;
+  TWorkspaceEnv env = around.env();
   FullTimes t;
   auto a = Clock::now();
   TChildForm w(env);

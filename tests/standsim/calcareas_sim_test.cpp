@@ -10,32 +10,10 @@
 #include <map>
 #include <numbers>
 
-#include "core/workspace_fixture.h"
-#include "platform/stemcorrection.h"
-#include "simtest.h"
+#include "opened.h"
 
 namespace standsim::test {
 namespace {
-
-struct Opened {
-  Written written;
-  quorvik::testing::WorkspaceFixture fixture;
-  quorvik::KestromProcessor processor;
-  std::unique_ptr<quorvik::TChildForm> w;
-};
-
-// A simulated object read with the stem-correction processor, so that the
-// stems carry tree heights and the calculation areas are formed.
-void openWithHeights(const SimOptions& o, const TempDir& dir, Opened* out) {
-  writeAndRead(o, dir, &out->written);
-  std::vector<std::filesystem::path> files;
-  for (const auto& n : out->written.names)
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".hpr") files.push_back(dir.path() / n);
-  out->fixture.env.processor = &out->processor;
-  out->fixture.env.programFolder = dir.path();
-  out->w = out->fixture.workspace();
-  out->w->OpenFiles(files);
-}
 
 bool inside(const rapidjson::Value& polygon, double n, double e) {
   bool in = false;
@@ -97,7 +75,7 @@ TEST(SimulatedCalcAreas, FollowTheSubStandsAndTheirDominantHeights) {
   SimOptions o = smallRun(seed, 3000);
   TempDir dir("divide");
   Opened op;
-  openWithHeights(o, dir, &op);
+  openSimulated(o, dir, &op);
   const auto& w = *op.w;
   ASSERT_TRUE(w.Kestrom);
   ASSERT_TRUE(w.uttBeskrivningar);
@@ -144,7 +122,7 @@ TEST(SimulatedCalcAreas, RemovalIsTheSumOfTheSimulatedStemsInTheSquares) {
   SimOptions o = smallRun(22, 2500);
   TempDir dir("removal");
   Opened op;
-  openWithHeights(o, dir, &op);
+  openSimulated(o, dir, &op);
   const auto& w = *op.w;
   ASSERT_TRUE(w.uttBeskrivningar);
   const auto byKey = truthStems(op.written.truth);

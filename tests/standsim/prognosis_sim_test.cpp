@@ -10,9 +10,7 @@
 #include <map>
 #include <numbers>
 
-#include "core/workspace_fixture.h"
-#include "platform/stemcorrection.h"
-#include "simtest.h"
+#include "opened.h"
 
 namespace standsim::test {
 namespace {
@@ -34,17 +32,10 @@ struct Compared {
 // Opens a simulated thinning with tree heights and compares the prognosis of
 // every calculation area with the simulated stand.
 std::vector<Compared> compare(const SimOptions& o, const TempDir& dir) {
-  Written written;
-  writeAndRead(o, dir, &written);
-  std::vector<std::filesystem::path> files;
-  for (const auto& n : written.names)
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".hpr") files.push_back(dir.path() / n);
-  quorvik::testing::WorkspaceFixture fixture;
-  quorvik::KestromProcessor processor;
-  fixture.env.processor = &processor;
-  fixture.env.programFolder = dir.path();
-  auto w = fixture.workspace();
-  w->OpenFiles(files);
+  Opened op;
+  openSimulated(o, dir, &op);
+  const Written& written = op.written;
+  auto& w = op.w;
 
   // The simulated trees (removed and left) summed by calculation area of the square they stand in.
   std::map<std::pair<int, int>, std::pair<double, double>> basal;  // left, removed

@@ -7,26 +7,10 @@
 #include <cstdio>
 #include <map>
 
-#include "core/workspace_fixture.h"
-#include "simtest.h"
+#include "opened.h"
 
 namespace standsim::test {
 namespace {
-
-struct Opened {
-  Written written;
-  quorvik::testing::WorkspaceFixture fixture;
-  std::unique_ptr<quorvik::TChildForm> w;
-};
-
-void openSimulated(const SimOptions& o, const TempDir& dir, Opened* out) {
-  writeAndRead(o, dir, &out->written);
-  std::vector<std::filesystem::path> files;
-  for (const auto& n : out->written.names)
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".hpr") files.push_back(dir.path() / n);
-  out->w = out->fixture.workspace();
-  out->w->OpenFiles(files);
-}
 
 struct FaultCase {
   const char* machine;
@@ -47,7 +31,7 @@ TEST_P(SimulatedFaults, CountersEqualWhatWasInjected) {
   o.zeroBoomShare = 0.02;
   TempDir dir(c.machine);
   Opened op;
-  openSimulated(o, dir, &op);
+  openSimulated(o, dir, &op, false);
   const auto& w = *op.w;
   const auto& faults = op.written.truth["faults"];
   EXPECT_TRUE(w.messages.empty()) << w.messages.front();
@@ -78,7 +62,7 @@ TEST(SimulatedCranePositions, FindTheTreesFarBetterThanTheMachinePosition) {
   SimOptions o = smallRun(5, 800);
   TempDir dir("crane");
   Opened op;
-  openSimulated(o, dir, &op);
+  openSimulated(o, dir, &op, false);
   auto& w = *op.w;
   ASSERT_TRUE(w.kranvinkel);
   w.rbKranKoordClick(true);

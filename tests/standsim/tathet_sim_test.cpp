@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "core/workspace_fixture.h"
+#include "opened.h"
 #include "analysis/tathet.h"
-#include "platform/stemcorrection.h"
-#include "simtest.h"
 
 namespace standsim::test {
 namespace {
@@ -24,17 +22,10 @@ namespace {
 TEST(SimulatedDensity, FollowsTheTreesTakenOutOfTheRoads) {
   SimOptions o = smallRun(31, 2500);
   TempDir dir("density");
-  Written written;
-  writeAndRead(o, dir, &written);
-  std::vector<std::filesystem::path> files;
-  for (const auto& n : written.names)
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".hpr") files.push_back(dir.path() / n);
-  quorvik::testing::WorkspaceFixture fixture;
-  quorvik::KestromProcessor processor;
-  fixture.env.processor = &processor;
-  fixture.env.programFolder = dir.path();
-  auto w = fixture.workspace();
-  w->OpenFiles(files);
+  Opened op;
+  openSimulated(o, dir, &op);
+  const Written& written = op.written;
+  auto& w = op.w;
   ASSERT_TRUE(w->uttBeskrivningar);
   ASSERT_FALSE(w->stemGroupArr.empty());
   w->BtnBerTathetClick();
