@@ -3,9 +3,11 @@
 // total area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/childform.h"
@@ -176,8 +178,8 @@ TEST_F(AreaGridTest, StemsBeyondTheLastSquareAreClampedIntoIt) {
 }
 
 TEST_F(AreaGridTest, GrowingKeepsEverySquareAtItsPlace) {
-  addStem(N0 + 50, E0 + 50, {.m3sub = 0.2});
-  addStem(N0 + 50, E0 + 50, {.m3sub = 0.3});
+  addStem(N0 + 50, E0 + 50, {.m3sub = 0.2, .tradhojd = 1700});
+  addStem(N0 + 50, E0 + 50, {.m3sub = 0.3, .tradhojd = 1500});
   addStem(N0 + 80, E0 + 60, {.m3sub = 0.4});
   w->BuildAreaGrid();
   const int rowsBefore = w->areaGrid.rows(), colsBefore = w->areaGrid.cols();
@@ -202,6 +204,10 @@ TEST_F(AreaGridTest, GrowingKeepsEverySquareAtItsPlace) {
   };
   EXPECT_EQ(at(N0 + 50, E0 + 50).antal, 2);
   EXPECT_NEAR(at(N0 + 50, E0 + 50).m3fub, 0.5, 1e-12);
+  // The heights move with their square.
+  ASSERT_EQ(at(N0 + 50, E0 + 50).numHeights, 2);
+  EXPECT_EQ(at(N0 + 50, E0 + 50).heights[0], 1700);
+  EXPECT_EQ(at(N0 + 50, E0 + 50).heights[1], 1500);
   EXPECT_EQ(at(N0 + 80, E0 + 60).antal, 1);
   EXPECT_NEAR(at(N0 + 80, E0 + 60).m3fub, 0.4, 1e-12);
   EXPECT_EQ(at(N0 - 100, E0 - 40).antal, 1);
@@ -210,6 +216,24 @@ TEST_F(AreaGridTest, GrowingKeepsEverySquareAtItsPlace) {
   int binned = 0;
   for (const auto& c : w->areaGrid.cells()) binned += c.antal;
   EXPECT_EQ(binned, 5);
+}
+
+// A square's heights read as 200 values, 0 where none was written; a copy
+// owns its own heights.
+TEST(GridSquareHeights, ReadAsTwoHundredValuesAndCopyDeeply) {
+  TypeDefs::TGridData a;
+  const TypeDefs::TGridData& ca = a;
+  EXPECT_EQ(ca.heights.size(), 200u);
+  EXPECT_EQ(ca.heights[199], 0);
+  EXPECT_EQ(std::count(ca.heights.begin(), ca.heights.end(), 0), 200);
+  a.heights[a.numHeights++] = 2100;
+  TypeDefs::TGridData b = a;
+  a.heights[0] = 900;
+  EXPECT_EQ(b.heights[0], 2100);
+  b = TypeDefs::TGridData{};
+  EXPECT_EQ(std::as_const(b).heights[0], 0);
+  TypeDefs::TGridData c = std::move(a);
+  EXPECT_EQ(c.heights[0], 900);
 }
 
 TEST_F(AreaGridTest, StemsFarApartEndTheOpeningWithADistanceError) {

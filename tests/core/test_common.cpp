@@ -1,9 +1,14 @@
 // The language selector, rounding and the number and date texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "common/xmlnames.h"
 #include "settings/installationstore.h"
 #include "workspace_fixture.h"
 
@@ -59,9 +64,55 @@ TEST(NumberText, ParsesDotAndCommaAndRejectsGarbage) {
   EXPECT_FALSE(parseDouble(""));
   EXPECT_FALSE(parseDouble("4.3m"));
   EXPECT_FALSE(parseDouble("abc"));
+  // Whole numbers take a shorter way than decimals: both give what the
+  // general conversion gives, sign and all.
+  const std::pair<const char*, double> numbers[] = {
+      {"283", 283.0}, {" -12\n", -12.0}, {"+0", 0.0}, {"007", 7.0}, {"123456789012345", 123456789012345.0},
+      {"1234567890123456789", 1234567890123456789.0}, {"1e3", 1000.0}, {"1,5e2", 150.0}, {"-0.25", -0.25}};
+  for (auto [text, value] : numbers) EXPECT_EQ(parseDouble(text), value) << text;
+  EXPECT_TRUE(std::signbit(*parseDouble("-0")));
+  const std::string bad[] = {"-", "+", "-+5", "1 2", "12a", "0x10", std::string(80, '9') + "x"};
+  for (const std::string& text : bad) EXPECT_FALSE(parseDouble(text)) << text;
+  EXPECT_EQ(parseDouble(std::string(70, '1') + ",5"), std::stod(std::string(70, '1') + ".5"));
   EXPECT_EQ(parseInt(" 13 "), 13);
   EXPECT_FALSE(parseInt("13.5"));
   EXPECT_FALSE(parseInt("99999999999999999999"));
+}
+
+// Children by local name, whatever their prefix, also past the first 32
+// that a record's index keeps at hand.
+TEST(ElementNames, ChildIndexFindsEveryChildByLocalNameAndPosition) {
+  std::string xml = "<Stem xmlns:a='urn:a'><a:StemKey>7</a:StemKey>text<!-- c --><Log>1</Log>";
+  for (int k = 2; k <= 40; ++k) xml += "<Log>" + std::to_string(k) + "</Log>";
+  xml += "<a:b:Odd>x</a:b:Odd><Last/></Stem>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str()));
+  const pugi::xml_node stem = doc.first_child();
+  const ChildIndex kids(stem);
+  EXPECT_STREQ(kids.text("StemKey"), "7");
+  EXPECT_EQ(kids.size(), 43u);
+  EXPECT_STREQ(kids.nth(0).name(), "a:StemKey");
+  EXPECT_STREQ(kids.nth(35).child_value(), "35");
+  EXPECT_STREQ(kids.nth(42).name(), "Last");
+  EXPECT_FALSE(kids.nth(43));
+  EXPECT_TRUE(kids("Last"));
+  EXPECT_TRUE(kids("Odd"));
+  EXPECT_FALSE(kids("Missing"));
+  int logs = 0, sum = 0;
+  kids.forEach("Log", [&](const pugi::xml_node& n) {
+    ++logs;
+    sum += std::stoi(n.child_value());
+  });
+  EXPECT_EQ(logs, 40);
+  EXPECT_EQ(sum, 40 * 41 / 2);
+  EXPECT_STREQ(kids.nextElement(kids.nth(0)).child_value(), "1");
+  EXPECT_STREQ(kids.nextElement(kids.nth(31)).child_value(), "32");
+  EXPECT_STREQ(kids.nextElement(kids.nth(41)).name(), "Last");
+  EXPECT_FALSE(kids.nextElement(kids.nth(42)));
+  for (const char* name : {"Stem", "a:Stem", "x:y:Stem"}) EXPECT_EQ(localName(name), "Stem") << name;
+  EXPECT_TRUE(hasLocalName("a:StemKey", "StemKey"));
+  EXPECT_FALSE(hasLocalName("StemKeys", "StemKey"));
+  EXPECT_FALSE(hasLocalName("a:Stem", "a"));
 }
 
 TEST(DateText, IsoDatesInAndOut) {

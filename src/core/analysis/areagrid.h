@@ -5,12 +5,54 @@
 // object's harvested area.
 #include <array>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace TypeDefs {
+
+// The tree heights (cm) a square keeps: room for 200, read as an array of
+// 200 that is 0 where nothing was written. The room is taken when the first
+// height is written, so the many squares without heights cost nothing and a
+// square moves cheaply when the grid grows.
+class THeights {
+ public:
+  static constexpr std::size_t kCapacity = 200;
+
+  THeights() = default;
+  THeights(const THeights& o) { *this = o; }
+  THeights& operator=(const THeights& o) {
+    if (this == &o) return *this;
+    if (!o.data_) {
+      data_.reset();
+    } else {
+      std::copy(o.data_.get(), o.data_.get() + kCapacity, room());
+    }
+    return *this;
+  }
+  THeights(THeights&&) noexcept = default;
+  THeights& operator=(THeights&&) noexcept = default;
+
+  static constexpr std::size_t size() { return kCapacity; }
+  int& operator[](std::size_t k) { return room()[k]; }
+  int operator[](std::size_t k) const { return data_ ? data_[k] : 0; }
+  const int* begin() const { return data_ ? data_.get() : zeros(); }
+  const int* end() const { return begin() + kCapacity; }
+
+ private:
+  int* room() {
+    if (!data_) data_ = std::make_unique<int[]>(kCapacity);  // zero-initialised
+    return data_.get();
+  }
+  static const int* zeros() {
+    static const std::array<int, kCapacity> none{};
+    return none.data();
+  }
+  std::unique_ptr<int[]> data_;
+};
 
 // One square of the area grid. The empty square is the value-initialised
 // record: every number 0, every flag false, empty strings.
@@ -32,7 +74,7 @@ struct TGridData {
   // m3sub of the stems with a top: element 0 all species, element k species class k.
   std::array<double, 6> trslVolArr{};
   std::uint8_t domTrsl = 0;        // dominant species class
-  std::array<int, 200> heights{};  // tree heights (cm) of the stems with a top, binning order
+  THeights heights;                // tree heights (cm) of the stems with a top, binning order
   std::uint8_t numHeights = 0;     // entries used in heights
   std::uint8_t SI = 0;             // site index
   std::string SIstr;

@@ -8,6 +8,8 @@
 // its logs and volumes, its stem code and the processor's results. The
 // per-stem work runs in nine guarded sections so that one bad value costs
 // only the rest of its section.
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,9 +46,9 @@ int fuelAdaptation(std::string_view text) {
 
 // The stem's base machine position: the last StemCoordinates marked as such,
 // else the first StemCoordinates.
-pugi::xml_node basePosition(const pugi::xml_node& stem) {
+pugi::xml_node basePosition(const ChildIndex& stem) {
   pugi::xml_node first, base;
-  forEachChild(stem, "StemCoordinates", [&](const pugi::xml_node& c) {
+  stem.forEach("StemCoordinates", [&](const pugi::xml_node& c) {
     if (!first) first = c;
     if (std::string_view(attribute(c, "receiverPosition").value()) == "Base machine position") base = c;
   });
@@ -86,33 +88,33 @@ bool booleanValue(const pugi::xml_node& n) {
 
 // The processed-stem element of a stem (by its category, the other kind when
 // the machine wrote that one).
-pugi::xml_node processedStem(const pugi::xml_node& stem, bool multi) {
-  pugi::xml_node p = child(stem, multi ? "MultiTreeProcessedStem" : "SingleTreeProcessedStem");
-  if (!p) p = child(stem, multi ? "SingleTreeProcessedStem" : "MultiTreeProcessedStem");
+pugi::xml_node processedStem(const ChildIndex& stem, bool multi) {
+  pugi::xml_node p = stem(multi ? "MultiTreeProcessedStem" : "SingleTreeProcessedStem");
+  if (!p) p = stem(multi ? "SingleTreeProcessedStem" : "MultiTreeProcessedStem");
   return p;
 }
 
 // Step 7c: the crane data of a positioned stem, from the first layout the
 // machine wrote.
-void readCraneData(const pugi::xml_node& stem, const pugi::xml_node& extension, TypeDefs::TStemCoord& c,
+void readCraneData(const ChildIndex& stem, const ChildIndex& extension, TypeDefs::TStemCoord& c,
                    const std::string& crs) {
 
   // Boom angle, extension (cm) and bearing at felling; a second BoomPositioning at the last cut.
-  if (pugi::xml_node boom = child(stem, "BoomPositioning")) {
-    int count = stemprep::elementCount(boom);
-    c.craneAngle = wholeNumber(nthElement(boom, 0));
-    c.craneLength = stemprep::craneLengthFromCentimetres(wholeNumber(nthElement(boom, 1)));
-    if (count > 2) c.machineDirection = wholeNumber(nthElement(boom, 2));
-    pugi::xml_node next = boom.next_sibling();
-    while (next && next.type() != pugi::node_element) next = next.next_sibling();
+  if (pugi::xml_node boomNode = stem("BoomPositioning")) {
+    const ChildIndex boom(boomNode);
+    c.craneAngle = wholeNumber(boom.nth(0));
+    c.craneLength = stemprep::craneLengthFromCentimetres(wholeNumber(boom.nth(1)));
+    if (boom.size() > 2) c.machineDirection = wholeNumber(boom.nth(2));
+    pugi::xml_node next = stem.nextElement(boomNode);
     if (isElement(next, "BoomPositioning")) c.craneAngleLastLog = wholeNumber(nthElement(next, 0));
     return;
   }
 
   // Fell-cut information, possibly with the crane tip's own coordinates first.
-  if (pugi::xml_node info = child(extension, "FellCutInfo")) {
-    pugi::xml_node tip = child(info, "FellCutCoordinates");
-    const int offset = tip ? 1 : 0;
+  if (pugi::xml_node infoNode = extension("FellCutInfo")) {
+    const ChildIndex info(infoNode);
+    pugi::xml_node tip = info("FellCutCoordinates");
+    const size_t offset = tip ? 1 : 0;
     if (tip) {
       pugi::xml_node tipLat = nthElement(tip, 0);
       if (trim(tipLat.child_value()) != kMissingCoordinate) {
@@ -121,22 +123,23 @@ void readCraneData(const pugi::xml_node& stem, const pugi::xml_node& extension, 
         c.RT90Y = p.Y;
       }
     }
-    c.machineDirection = wholeNumber(nthElement(info, offset + 0));
-    c.craneAngle = wholeNumber(nthElement(info, offset + 1));
-    c.craneLength = craneLengthOf(nthElement(info, offset + 2));
-    c.HDOP = number(nthElement(info, offset + 3));
-    c.numSatellites = wholeNumber(nthElement(info, offset + 4));
+    c.machineDirection = wholeNumber(info.nth(offset + 0));
+    c.craneAngle = wholeNumber(info.nth(offset + 1));
+    c.craneLength = craneLengthOf(info.nth(offset + 2));
+    c.HDOP = number(info.nth(offset + 3));
+    c.numSatellites = wholeNumber(info.nth(offset + 4));
     return;
   }
 
   // Bearing, angle and length in one extension element.
-  if (pugi::xml_node content = child(extension, "ExtensionContent")) {
-    c.machineDirection = wholeNumber(nthElement(content, 0));
-    c.craneAngle = wholeNumber(nthElement(content, 1));
-    c.craneLength = craneLengthOf(nthElement(content, 2));
-    if (stemprep::elementCount(content) > 3) {
-      c.HDOP = number(nthElement(content, 3));
-      c.numSatellites = wholeNumber(nthElement(content, 4));
+  if (pugi::xml_node contentNode = extension("ExtensionContent")) {
+    const ChildIndex content(contentNode);
+    c.machineDirection = wholeNumber(content.nth(0));
+    c.craneAngle = wholeNumber(content.nth(1));
+    c.craneLength = craneLengthOf(content.nth(2));
+    if (content.size() > 3) {
+      c.HDOP = number(content.nth(3));
+      c.numSatellites = wholeNumber(content.nth(4));
     }
     return;
   }
@@ -144,17 +147,23 @@ void readCraneData(const pugi::xml_node& stem, const pugi::xml_node& extension, 
   // MachineBearing among the extension's children (after a SessionId when
   // there is one), followed by CraneAngle and MeanCraneLength, and optionally
   // GpsPrecision and the number of satellites.
-  if (child(extension, "MachineBearing")) {
-    const int offset = isElement(nthElement(extension, 0), "SessionId") ? 1 : 0;
-    c.machineDirection = wholeNumber(nthElement(extension, offset + 0));
-    c.craneAngle = wholeNumber(nthElement(extension, offset + 1));
-    c.craneLength = craneLengthOf(nthElement(extension, offset + 2));
-    pugi::xml_node precision = nthElement(extension, offset + 3);
+  if (extension("MachineBearing")) {
+    const size_t offset = isElement(extension.nth(0), "SessionId") ? 1 : 0;
+    c.machineDirection = wholeNumber(extension.nth(offset + 0));
+    c.craneAngle = wholeNumber(extension.nth(offset + 1));
+    c.craneLength = craneLengthOf(extension.nth(offset + 2));
+    pugi::xml_node precision = extension.nth(offset + 3);
     if (isElement(precision, "GpsPrecision")) {
       c.HDOP = number(precision);
-      c.numSatellites = wholeNumber(nthElement(extension, offset + 4));
+      c.numSatellites = wholeNumber(extension.nth(offset + 4));
     }
   }
+}
+
+template <typename V>
+void reserveMore(V& v, size_t more) {
+  const size_t need = v.size() + more;
+  if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
 }
 
 }  // namespace
@@ -181,7 +190,14 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   newCoords.assign(static_cast<size_t>(m), -1);
   firstCoordsIndex = -1;
   totStemCount += m;
-  stems.reserve(stems.size() + static_cast<size_t>(m));
+  // Room for this document's stems. The room at least doubles when it runs
+  // out: an object of many documents would otherwise move every stem read
+  // so far once per document.
+  reserveMore(stems, static_cast<size_t>(m));
+  if (stemKeyDict.size() + static_cast<size_t>(m) > stemKeyDict.bucket_count())
+    stemKeyDict.reserve(std::max(stemKeyDict.size() + static_cast<size_t>(m), 2 * stemKeyDict.bucket_count()));
+  if (controls.rbMaskinKoord)
+    for (TSeries* ser : {&serAreal, &serArealTransp, &serMachinePos}) reserveMore(ser->items, static_cast<size_t>(m));
   lastStemRun = {};
   TStemRun& run = lastStemRun;
 
@@ -217,8 +233,10 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       }
       stemKeyDict[key] = true;
 
-      const pugi::xml_node extension = kids("Extension");
-      const pugi::xml_node results = child(extension, "KESTROMResults");
+      const ChildIndex extension(kids("Extension"));
+      const pugi::xml_node results = extension("KESTROMResults");
+      // The processed-stem element: by the stem's category, else the other kind.
+      const ChildIndex proc(processedStem(kids, multi));
 
       // 5. The continuation of a stem the processor joined to the previous one.
       const bool merged = !stems.empty() && stems.back().sammanslagen && !results;
@@ -229,13 +247,12 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         stems.emplace_back();
       }
       const int index = static_cast<int>(stems.size()) - 1;
-      const std::string stemNo = std::to_string(i + 1);
 
       auto section = [&](int no, auto&& work) {
         try {
           work(stems[static_cast<size_t>(index)]);
         } catch (const std::exception&) {
-          showMessage("Error inside ReadStems (Part " + std::to_string(no) + ") at stem no: " + stemNo);
+          showMessage("Error inside ReadStems (Part " + std::to_string(no) + ") at stem no: " + std::to_string(i + 1));
         }
       };
       bool positioned = false;
@@ -253,13 +270,14 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           s.trslFS = static_cast<std::uint8_t>(FSspIndexDict.at(static_cast<int>(*spGrKey)));
 
           // 7. Position.
-          pugi::xml_node coords = basePosition(stem);
-          std::string_view latText = trim(childText(coords, "Latitude"));
-          std::string_view lonText = trim(childText(coords, "Longitude"));
+          const ChildIndex coords(basePosition(kids));
+          const pugi::xml_node latNode = coords("Latitude"), lonNode = coords("Longitude");
+          std::string_view latText = trim(latNode.child_value());
+          std::string_view lonText = trim(lonNode.child_value());
           if (!latText.empty()) {
             // a. Positions near 0/0 are the machines' way of saying "none".
-            double latitude = number(child(coords, "Latitude"));
-            double longitude = number(child(coords, "Longitude"));
+            double latitude = number(latNode);
+            double longitude = number(lonNode);
             if (latitude < 1 && longitude < 1) latText = lonText = {};
             if (!latText.empty()) {
               // b. The base machine position.
@@ -272,11 +290,11 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               GridPoint p = CoordTransform::geoToGrid(latitude, longitude, crs);
               s.stemCoord.RT90X = p.X;
               s.stemCoord.RT90Y = p.Y;
-              pugi::xml_node altitude = child(coords, "Altitude");
+              pugi::xml_node altitude = coords("Altitude");
               s.stemCoord.hoh = trim(altitude.child_value()).empty() ? 0 : wholeNumber(altitude);
               s.stemCoord.craneLength = 0;
               s.stemCoord.craneAngle = 0;
-              readCraneData(stem, extension, s.stemCoord, crs);
+              readCraneData(kids, extension, s.stemCoord, crs);
               // d. Whether boom angles are recorded at all.
               if (s.stemCoord.craneAngle != 0)
                 kranvinkel = true;
@@ -288,8 +306,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
 
         // Section 2: the diameter (step 8).
         section(2, [&](TypeDefs::TStem& s) {
-          pugi::xml_node proc = processedStem(stem, multi);
-          pugi::xml_node refDiam = child(proc, "ReferenceDiameter");
+          pugi::xml_node refDiam = proc("ReferenceDiameter");
           if (multi) {
             s.mth = true;
             if (dasa140) {
@@ -298,7 +315,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               ++run.dbhMultiTree;
               ++totDasa140mth;
             } else {
-              s.dbh = wholeNumber(child(proc, "DBH"));
+              s.dbh = wholeNumber(proc("DBH"));
               if (refDiam) {
                 int ref = wholeNumber(refDiam);
                 if (ref < s.dbh) {
@@ -311,7 +328,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               }
             }
           } else {
-            s.dbh = wholeNumber(child(proc, "DBH"));
+            s.dbh = wholeNumber(proc("DBH"));
             pugi::xml_attribute height = attribute(refDiam, "referenceDiameterHeight");
             if (refDiam && height) {
               auto h = parseDouble(height.value());
@@ -360,14 +377,13 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       // Section 5: the logs (step 11); a continuation's logs replace the joined stem's.
       section(5, [&](TypeDefs::TStem& s) {
         s.log.clear();
-        pugi::xml_node proc = processedStem(stem, multi);
-        for (pugi::xml_node lg = child(proc, "Log"); lg; lg = nextSibling(lg, "Log")) {
+        proc.forEach("Log", [&](const pugi::xml_node& lg) {
           TypeDefs::TLog& l = s.log.emplace_back();
           // Diameters and length stand directly under the log on some machines, in a
           // LogMeasurement (the machine's own, else the first) on others; one pass
-          // over the log's children finds all of it.
-          auto readMeasure = [&](const pugi::xml_node& m) {
-            if (isElement(m, "LogDiameter")) {
+          // over the log's children finds all of it, each child's name read once.
+          auto readMeasure = [&](const pugi::xml_node& m, std::string_view name) {
+            if (name == "LogDiameter") {
               std::string_view cat = attribute(m, "logDiameterCategory").value();
               if (cat == "Top ob") {
                 l.diamTopOb = wholeNumber(m);
@@ -377,7 +393,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               }
               return true;
             }
-            if (isElement(m, "LogLength")) {
+            if (name == "LogLength") {
               if (!l.logLength) {  // the first length of the measurement counts
                 l.logLength = wholeNumber(m);
                 s.heightLastCut += l.logLength;
@@ -389,7 +405,10 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           bool direct = false;
           pugi::xml_node firstMeas, machineMeas;
           for (pugi::xml_node c = lg.first_child(); c; c = c.next_sibling()) {
-            if (isElement(c, "LogVolume")) {
+            const char* qname = c.name();
+            if (!*qname) continue;  // only elements have names
+            const std::string_view name = localPart(qname);
+            if (name == "LogVolume") {
               std::string_view cat = attribute(c, "logVolumeCategory").value();
               if (cat == "m3sob" || cat == "m3sobEstimated") {
                 l.m3sob = number(c);
@@ -398,28 +417,28 @@ void TChildForm::ReadStems(const HprDocument& doc) {
                 l.m3sub = number(c);
                 s.m3sub += l.m3sub;
               }
-            } else if (isElement(c, "LogMeasurement")) {
+            } else if (name == "LogMeasurement") {
               if (!firstMeas) firstMeas = c;
               if (!machineMeas && std::string_view(attribute(c, "logMeasurementCategory").value()) == "Machine")
                 machineMeas = c;
-            } else if (readMeasure(c)) {
+            } else if (readMeasure(c, name)) {
               direct = true;
             }
           }
           if (!direct)
             for (pugi::xml_node c = (machineMeas ? machineMeas : firstMeas).first_child(); c; c = c.next_sibling())
-              readMeasure(c);
-        }
+              if (const char* qname = c.name(); *qname) readMeasure(c, localPart(qname));
+        });
       });
 
       // Sections 6 to 9: the stem-correction processor's results (step 12).
-      const pugi::xml_node stemInfo = child(results, "StemInfo");
-      if (stemInfo) {
+      if (const pugi::xml_node stemInfoNode = child(results, "StemInfo")) {
+        const ChildIndex stemInfo(stemInfoNode);
         const int q = multi ? 1 : 0;
         auto valueAt = [&](int k) -> pugi::xml_node {
           int pos = stamInfoIndex[static_cast<size_t>(2 * k + q)];
           if (pos < 0) return {};
-          pugi::xml_node v = nthElement(stemInfo, pos);
+          pugi::xml_node v = stemInfo.nth(static_cast<size_t>(pos));
           if (!v) throw std::runtime_error("StemInfo value missing");
           return v;
         };
@@ -433,7 +452,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           if (pugi::xml_node v = valueAt(3)) s.sammanslagen = booleanValue(v);
           if (pugi::xml_node v = valueAt(4)) s.topplos = booleanValue(v);
         });
-        const bool dbhCorrected = static_cast<bool>(child(stemInfo, "DBHCorrected"));
+        const bool dbhCorrected = static_cast<bool>(stemInfo("DBHCorrected"));
         section(8, [&](TypeDefs::TStem& s) {
           if (!dbhCorrected) return;
           pugi::xml_node v = valueAt(5);
@@ -449,7 +468,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           if (pos < 0) return;
           // The position counts without DBHCorrected, which only corrected stems carry.
           if (dbhCorrected) ++pos;
-          pugi::xml_node v = nthElement(stemInfo, pos);
+          pugi::xml_node v = stemInfo.nth(static_cast<size_t>(pos));
           if (!v) throw std::runtime_error("StemInfo value missing");
           s.m3sk += number(v);
         });

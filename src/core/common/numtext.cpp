@@ -42,11 +42,11 @@ std::string fixedText(double v, int decimals) {
 std::string coordText(double degrees) { return fixedText(degrees, 7); }
 
 std::string_view trim(std::string_view text) {
-  const char* ws = " \t\r\n";
-  auto b = text.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = text.find_last_not_of(ws);
-  return text.substr(b, e - b + 1);
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t b = 0, e = text.size();
+  while (b < e && space(text[b])) ++b;
+  while (e > b && space(text[e - 1])) --e;
+  return text.substr(b, e - b);
 }
 
 std::string upper(std::string_view text) {
@@ -57,15 +57,45 @@ std::string upper(std::string_view text) {
 }
 
 std::optional<double> parseDouble(std::string_view text) {
-  std::string s(trim(text));
-  if (s.empty()) return std::nullopt;
-  for (char& c : s)
-    if (c == ',') c = '.';
-  const char* b = s.data();
+  std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  // Whole numbers of up to 15 digits are exact as doubles: most values in a
+  // production file are such, and they need no general conversion.
+  {
+    std::string_view d = t;
+    const bool negative = d.front() == '-';
+    if (negative || d.front() == '+') d.remove_prefix(1);
+    if (!d.empty() && d.size() <= 15) {
+      std::uint64_t u = 0;
+      bool digits = true;
+      for (char c : d) {
+        if (c < '0' || c > '9') {
+          digits = false;
+          break;
+        }
+        u = u * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (digits) return negative ? -static_cast<double>(u) : static_cast<double>(u);
+    }
+  }
+  // "," is accepted as the decimal separator: the text is read from a copy
+  // with "." (on the stack for every ordinary number).
+  char small[64];
+  std::string large;
+  char* b = small;
+  if (t.size() >= sizeof small) {
+    large.assign(t);
+    b = large.data();
+  } else {
+    t.copy(small, t.size());
+  }
+  char* const e = b + t.size();
+  for (char* c = b; c != e; ++c)
+    if (*c == ',') *c = '.';
   if (*b == '+') ++b;
   double v = 0;
-  auto res = std::from_chars(b, s.data() + s.size(), v);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+  auto res = std::from_chars(b, e, v);
+  if (res.ec != std::errc() || res.ptr != e) return std::nullopt;
   return v;
 }
 

@@ -9,12 +9,18 @@
 
 namespace quorvik {
 
-// The name without its prefix ("sf:Stem" -> "Stem").
-inline std::string_view localName(const char* qname) {
-  std::string_view n(qname);
-  auto colon = n.rfind(':');
-  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+// The local part of a qualified name, found in one pass over it (no
+// library calls: this runs for every child of every stem).
+inline std::string_view localPart(const char* qname) {
+  const char* local = qname;
+  const char* p = qname;
+  for (; *p; ++p)
+    if (*p == ':') local = p + 1;
+  return {local, static_cast<std::size_t>(p - local)};
 }
+
+// The name without its prefix ("sf:Stem" -> "Stem").
+inline std::string_view localName(const char* qname) { return localPart(qname); }
 inline std::string_view localName(const pugi::xml_node& node) { return localName(node.name()); }
 
 // Whether a qualified name's local part is `name`. Most names differ in their
@@ -28,11 +34,11 @@ inline bool equalsName(const char* text, std::string_view name) {
 
 inline bool hasLocalName(const char* qname, std::string_view name) {
   if (qname[0] == name[0] && equalsName(qname, name)) return true;
-  const char* colon = std::strchr(qname, ':');
-  if (!colon) return false;
-  const char* local = colon + 1;
-  while (const char* next = std::strchr(local, ':')) local = next + 1;
-  return equalsName(local, name);
+  // Unprefixed names end without a colon: the common case costs one pass.
+  const char* local = nullptr;
+  for (const char* p = qname; *p; ++p)
+    if (*p == ':') local = p + 1;
+  return local && equalsName(local, name);
 }
 
 // Only elements have names among the nodes the parser keeps (text and
@@ -72,14 +78,18 @@ inline pugi::xml_attribute attribute(const pugi::xml_node& node, std::string_vie
 // its lookups ask for elements it may not have).
 class ChildIndex {
  public:
+  ChildIndex() = default;
   explicit ChildIndex(const pugi::xml_node& parent) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
+      // Text and comment nodes have no name; the documents are parsed
+      // without processing instructions, so every named node is an element.
+      const char* qname = c.name();
+      if (!*qname) continue;
       if (count_ == entries_.size()) {  // an unusual record: look the rest up the slow way
         overflow_ = c;
         break;
       }
-      entries_[count_++] = {localName(c), c};
+      entries_[count_++] = {localPart(qname), c};
     }
   }
   // The first child with this local name (an empty node when none).
@@ -91,6 +101,37 @@ class ChildIndex {
     return {};
   }
   const char* text(std::string_view name) const { return (*this)(name).child_value(); }
+  // Calls f(node) for every child with this local name, in document order.
+  template <typename F>
+  void forEach(std::string_view name, F&& f) const {
+    for (std::size_t k = 0; k < count_; ++k)
+      if (entries_[k].name == name) f(entries_[k].node);
+    for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
+      if (isElement(c, name)) f(c);
+  }
+  // The number of child elements.
+  std::size_t size() const {
+    std::size_t n = count_;
+    for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) ++n;
+    return n;
+  }
+  // The child element at position k (0-based); an empty node when there are fewer.
+  pugi::xml_node nth(std::size_t k) const {
+    if (k < count_) return entries_[k].node;
+    k -= count_;
+    for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && k-- == 0) return c;
+    return {};
+  }
+  // The first child element after `node` (an empty node when it is the last).
+  pugi::xml_node nextElement(const pugi::xml_node& node) const {
+    for (std::size_t k = 0; k + 1 < count_; ++k)
+      if (entries_[k].node == node) return entries_[k + 1].node;
+    for (pugi::xml_node c = node.next_sibling(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) return c;
+    return {};
+  }
 
  private:
   struct Entry {

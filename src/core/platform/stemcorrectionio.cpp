@@ -1,10 +1,14 @@
 #include "platform/stemcorrectionio.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
+#include <streambuf>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +29,50 @@ fs::path freeTemporaryName(const fs::path& target) {
   throw std::runtime_error("cannot find a free temporary name beside " + target.string());
 }
 
+// Gathers what the writer hands over into blocks of 1 MiB before they go to
+// the file. The writers give many short pieces (the original between two
+// insertions, then the insertion), and the file stream sends every piece of
+// a kilobyte or more to the system on its own.
+class BlockBuffer : public std::streambuf {
+ public:
+  explicit BlockBuffer(std::streambuf& sink) : sink_(sink), block_(size_t{1} << 20) {
+    setp(block_.data(), block_.data() + block_.size());
+  }
+  // Sends what is gathered; false when the file took less.
+  bool drain() {
+    const std::streamsize n = pptr() - pbase();
+    if (n > 0 && sink_.sputn(pbase(), n) != n) return false;
+    setp(block_.data(), block_.data() + block_.size());
+    return true;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize done = 0;
+    while (done < n) {
+      if (pptr() == epptr() && !drain()) return done;
+      const std::streamsize room = epptr() - pptr();
+      const std::streamsize take = std::min(room, n - done);
+      std::memcpy(pptr(), s + done, static_cast<size_t>(take));
+      pbump(static_cast<int>(take));
+      done += take;
+    }
+    return done;
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  std::streambuf& sink_;
+  std::vector<char> block_;
+};
+
 }  // namespace
 
 void writeFileReplacing(const fs::path& target, const std::function<void(std::ostream&)>& write) {
@@ -34,7 +82,10 @@ void writeFileReplacing(const fs::path& target, const std::function<void(std::os
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) throw std::runtime_error("cannot create " + temp.string());
-      write(out);
+      BlockBuffer block(*out.rdbuf());
+      std::ostream blocks(&block);
+      write(blocks);
+      if (!blocks || !block.drain()) throw std::runtime_error("cannot write " + temp.string());
       out.flush();
       if (!out) throw std::runtime_error("cannot write " + temp.string());
       out.close();
