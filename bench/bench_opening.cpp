@@ -4,9 +4,13 @@
 // files' size. Objects come from the simulator (standsim).
 //
 //   bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes 5000,20000,100000]
+//                 [--parts open,process,full]
 //
-// Figures are medians over the runs; ratios are the ones to compare across
-// machines.
+// Figures are medians over the runs, with the fastest run beside them; ratios
+// are the ones to compare across machines. Each run times pugixml parsing the
+// files right before the opening, and "run ratio" is the median over the runs
+// of opening / parse of the same run: on a shared machine whose speed drifts
+// from minute to minute it moves less than the ratio of the medians.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,11 +195,13 @@ int main(int argc, char** argv) {
   fs::path work = fs::temp_directory_path() / "quorvik-bench";
   int runs = 5;
   std::vector<int> sizes = {5000, 20000, 100000};
+  std::string parts = "open,process,full";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--standsim") standsim = v;
     else if (a == "--work") work = v;
     else if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--parts") parts = v;
     else if (a == "--sizes") {
       sizes.clear();
       for (size_t p = 0; p < v.size();) {
@@ -206,11 +212,16 @@ int main(int argc, char** argv) {
     }
   }
   if (standsim.empty()) {
-    std::fprintf(stderr, "usage: bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes a,b,c]\n");
+    std::fprintf(stderr,
+                 "usage: bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes a,b,c] "
+                 "[--parts open,process,full]\n");
     return 2;
   }
   fs::create_directories(work);
-  std::printf("%-8s %-40s %10s %8s\n", "stems", "phase", "median s", "x parse");
+  const bool doOpen = parts.find("open") != std::string::npos;
+  const bool doProcess = parts.find("process") != std::string::npos;
+  const bool doFull = parts.find("full") != std::string::npos;
+  std::printf("%-8s %-44s %9s %9s %8s %9s\n", "stems", "phase", "median s", "min s", "x parse", "run ratio");
   for (int n : sizes) {
     fs::path dir = work / ("object-" + std::to_string(n));
     if (!fs::exists(dir)) {
@@ -222,43 +233,62 @@ int main(int argc, char** argv) {
       }
     }
     auto files = hprFiles(dir);
-    std::vector<double> parse, open, proc;
+    // Figures of one phase over the runs: median, fastest, median ratio to
+    // the parse of the same run.
+    auto row = [&](const std::string& what, const std::vector<double>& v, const std::vector<double>& base) {
+      std::vector<double> ratios;
+      for (size_t r = 0; r < v.size() && r < base.size(); ++r)
+        if (base[r] > 0) ratios.push_back(v[r] / base[r]);
+      const double b = median(base);
+      std::printf("%-8d %-44s %9.4f %9.4f %8.2f %9.2f\n", n, what.c_str(), median(v),
+                  v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()), b > 0 ? median(v) / b : 0.0,
+                  median(ratios));
+    };
+    std::vector<double> parse, open, proc, procParse;
     std::map<std::string, std::vector<double>> stages;
     size_t stems = 0;
-    for (int r = 0; r < runs; ++r) {
-      parse.push_back(parseOnly(files));
-      auto t = openOnce(files);
-      open.push_back(t.total);
-      stems = t.stems;
-      for (auto& [k, v] : t.stage) stages[k].push_back(v);
-      proc.push_back(processOnce(files, work / "scratch"));
+    if (doOpen || doProcess) {
+      for (int r = 0; r < runs; ++r) {
+        parse.push_back(parseOnly(files));
+        if (doOpen) {
+          auto t = openOnce(files);
+          open.push_back(t.total);
+          stems = t.stems;
+          for (auto& [k, v] : t.stage) stages[k].push_back(v);
+        }
+        if (doProcess) {
+          procParse.push_back(parseOnly(files));
+          proc.push_back(processOnce(files, work / "scratch"));
+        }
+      }
+      row("pugixml parse only", parse, parse);
+      for (auto& [k, v] : stages) row("  " + k, v, parse);
+      if (doOpen) row("opening (all of the above)", open, parse);
+      if (doProcess) row("stem-correction processing", proc, procParse);
     }
-    double p = median(parse);
-    auto row = [&](const std::string& what, double s) {
-      std::printf("%-8d %-40s %10.4f %8.2f\n", n, what.c_str(), s, p > 0 ? s / p : 0.0);
-    };
-    row("pugixml parse only", p);
-    for (auto& [k, v] : stages) row("  " + k, median(v));
-    row("opening (all of the above)", median(open));
-    row("stem-correction processing", median(proc));
-    // Processed copies for the whole opening with every stage.
-    fs::path full = work / ("processed-" + std::to_string(n));
-    if (!fs::exists(full)) {
-      processOnce(files, full);
+    if (doFull) {
+      // Processed copies for the whole opening with every stage; they are
+      // larger than the originals, so they are parsed for their own ratio.
+      fs::path full = work / ("processed-" + std::to_string(n));
+      if (!fs::exists(full)) processOnce(files, full);
+      std::vector<fs::path> processed = hprFiles(full);
+      std::vector<double> fullParse, fullOpen;
+      std::map<std::string, std::vector<double>> reruns;
+      for (int r = 0; r < runs; ++r) {
+        fullParse.push_back(parseOnly(processed));
+        auto ft = openFullAndRerun(processed);
+        fullOpen.push_back(ft.opening);
+        for (auto& [k, v] : ft.rerun) reruns[k].push_back(v);
+      }
+      row("pugixml parse only (processed files)", fullParse, fullParse);
+      row("opening with every stage (processed files)", fullOpen, fullParse);
+      const double fo = median(fullOpen);
+      for (auto& [k, v] : reruns)
+        std::printf("%-8d %-44s %9.4f %9.4f %8.2f  x opening %.3f\n", n, ("  rerun: " + k).c_str(), median(v),
+                    *std::min_element(v.begin(), v.end()), median(fullParse) > 0 ? median(v) / median(fullParse) : 0.0,
+                    fo > 0 ? median(v) / fo : 0.0);
     }
-    std::vector<fs::path> processed = hprFiles(full);
-    std::vector<double> fullOpen;
-    std::map<std::string, std::vector<double>> reruns;
-    for (int r = 0; r < runs; ++r) {
-      auto ft = openFullAndRerun(processed);
-      fullOpen.push_back(ft.opening);
-      for (auto& [k, v] : ft.rerun) reruns[k].push_back(v);
-    }
-    double fo = median(fullOpen);
-    row("opening with every stage (processed files)", fo);
-    for (auto& [k, v] : reruns)
-      std::printf("%-8d %-40s %10.4f %8.2f  (x opening %.3f)\n", n, ("  rerun: " + k).c_str(), median(v),
-                  p > 0 ? median(v) / p : 0.0, fo > 0 ? median(v) / fo : 0.0);
+    if (!doOpen) continue;
     long peak = peakMemoryOfOpening(files);
     auto bytes = totalSize(files);
     std::printf("%-8d %-40s %10.1f MB  files %.1f MB  ratio %.2f  (%zu stems accepted)\n", n, "peak memory of opening",

@@ -6,11 +6,26 @@
 
 namespace quorvik {
 
-bool HprDocument::hasStem() const { return static_cast<bool>(child(machine, "Stem")); }
+bool HprDocument::hasStem() const { return !machineChildren().stems.empty(); }
+
+const MachineChildren& HprDocument::machineChildren() const {
+  if (!machineChildren_) {
+    MachineChildren& c = machineChildren_.emplace();
+    for (pugi::xml_node n = machine.first_child(); n; n = n.next_sibling()) {
+      const char* qname = n.name();
+      if (!*qname) continue;  // only elements have names
+      const std::string_view name = localPart(qname);
+      if (name == "Stem") c.stems.push_back(n);
+      else if (name == "SpeciesGroupDefinition") c.speciesGroups.push_back(n);
+    }
+  }
+  return *machineChildren_;
+}
 
 bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
   out.doc.reset();
   out.root = out.header = out.machine = pugi::xml_node();
+  out.machineChildren_.reset();
   out.creationDate.clear();
 
   std::ifstream in(path, std::ios::binary);

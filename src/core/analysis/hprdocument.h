@@ -5,9 +5,19 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvik {
+
+// The children of the first Machine that the readers go through one by one,
+// found in one pass over the Machine (a Machine holds thousands of stems,
+// and every pass over them waits on memory at each one).
+struct MachineChildren {
+  std::vector<pugi::xml_node> speciesGroups;  // SpeciesGroupDefinition, in document order
+  std::vector<pugi::xml_node> stems;          // Stem, in document order
+};
 
 struct HprDocument {
   pugi::xml_document doc;
@@ -17,7 +27,13 @@ struct HprDocument {
   std::string creationDate;  // the header's CreationDate text
 
   bool hasStem() const;  // the first Machine holds at least one Stem
+  // Found on first use; the document must not change afterwards.
+  const MachineChildren& machineChildren() const;
   bool washed() const { return creationDate == "vasket"; }
+
+ private:
+  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
+  mutable std::optional<MachineChildren> machineChildren_;
 };
 
 // Loads the file; false with a reason (not XML, truncated, empty, unreadable)

@@ -99,13 +99,13 @@ void TChildForm::ReadHpr(const HprDocument& doc) {
   if (auto d = parseIsoDate(datumStr)) startDate = *d;
 
   // 4. Species groups to species classes.
-  forEachChild(doc.machine, "SpeciesGroupDefinition", [&](const pugi::xml_node& spGr) {
+  for (const pugi::xml_node& spGr : doc.machineChildren().speciesGroups) {
     auto key = parseInt(childText(spGr, "SpeciesGroupKey"));
-    if (!key) return;
+    if (!key) continue;
     int k = static_cast<int>(*key);
-    if (FSspIndexDict.count(k)) return;
+    if (FSspIndexDict.count(k)) continue;
     FSspIndexDict[k] = speciesClassOfCode(speciesCode(spGr));
-  });
+  }
 
   // 5. Grid size from its edit.
   if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000) gridSize = static_cast<int>(*g);

@@ -185,8 +185,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   serMachinePos.active = true;
 
   // Before the loop.
-  int m = 0;
-  forEachChild(doc.machine, "Stem", [&](const pugi::xml_node&) { ++m; });
+  const std::vector<pugi::xml_node>& stemNodes = doc.machineChildren().stems;
+  const int m = static_cast<int>(stemNodes.size());
   newCoords.assign(static_cast<size_t>(m), -1);
   firstCoordsIndex = -1;
   totStemCount += m;
@@ -202,8 +202,11 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   TStemRun& run = lastStemRun;
 
   int i = -1;
-  for (pugi::xml_node stem = child(doc.machine, "Stem"); stem; stem = nextSibling(stem, "Stem")) {
+  for (const pugi::xml_node& stem : stemNodes) {
     ++i;
+    if (i + 1 < m)
+      prefetchRecord(stemNodes[static_cast<size_t>(i + 1)],
+                     i + 2 < m ? stemNodes[static_cast<size_t>(i + 2)] : pugi::xml_node());
     const ChildIndex kids(stem);
     try {
       // 1. Not positioned yet.

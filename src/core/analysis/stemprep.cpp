@@ -31,6 +31,18 @@ double number(const pugi::xml_node& n) {
 }
 
 int wholeNumber(const pugi::xml_node& n) {
+  // Most values are written as whole numbers: read those directly.
+  const std::string_view text = trim(n.child_value());
+  if (!text.empty() && text.size() <= 9) {
+    const bool negative = text.front() == '-';
+    int v = 0;
+    bool digits = text.size() > (negative ? 1u : 0u);
+    for (size_t k = negative ? 1 : 0; digits && k < text.size(); ++k) {
+      if (text[k] < '0' || text[k] > '9') digits = false;
+      else v = v * 10 + (text[k] - '0');
+    }
+    if (digits) return negative ? -v : v;
+  }
   double v = number(n);
   if (v < -2147483648.0 || v > 2147483647.0)
     throw std::runtime_error("number out of range in " + std::string(localName(n)));

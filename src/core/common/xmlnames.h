@@ -9,12 +9,14 @@
 
 namespace quorvik {
 
-// The local part of a qualified name, found in one pass over it (no
-// library calls: this runs for every child of every stem).
+// The local part of a qualified name. This runs for every child of every
+// stem: an unprefixed name (the common case) costs one vectorised search for
+// the colon that also finds the end.
 inline std::string_view localPart(const char* qname) {
-  const char* local = qname;
-  const char* p = qname;
-  for (; *p; ++p)
+  const char* p = ::strchrnul(qname, ':');
+  if (!*p) return {qname, static_cast<std::size_t>(p - qname)};
+  const char* local = p + 1;
+  for (++p; *p; ++p)
     if (*p == ':') local = p + 1;
   return {local, static_cast<std::size_t>(p - local)};
 }
@@ -34,11 +36,8 @@ inline bool equalsName(const char* text, std::string_view name) {
 
 inline bool hasLocalName(const char* qname, std::string_view name) {
   if (qname[0] == name[0] && equalsName(qname, name)) return true;
-  // Unprefixed names end without a colon: the common case costs one pass.
-  const char* local = nullptr;
-  for (const char* p = qname; *p; ++p)
-    if (*p == ':') local = p + 1;
-  return local && equalsName(local, name);
+  const char* colon = ::strchrnul(qname, ':');
+  return *colon && localPart(colon + 1) == name;
 }
 
 // Only elements have names among the nodes the parser keeps (text and
@@ -66,10 +65,13 @@ inline const char* childText(const pugi::xml_node& parent, std::string_view name
   return child(parent, name).child_value();
 }
 
-// Attribute by local name.
+// Attribute by local name (attributes are seldom prefixed: the name as
+// written is tried first).
 inline pugi::xml_attribute attribute(const pugi::xml_node& node, std::string_view name) {
-  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-    if (localName(a.name()) == name) return a;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const char* qname = a.name();
+    if ((qname[0] == name[0] && equalsName(qname, name)) || localPart(qname) == name) return a;
+  }
   return {};
 }
 
@@ -89,13 +91,14 @@ class ChildIndex {
         overflow_ = c;
         break;
       }
-      entries_[count_++] = {localPart(qname), c};
+      const std::string_view local = localPart(qname);
+      entries_[count_++] = {local.data(), local.size(), c.internal_object()};
     }
   }
   // The first child with this local name (an empty node when none).
   pugi::xml_node operator()(std::string_view name) const {
     for (std::size_t k = 0; k < count_; ++k)
-      if (entries_[k].name.size() == name.size() && entries_[k].name == name) return entries_[k].node;
+      if (entries_[k].name() == name) return entries_[k].element();
     for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
       if (isElement(c, name)) return c;
     return {};
@@ -105,7 +108,7 @@ class ChildIndex {
   template <typename F>
   void forEach(std::string_view name, F&& f) const {
     for (std::size_t k = 0; k < count_; ++k)
-      if (entries_[k].name == name) f(entries_[k].node);
+      if (entries_[k].name() == name) f(entries_[k].element());
     for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
       if (isElement(c, name)) f(c);
   }
@@ -118,7 +121,7 @@ class ChildIndex {
   }
   // The child element at position k (0-based); an empty node when there are fewer.
   pugi::xml_node nth(std::size_t k) const {
-    if (k < count_) return entries_[k].node;
+    if (k < count_) return entries_[k].element();
     k -= count_;
     for (pugi::xml_node c = overflow_; c; c = c.next_sibling())
       if (c.type() == pugi::node_element && k-- == 0) return c;
@@ -127,21 +130,48 @@ class ChildIndex {
   // The first child element after `node` (an empty node when it is the last).
   pugi::xml_node nextElement(const pugi::xml_node& node) const {
     for (std::size_t k = 0; k + 1 < count_; ++k)
-      if (entries_[k].node == node) return entries_[k + 1].node;
+      if (entries_[k].node == node.internal_object()) return entries_[k + 1].element();
     for (pugi::xml_node c = node.next_sibling(); c; c = c.next_sibling())
       if (c.type() == pugi::node_element) return c;
     return {};
   }
 
  private:
+  // Plain pointers: an index is made for every record read, and its entries
+  // need no setting up before they are filled.
   struct Entry {
-    std::string_view name;
-    pugi::xml_node node;
+    const char* local;
+    std::size_t length;
+    pugi::xml_node_struct* node;
+    std::string_view name() const { return {local, length}; }
+    pugi::xml_node element() const { return pugi::xml_node(node); }
   };
-  std::array<Entry, 32> entries_{};
+  std::array<Entry, 32> entries_;
   std::size_t count_ = 0;
   pugi::xml_node overflow_;
 };
+
+// Asks the processor to start loading a record that will be read soon,
+// while the current one is read. The parser lays out a record's nodes one
+// after the other in document order and parses its text in place, so a
+// record's memory runs from its element node, and from its name, up to those
+// of the record after it. Reading stem after stem otherwise waits on memory
+// at nearly every node. Only a hint: nothing is read, and a layout other than
+// the expected one costs a few useless hints.
+inline void prefetchRecord(const pugi::xml_node& record, const pugi::xml_node& after) {
+  if (!record) return;
+  constexpr std::ptrdiff_t kMax = 8192;  // bytes of each kind, at most
+  auto span = [&](const char* from, const char* to) {
+    std::ptrdiff_t n = after && to > from ? to - from : kMax;
+    return n > kMax ? kMax : n;
+  };
+  const char* nodes = reinterpret_cast<const char*>(record.internal_object());
+  const char* text = record.name();
+  const std::ptrdiff_t nodeBytes = span(nodes, after ? reinterpret_cast<const char*>(after.internal_object()) : nullptr);
+  const std::ptrdiff_t textBytes = span(text, after ? after.name() : nullptr);
+  for (std::ptrdiff_t k = 0; k < nodeBytes; k += 64) __builtin_prefetch(nodes + k);
+  for (std::ptrdiff_t k = 0; k < textBytes; k += 64) __builtin_prefetch(text + k);
+}
 
 // Calls f(child) for every child element with this local name.
 template <typename F>

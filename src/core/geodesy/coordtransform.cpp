@@ -151,23 +151,36 @@ GridPointExact CoordTransform::geoToGridExact(double latDeg, double lonDeg,
   Real s, c;
   sinCos(phi, s, c);
   const Real s2 = s * s;
-  const Real phiStar = phi - s * c * (k.A + s2 * (k.B + s2 * (k.C + s2 * k.D)));
+  const Real delta = s * c * (k.A + s2 * (k.B + s2 * (k.C + s2 * k.D)));  // phi - phi*, phi* the conformal latitude
+
+  // Every stem position passes through here, so the sines, cosines and
+  // hyperbolic functions below come from the ones already at hand by exact
+  // identities rather than from further library calls.
+  // phi* = phi - delta lies within 0.0034 rad of phi: the series of sin and cos of that
+  // difference reach full precision within four terms.
+  const Real d2 = delta * delta;
+  const Real sinD = delta * (1.0L - d2 / 6.0L * (1.0L - d2 / 20.0L * (1.0L - d2 / 42.0L * (1.0L - d2 / 72.0L))));
+  const Real cosD = 1.0L - d2 / 2.0L * (1.0L - d2 / 12.0L * (1.0L - d2 / 30.0L * (1.0L - d2 / 56.0L)));
+  const Real sStar = s * cosD - c * sinD, cStar = c * cosD + s * sinD;
 
   // Gauss-Schreiber coordinates on the sphere. arctan(tan phi* / cos dLambda)
   // written with atan2 keeps the poles and the far side of the globe in the
   // right quadrant; within the zone the two forms are the same.
-  Real sStar, cStar, sLambda, cLambda;
-  sinCos(phiStar, sStar, cStar);
+  Real sLambda, cLambda;
   sinCos(dLambda, sLambda, cLambda);
-  const Real xiP = atan2l(sStar, cStar * cLambda);
-  const Real etaP = atanhl(cStar * sLambda);
+  const Real u = sStar, v = cStar * cLambda;  // tan xi' = u / v
+  const Real xiP = atan2l(u, v);
+  const Real t = cStar * sLambda;  // tanh eta'
+  const Real etaP = atanhl(t);
 
-  // The series terms at 2i xi' and 2i eta' (i = 1..4) follow from those at
-  // 2 xi' and 2 eta' by the addition theorems: every stem position passes
-  // through here, and the theorems spare twelve transcendental calls.
-  Real s2x, c2x;
-  sinCos(2.0L * xiP, s2x, c2x);
-  const Real sh2e = sinhl(2.0L * etaP), ch2e = coshl(2.0L * etaP);
+  // The series terms at 2i xi' and 2i eta' (i = 1..4): those at 2 xi' and
+  // 2 eta' by the double-angle identities (sin 2x = 2uv / (u^2 + v^2) for
+  // tan x = u / v; sinh 2y = 2t / (1 - t^2), cosh 2y = (1 + t^2) / (1 - t^2)
+  // for tanh y = t), the higher multiples by the addition theorems.
+  const Real r2 = u * u + v * v;
+  const Real s2x = 2.0L * u * v / r2, c2x = (v * v - u * u) / r2;
+  const Real q = 1.0L - t * t;
+  const Real sh2e = 2.0L * t / q, ch2e = (1.0L + t * t) / q;
   Real sm = s2x, cm = c2x, shm = sh2e, chm = ch2e;  // at multiple m = 2(i + 1)
   Real xi = xiP, eta = etaP;
   for (int i = 0; i < 4; ++i) {
