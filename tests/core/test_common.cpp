@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -71,6 +73,18 @@ TEST(NumberText, ParsesDotAndCommaAndRejectsGarbage) {
       {"1234567890123456789", 1234567890123456789.0}, {"1e3", 1000.0}, {"1,5e2", 150.0}, {"-0.25", -0.25}};
   for (auto [text, value] : numbers) EXPECT_EQ(parseDouble(text), value) << text;
   EXPECT_TRUE(std::signbit(*parseDouble("-0")));
+  EXPECT_TRUE(std::signbit(*parseDouble("-0,000")));
+  // Plain decimals take a shorter way too; it must give the correctly
+  // rounded value the general conversion gives, for every digit count.
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 20000; ++k) {
+    std::string digits = std::to_string(random() % 1000000000000000ULL);
+    const size_t point = random() % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (k % 3 == 0) text = "-" + text;
+    if (text == "." || text == "-.") continue;
+    EXPECT_EQ(parseDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
   const std::string bad[] = {"-", "+", "-+5", "1 2", "12a", "0x10", std::string(80, '9') + "x"};
   for (const std::string& text : bad) EXPECT_FALSE(parseDouble(text)) << text;
   EXPECT_EQ(parseDouble(std::string(70, '1') + ",5"), std::stod(std::string(70, '1') + ".5"));

@@ -59,23 +59,34 @@ std::string upper(std::string_view text) {
 std::optional<double> parseDouble(std::string_view text) {
   std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
-  // Whole numbers of up to 15 digits are exact as doubles: most values in a
-  // production file are such, and they need no general conversion.
+  // Plain decimals of up to 15 digits ("283", "-0.1538", "4,3"): the digits
+  // as a whole number are exact in a double, and so is the power of ten to
+  // divide by, so the one division gives the correctly rounded value, the
+  // same as the general conversion. Most values in a production file are such.
   {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::string_view d = t;
     const bool negative = d.front() == '-';
     if (negative || d.front() == '+') d.remove_prefix(1);
-    if (!d.empty() && d.size() <= 15) {
-      std::uint64_t u = 0;
-      bool digits = true;
-      for (char c : d) {
-        if (c < '0' || c > '9') {
-          digits = false;
-          break;
-        }
-        u = u * 10 + static_cast<std::uint64_t>(c - '0');
+    std::uint64_t m = 0;
+    int digits = 0, decimals = -1;  // decimals: digits after the separator, -1 before it
+    bool plain = !d.empty();
+    for (char c : d) {
+      if (c >= '0' && c <= '9') {
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (decimals >= 0) ++decimals;
+      } else if ((c == '.' || c == ',') && decimals < 0) {
+        decimals = 0;
+      } else {
+        plain = false;
+        break;
       }
-      if (digits) return negative ? -static_cast<double>(u) : static_cast<double>(u);
+    }
+    if (plain && digits > 0 && digits <= 15) {
+      const double v = static_cast<double>(m) / kPow10[decimals > 0 ? decimals : 0];
+      return negative ? -v : v;
     }
   }
   // "," is accepted as the decimal separator: the text is read from a copy
