@@ -91,7 +91,7 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings) {
   }
   stemcorrection::SplicePlan plan = stemcorrection::planResults(bytes.view(), settings);
   if (plan.alreadyProcessed) return;
-  writeFileReplacing(hprPath, [&](std::ostream& out) { stemcorrection::writeSpliced(out, bytes.view(), plan); });
+  writeFileReplacing(hprPath, stemcorrection::splicedPieces(bytes.view(), plan));
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "platform/stemcorrectionio.h"
 
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <streambuf>
@@ -73,24 +78,14 @@ class BlockBuffer : public std::streambuf {
   std::vector<char> block_;
 };
 
-}  // namespace
-
-void writeFileReplacing(const fs::path& target, const std::function<void(std::ostream&)>& write) {
+// Makes target anew through a temporary file beside it that fill writes,
+// then renames it over target (keeping target's permissions when it exists).
+// On any failure the temporary file is removed and target is left as it was.
+void replaceThrough(const fs::path& target, const std::function<void(const fs::path& temp)>& fill) {
   fs::path temp;
   try {
     temp = freeTemporaryName(target);
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) throw std::runtime_error("cannot create " + temp.string());
-      BlockBuffer block(*out.rdbuf());
-      std::ostream blocks(&block);
-      write(blocks);
-      if (!blocks || !block.drain()) throw std::runtime_error("cannot write " + temp.string());
-      out.flush();
-      if (!out) throw std::runtime_error("cannot write " + temp.string());
-      out.close();
-      if (out.fail()) throw std::runtime_error("cannot close " + temp.string());
-    }
+    fill(temp);
     std::error_code ec;
     fs::file_status st = fs::status(target, ec);
     if (!ec && fs::exists(st)) fs::permissions(temp, st.permissions(), ec);  // best effort
@@ -101,6 +96,65 @@ void writeFileReplacing(const fs::path& target, const std::function<void(std::os
     if (!temp.empty()) fs::remove(temp, ignored);
     throw std::runtime_error("Cannot write " + target.string() + ": " + e.what());
   }
+}
+
+}  // namespace
+
+void writeFileReplacing(const fs::path& target, const std::function<void(std::ostream&)>& write) {
+  replaceThrough(target, [&](const fs::path& temp) {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot create " + temp.string());
+    BlockBuffer block(*out.rdbuf());
+    std::ostream blocks(&block);
+    write(blocks);
+    if (!blocks || !block.drain()) throw std::runtime_error("cannot write " + temp.string());
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + temp.string());
+    out.close();
+    if (out.fail()) throw std::runtime_error("cannot close " + temp.string());
+  });
+}
+
+void writeFileReplacing(const fs::path& target, std::span<const std::string_view> pieces) {
+  replaceThrough(target, [&](const fs::path& temp) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+    // The pieces go to the system straight from where they lie, many per call.
+    std::vector<iovec> batch;
+    batch.reserve(512);
+    size_t next = 0;
+    bool ok = true;
+    while (ok && next < pieces.size()) {
+      batch.clear();
+      for (; next < pieces.size() && batch.size() < 512; ++next)
+        if (!pieces[next].empty())
+          batch.push_back({const_cast<char*>(pieces[next].data()), pieces[next].size()});
+      // Writes the batch, going on after a partial write or an interruption.
+      iovec* v = batch.data();
+      int left = static_cast<int>(batch.size());
+      while (ok && left > 0) {
+        const ssize_t n = ::writev(fd, v, left);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          ok = false;
+          break;
+        }
+        size_t done = static_cast<size_t>(n);
+        while (left > 0 && done >= v->iov_len) {
+          done -= v->iov_len;
+          ++v;
+          --left;
+        }
+        if (left > 0) {
+          v->iov_base = static_cast<char*>(v->iov_base) + done;
+          v->iov_len -= done;
+        }
+      }
+    }
+    const int writeErrno = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) throw std::runtime_error("cannot close " + temp.string() + ": " + std::strerror(errno));
+    if (!ok) throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(writeErrno));
+  });
 }
 
 }  // namespace quorvik

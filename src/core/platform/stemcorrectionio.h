@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <span>
+#include <string_view>
 
 namespace quorvik {
 
@@ -11,5 +13,7 @@ namespace quorvik {
 // target (keeping target's permissions when it exists). On any failure the new
 // file is removed, target is left as it was, and std::runtime_error names target.
 void writeFileReplacing(const std::filesystem::path& target, const std::function<void(std::ostream&)>& write);
+// The same with the content given as pieces, written one after the other.
+void writeFileReplacing(const std::filesystem::path& target, std::span<const std::string_view> pieces);
 
 }  // namespace quorvik

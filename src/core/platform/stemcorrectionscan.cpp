@@ -559,14 +559,22 @@ SplicePlan planResults(std::string_view document, const KestromSettings& setting
   return Planner(document, settings).run();
 }
 
-void writeSpliced(std::ostream& out, std::string_view document, const SplicePlan& plan) {
+std::vector<std::string_view> splicedPieces(std::string_view document, const SplicePlan& plan) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(2 * plan.edits.size() + 1);
   size_t pos = 0;
   for (const SpliceEdit& e : plan.edits) {
-    out.write(document.data() + pos, static_cast<std::streamsize>(e.at - pos));
-    out.write(plan.text.data() + e.begin, static_cast<std::streamsize>(e.length));
+    pieces.push_back(document.substr(pos, e.at - pos));
+    pieces.push_back(std::string_view(plan.text).substr(e.begin, e.length));
     pos = e.at + e.skip;
   }
-  out.write(document.data() + pos, static_cast<std::streamsize>(document.size() - pos));
+  pieces.push_back(document.substr(pos));
+  return pieces;
+}
+
+void writeSpliced(std::ostream& out, std::string_view document, const SplicePlan& plan) {
+  for (std::string_view piece : splicedPieces(document, plan))
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
 }
 
 }  // namespace quorvik::stemcorrection

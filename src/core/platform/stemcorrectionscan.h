@@ -33,6 +33,8 @@ struct SplicePlan {
 // HarvestedProduction document, or its first Machine has no ObjectDefinition.
 SplicePlan planResults(std::string_view document, const KestromSettings& settings);
 
+// The original with the plan's edits, as pieces of the two in order.
+std::vector<std::string_view> splicedPieces(std::string_view document, const SplicePlan& plan);
 // The original with the plan's edits.
 void writeSpliced(std::ostream& out, std::string_view document, const SplicePlan& plan);
 
