@@ -3,10 +3,12 @@
 // hand-made documents (everything kept, results where the readers look for
 // them), atomic failure, idempotence and the settings file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -599,6 +601,35 @@ TEST(StemCorrectionFailure, FailedWriteLeavesTheOldContent) {
   EXPECT_EQ(filesIn(dir.path).size(), 1u);
   quorvik::writeFileReplacing(file, [](std::ostream& out) { out << "new content"; });
   EXPECT_EQ(readBytes(file), "new content");
+  EXPECT_EQ(filesIn(dir.path).size(), 1u);
+}
+
+// The processor's writer takes the new content as pieces: every piece lands
+// in order across many system calls, and a write the system refuses (here a
+// file-size limit) leaves the old file and no temporary file behind.
+TEST(StemCorrectionFailure, PiecesAreWrittenInOrderOrNotAtAll) {
+  TempDir dir;
+  fs::path file = dir.write("doc.hpr", "old content");
+  std::vector<std::string> texts;
+  std::string expected;
+  for (int k = 0; k < 1500; ++k) {
+    texts.push_back(k % 7 == 0 ? std::string() : "<p" + std::to_string(k) + "/>");
+    expected += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  quorvik::writeFileReplacing(file, pieces);
+  EXPECT_EQ(readBytes(file), expected);
+
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(quorvik::writeFileReplacing(file, pieces), std::runtime_error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(readBytes(file), expected);
   EXPECT_EQ(filesIn(dir.path).size(), 1u);
 }
 
