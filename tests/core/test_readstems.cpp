@@ -93,6 +93,24 @@ std::string documentXml(const std::vector<StemXml>& stems, const std::string& ob
   return s + "</Machine></HarvestedProduction>";
 }
 
+// The same document with every element written with the prefix "q:".
+std::string prefixed(const std::string& xml) {
+  std::string out;
+  for (size_t k = 0; k < xml.size(); ++k) {
+    out += xml[k];
+    if (xml[k] != '<' || k + 1 >= xml.size()) continue;
+    if (xml[k + 1] == '/') {
+      out += '/';
+      ++k;
+    } else if (xml[k + 1] == '?' || xml[k + 1] == '!') {
+      continue;
+    }
+    out += "q:";
+  }
+  const std::string root = "<q:HarvestedProduction ";
+  return out.replace(out.find(root), root.size(), root + "xmlns:q=\"urn:quillane:stanford2010\" ");
+}
+
 void loadXml(HprDocument& d, const std::string& xml) {
   ASSERT_TRUE(d.doc.load_string(xml.c_str()));
   d.root = d.doc.document_element();
@@ -588,25 +606,31 @@ TEST(ReadStems, LogsSumVolumesAndLengthsWhereverTheMachinePutsTheMeasurements) {
       "<Log><LogVolume logVolumeCategory=\"m3sobEstimated\">0.02</LogVolume><LogVolume "
       "logVolumeCategory=\"m3subEstimated\">0.015</LogVolume><LogDiameter logDiameterCategory=\"Top ob\">90"
       "</LogDiameter><LogDiameter logDiameterCategory=\"Top ub\">84</LogDiameter><LogLength>250</LogLength></Log>";
-  for (const std::string& logs : {inMeasurement, direct}) {
-    WorkspaceFixture f;
-    auto w = f.workspace();
-    StemXml s;
-    s.logs = logs;
-    readDocument(*w, documentXml({s}));
-    ASSERT_EQ(w->stems.size(), 1u);
-    const auto& st = w->stems[0];
-    ASSERT_EQ(st.log.size(), 2u);
-    EXPECT_DOUBLE_EQ(st.log[0].m3sob, 0.1);
-    EXPECT_DOUBLE_EQ(st.log[1].m3sub, 0.015);
-    EXPECT_EQ(st.log[0].diamTopOb, 150);
-    EXPECT_EQ(st.log[0].diamTopUb, 140);
-    EXPECT_EQ(st.log[1].logLength, 250);
-    EXPECT_NEAR(st.m3sk, 0.12, 1e-12);
-    EXPECT_NEAR(st.m3sub, 0.095, 1e-12);
-    EXPECT_EQ(st.heightLastCut, 650);
-    EXPECT_EQ(st.diamLastCut, 90);
-  }
+  // Machines that write every element with a prefix give the same stems.
+  for (const std::string& logs : {inMeasurement, direct})
+    for (bool withPrefix : {false, true}) {
+      WorkspaceFixture f;
+      auto w = f.workspace();
+      StemXml s;
+      s.logs = logs;
+      const std::string xml = documentXml({s});
+      readDocument(*w, withPrefix ? prefixed(xml) : xml);
+      ASSERT_EQ(w->stems.size(), 1u);
+      const auto& st = w->stems[0];
+      ASSERT_EQ(st.log.size(), 2u);
+      EXPECT_DOUBLE_EQ(st.log[0].m3sob, 0.1);
+      EXPECT_DOUBLE_EQ(st.log[1].m3sub, 0.015);
+      EXPECT_EQ(st.log[0].diamTopOb, 150);
+      EXPECT_EQ(st.log[0].diamTopUb, 140);
+      EXPECT_EQ(st.log[1].logLength, 250);
+      EXPECT_NEAR(st.m3sk, 0.12, 1e-12);
+      EXPECT_NEAR(st.m3sub, 0.095, 1e-12);
+      EXPECT_EQ(st.heightLastCut, 650);
+      EXPECT_EQ(st.diamLastCut, 90);
+      EXPECT_EQ(st.dbh, 200);
+      EXPECT_EQ(st.stemCoord.RT90X, kBaseX);
+      EXPECT_EQ(st.stemCoord.RT90Y, kBaseY);
+    }
 }
 
 // ---- the stem-correction processor's results ----

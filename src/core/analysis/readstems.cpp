@@ -10,6 +10,7 @@
 // only the rest of its section.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,6 +85,30 @@ bool booleanValue(const pugi::xml_node& n) {
   if (t == "true" || t == "1") return true;
   if (t == "false" || t == "0") return false;
   throw std::runtime_error("not a boolean: " + std::string(localName(n)));
+}
+
+// The children of a Log that ReadStems reads. A log has a dozen children,
+// most of them named Log-something, and there are some twenty logs to a
+// hundred stems: the names as written are told apart by their fourth letter,
+// and only a name that is none of these is looked at for a prefix.
+enum class LogPart { Other, Volume, Measurement, Diameter, Length };
+
+LogPart logPartAsWritten(const char* q) {
+  if (q[0] != 'L' || q[1] != 'o' || q[2] != 'g') return LogPart::Other;
+  switch (q[3]) {
+    case 'V': return equalsName(q + 4, "olume") ? LogPart::Volume : LogPart::Other;
+    case 'M': return equalsName(q + 4, "easurement") ? LogPart::Measurement : LogPart::Other;
+    case 'D': return equalsName(q + 4, "iameter") ? LogPart::Diameter : LogPart::Other;
+    case 'L': return equalsName(q + 4, "ength") ? LogPart::Length : LogPart::Other;
+    default: return LogPart::Other;
+  }
+}
+
+LogPart logPart(const char* qname) {
+  const LogPart part = logPartAsWritten(qname);
+  if (part != LogPart::Other) return part;
+  const char* colon = ::strchrnul(qname, ':');
+  return *colon ? logPartAsWritten(localPart(colon + 1).data()) : LogPart::Other;
 }
 
 // The processed-stem element of a stem (by its category, the other kind when
@@ -385,8 +410,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           // Diameters and length stand directly under the log on some machines, in a
           // LogMeasurement (the machine's own, else the first) on others; one pass
           // over the log's children finds all of it, each child's name read once.
-          auto readMeasure = [&](const pugi::xml_node& m, std::string_view name) {
-            if (name == "LogDiameter") {
+          auto readMeasure = [&](const pugi::xml_node& m, LogPart part) {
+            if (part == LogPart::Diameter) {
               std::string_view cat = attribute(m, "logDiameterCategory").value();
               if (cat == "Top ob") {
                 l.diamTopOb = wholeNumber(m);
@@ -396,7 +421,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               }
               return true;
             }
-            if (name == "LogLength") {
+            if (part == LogPart::Length) {
               if (!l.logLength) {  // the first length of the measurement counts
                 l.logLength = wholeNumber(m);
                 s.heightLastCut += l.logLength;
@@ -410,8 +435,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           for (pugi::xml_node c = lg.first_child(); c; c = c.next_sibling()) {
             const char* qname = c.name();
             if (!*qname) continue;  // only elements have names
-            const std::string_view name = localPart(qname);
-            if (name == "LogVolume") {
+            const LogPart part = logPart(qname);
+            if (part == LogPart::Volume) {
               std::string_view cat = attribute(c, "logVolumeCategory").value();
               if (cat == "m3sob" || cat == "m3sobEstimated") {
                 l.m3sob = number(c);
@@ -420,17 +445,17 @@ void TChildForm::ReadStems(const HprDocument& doc) {
                 l.m3sub = number(c);
                 s.m3sub += l.m3sub;
               }
-            } else if (name == "LogMeasurement") {
+            } else if (part == LogPart::Measurement) {
               if (!firstMeas) firstMeas = c;
               if (!machineMeas && std::string_view(attribute(c, "logMeasurementCategory").value()) == "Machine")
                 machineMeas = c;
-            } else if (readMeasure(c, name)) {
+            } else if (readMeasure(c, part)) {
               direct = true;
             }
           }
           if (!direct)
             for (pugi::xml_node c = (machineMeas ? machineMeas : firstMeas).first_child(); c; c = c.next_sibling())
-              if (const char* qname = c.name(); *qname) readMeasure(c, localPart(qname));
+              if (const char* qname = c.name(); *qname) readMeasure(c, logPart(qname));
         });
       });
 
