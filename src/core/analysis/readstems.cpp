@@ -229,9 +229,10 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   int i = -1;
   for (const pugi::xml_node& stem : stemNodes) {
     ++i;
-    if (i + 1 < m)
-      prefetchRecord(stemNodes[static_cast<size_t>(i + 1)],
-                     i + 2 < m ? stemNodes[static_cast<size_t>(i + 2)] : pugi::xml_node());
+    // The next stem's memory is asked for while this one is read.
+    const auto at = [&](int k) { return k < m ? stemNodes[static_cast<size_t>(k)] : pugi::xml_node(); };
+    RecordPrefetch ahead(at(i + 1), at(i + 2));
+    ahead.step(32);  // the rest a few lines at a time as the stem is read
     const ChildIndex kids(stem);
     try {
       // 1. Not positioned yet.
@@ -287,6 +288,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
 
       if (!merged) {
         // Section 1: the new stem, its position and crane data (steps 6 and 7).
+        ahead.step(24);
         section(1, [&](TypeDefs::TStem& s) {
           s.stemKey = key;
           s.harvDate = std::string(trim(kids.text("HarvestDate")));
@@ -333,6 +335,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         });
 
         // Section 2: the diameter (step 8).
+        ahead.step(24);
         section(2, [&](TypeDefs::TStem& s) {
           pugi::xml_node refDiam = proc("ReferenceDiameter");
           if (multi) {
@@ -406,6 +409,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       section(5, [&](TypeDefs::TStem& s) {
         s.log.clear();
         proc.forEach("Log", [&](const pugi::xml_node& lg) {
+          ahead.step(16);
           TypeDefs::TLog& l = s.log.emplace_back();
           // Diameters and length stand directly under the log on some machines, in a
           // LogMeasurement (the machine's own, else the first) on others; one pass
@@ -459,6 +463,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         });
       });
 
+      ahead.finish();
       // Sections 6 to 9: the stem-correction processor's results (step 12).
       if (const pugi::xml_node stemInfoNode = child(results, "StemInfo")) {
         const ChildIndex stemInfo(stemInfoNode);

@@ -151,27 +151,51 @@ class ChildIndex {
   pugi::xml_node overflow_;
 };
 
-// Asks the processor to start loading a record that will be read soon,
-// while the current one is read. The parser lays out a record's nodes one
-// after the other in document order and parses its text in place, so a
-// record's memory runs from its element node, and from its name, up to those
-// of the record after it. Reading stem after stem otherwise waits on memory
-// at nearly every node. Only a hint: nothing is read, and a layout other than
-// the expected one costs a few useless hints.
-inline void prefetchRecord(const pugi::xml_node& record, const pugi::xml_node& after) {
-  if (!record) return;
-  constexpr std::ptrdiff_t kMax = 8192;  // bytes of each kind, at most
-  auto span = [&](const char* from, const char* to) {
-    std::ptrdiff_t n = after && to > from ? to - from : kMax;
-    return n > kMax ? kMax : n;
-  };
-  const char* nodes = reinterpret_cast<const char*>(record.internal_object());
-  const char* text = record.name();
-  const std::ptrdiff_t nodeBytes = span(nodes, after ? reinterpret_cast<const char*>(after.internal_object()) : nullptr);
-  const std::ptrdiff_t textBytes = span(text, after ? after.name() : nullptr);
-  for (std::ptrdiff_t k = 0; k < nodeBytes; k += 64) __builtin_prefetch(nodes + k);
-  for (std::ptrdiff_t k = 0; k < textBytes; k += 64) __builtin_prefetch(text + k);
-}
+// Asks the processor to load a record that will be read soon, a few cache
+// lines at a time while the current one is read. The parser lays out a
+// record's nodes one after the other in document order and parses its text
+// in place, so a record's memory runs from its element node, and from its
+// name, up to those of the record after it. Reading stem after stem otherwise
+// waits on memory at nearly every node; asking for all of it at once waits
+// too, for the few loads the processor keeps in flight. Only hints: nothing
+// is read, and a layout other than the expected one costs a few useless ones.
+class RecordPrefetch {
+ public:
+  RecordPrefetch() = default;
+  RecordPrefetch(const RecordPrefetch&) = delete;  // one record, one series of hints
+  RecordPrefetch& operator=(const RecordPrefetch&) = delete;
+  ~RecordPrefetch() { finish(); }  // whatever was not asked for yet
+  RecordPrefetch(const pugi::xml_node& record, const pugi::xml_node& after) {
+    if (!record) return;
+    constexpr std::ptrdiff_t kMax = 8192;  // bytes of each kind, at most
+    auto end = [](const char* from, const char* to) {
+      const std::ptrdiff_t n = to && to > from ? to - from : kMax;
+      return from + (n > kMax ? kMax : n);
+    };
+    nodes_ = reinterpret_cast<const char*>(record.internal_object());
+    text_ = record.name();
+    nodesEnd_ = end(nodes_, after ? reinterpret_cast<const char*>(after.internal_object()) : nullptr);
+    textEnd_ = end(text_, after ? after.name() : nullptr);
+  }
+  // Asks for the next few lines of each kind.
+  void step(int lines) {
+    for (int k = 0; k < lines; ++k) {
+      if (nodes_ < nodesEnd_) __builtin_prefetch(nodes_), nodes_ += 64;
+      if (text_ < textEnd_) __builtin_prefetch(text_), text_ += 64;
+    }
+  }
+  // Asks for the rest.
+  void finish() {
+    for (; nodes_ < nodesEnd_; nodes_ += 64) __builtin_prefetch(nodes_);
+    for (; text_ < textEnd_; text_ += 64) __builtin_prefetch(text_);
+  }
+
+ private:
+  const char* nodes_ = nullptr;
+  const char* nodesEnd_ = nullptr;
+  const char* text_ = nullptr;
+  const char* textEnd_ = nullptr;
+};
 
 // Calls f(child) for every child element with this local name.
 template <typename F>
