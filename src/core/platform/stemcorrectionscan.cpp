@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/numtext.h"
 #include "platform/stemcorrectionestimate.h"
 #include "platform/stemcorrectionmarkup.h"
@@ -29,6 +33,29 @@ constexpr std::array<unsigned char, 256> kClass = [] {
   return t;
 }();
 inline bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
+
+// The first position from p on (at most n) whose byte ends a name: of class
+// kNameEnd, or of class kAttributeNameEnd for an attribute's name. Names are
+// a dozen bytes or more and every start tag has one: sixteen bytes are looked
+// at per step where the processor can.
+size_t nameEnd(const char* d, size_t p, size_t n, bool attribute) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'),
+                lf = _mm_set1_epi8('\n'), gt = _mm_set1_epi8('>'), slash = _mm_set1_epi8('/'),
+                last = _mm_set1_epi8(attribute ? '=' : '<');
+  for (; p + 16 <= n; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, slash)), _mm_cmpeq_epi8(v, last)));
+    if (const int mask = _mm_movemask_epi8(hit)) return p + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  const unsigned char cls = attribute ? kAttributeNameEnd : kNameEnd;
+  while (p < n && !is(d[p], cls)) ++p;
+  return p;
+}
 
 // The attributes of the start tag being read (the first few are kept; an hpr
 // element has at most a handful).
@@ -211,7 +238,7 @@ class Planner {
 
   size_t startTag(size_t lt) {
     size_t p = lt + 1;
-    while (p < n_ && !is(d_[p], kNameEnd)) ++p;
+    p = nameEnd(d_.data(), p, n_, false);
     if (p == lt + 1) fail(lt, "element without a name");
     std::string_view name = d_.substr(lt + 1, p - lt - 1);
     attributes_.count = 0;
@@ -230,7 +257,7 @@ class Planner {
         break;
       }
       size_t a = p;
-      while (p < n_ && !is(d_[p], kAttributeNameEnd)) ++p;
+      p = nameEnd(d_.data(), p, n_, true);
       if (p == a) fail(p, "attribute without a name");
       std::string_view attributeName = d_.substr(a, p - a);
       while (p < n_ && is(d_[p], kSpace)) ++p;
