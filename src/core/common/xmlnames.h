@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -167,34 +168,35 @@ class RecordPrefetch {
   ~RecordPrefetch() { finish(); }  // whatever was not asked for yet
   RecordPrefetch(const pugi::xml_node& record, const pugi::xml_node& after) {
     if (!record) return;
-    constexpr std::ptrdiff_t kMax = 8192;  // bytes of each kind, at most
-    auto end = [](const char* from, const char* to) {
-      const std::ptrdiff_t n = to && to > from ? to - from : kMax;
+    // Addresses as numbers: the ranges may reach past one allocation.
+    constexpr std::uintptr_t kMax = 8192;  // bytes of each kind, at most
+    auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    auto end = [](std::uintptr_t from, std::uintptr_t to) {
+      const std::uintptr_t n = to > from ? to - from : kMax;
       return from + (n > kMax ? kMax : n);
     };
-    nodes_ = reinterpret_cast<const char*>(record.internal_object());
-    text_ = record.name();
-    nodesEnd_ = end(nodes_, after ? reinterpret_cast<const char*>(after.internal_object()) : nullptr);
-    textEnd_ = end(text_, after ? after.name() : nullptr);
+    nodes_ = address(record.internal_object());
+    text_ = address(record.name());
+    nodesEnd_ = end(nodes_, after ? address(after.internal_object()) : 0);
+    textEnd_ = end(text_, after ? address(after.name()) : 0);
   }
   // Asks for the next few lines of each kind.
   void step(int lines) {
     for (int k = 0; k < lines; ++k) {
-      if (nodes_ < nodesEnd_) __builtin_prefetch(nodes_), nodes_ += 64;
-      if (text_ < textEnd_) __builtin_prefetch(text_), text_ += 64;
+      if (nodes_ < nodesEnd_) hint(nodes_), nodes_ += 64;
+      if (text_ < textEnd_) hint(text_), text_ += 64;
     }
   }
   // Asks for the rest.
   void finish() {
-    for (; nodes_ < nodesEnd_; nodes_ += 64) __builtin_prefetch(nodes_);
-    for (; text_ < textEnd_; text_ += 64) __builtin_prefetch(text_);
+    for (; nodes_ < nodesEnd_; nodes_ += 64) hint(nodes_);
+    for (; text_ < textEnd_; text_ += 64) hint(text_);
   }
 
  private:
-  const char* nodes_ = nullptr;
-  const char* nodesEnd_ = nullptr;
-  const char* text_ = nullptr;
-  const char* textEnd_ = nullptr;
+  static void hint(std::uintptr_t a) { __builtin_prefetch(reinterpret_cast<const void*>(a)); }
+  std::uintptr_t nodes_ = 0, nodesEnd_ = 0;
+  std::uintptr_t text_ = 0, textEnd_ = 0;
 };
 
 // Calls f(child) for every child element with this local name.
