@@ -525,6 +525,22 @@ TEST(StemCorrectionDocument, SecondRunChangesNothing) {
   EXPECT_EQ(readBytes(file), once);
 }
 
+// One processor keeps the room of a file's bytes for the next file: a smaller
+// file after a larger one is processed exactly as by a fresh processor.
+TEST(StemCorrectionDocument, OneProcessorForManyFilesGivesWhatFreshOnesGive) {
+  TempDir shared, fresh;
+  const char* names[] = {"HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "HPR_V0303_MaxiXplorer_0324_20220424.hpr",
+                         "HPR_V0201_MaxiXplorer_0310_20170309.hpr"};
+  KestromProcessor one;
+  for (const char* name : names) {
+    fs::path a = shared.copy(quorvik::testing::realHpr(name));
+    fs::path b = fresh.copy(quorvik::testing::realHpr(name));
+    one.ProcessFile(shared.path / "settings.xml", a);
+    KestromProcessor().ProcessFile(fresh.path / "settings.xml", b);
+    EXPECT_EQ(readBytes(a), readBytes(b)) << name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Failures leave the document as it was.
 

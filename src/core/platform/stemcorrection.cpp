@@ -22,21 +22,27 @@ namespace {
 struct FileBytes {
   std::unique_ptr<char[]> data;
   size_t size = 0;
+  size_t capacity = 0;
   std::string_view view() const { return {data.get(), size}; }
 };
 
-FileBytes readWholeFile(const fs::path& path) {
+// Reads the file into bytes, keeping their room when it is large enough: an
+// object's files are processed one after the other, and fresh room of tens
+// of megabytes for each is room the system must fault in and clear again.
+void readWholeFile(const fs::path& path, FileBytes& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the file");
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
   if (size < 0) throw std::runtime_error("cannot read the file");
   in.seekg(0, std::ios::beg);
-  FileBytes bytes;
   bytes.size = static_cast<size_t>(size);
-  bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
+  if (bytes.capacity < bytes.size) {
+    bytes.data.reset();
+    bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
+    bytes.capacity = bytes.size;
+  }
   if (size > 0 && !in.read(bytes.data.get(), size)) throw std::runtime_error("cannot read the file");
-  return bytes;
 }
 
 // UTF-16 and UTF-32 documents, by byte-order mark or by the zero bytes around
@@ -83,8 +89,8 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
   });
 }
 
-void processDocument(const fs::path& hprPath, const KestromSettings& settings) {
-  FileBytes bytes = readWholeFile(hprPath);
+void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes) {
+  readWholeFile(hprPath, bytes);
   if (wideEncoding(bytes.view())) {
     processWide(hprPath, bytes, settings);
     return;
@@ -96,10 +102,27 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings) {
 
 }  // namespace
 
+struct KestromProcessor::Bytes : FileBytes {};
+
+KestromProcessor::KestromProcessor() : bytes_(std::make_unique<Bytes>()) {}
+KestromProcessor::~KestromProcessor() = default;
+
 void KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path& hprPath) {
+  // The room kept for the next file stays within what production files
+  // usually take; an unusually large file's room goes back at once.
+  constexpr size_t kKeptRoom = size_t{64} << 20;
+  struct Trim {
+    Bytes& bytes;
+    ~Trim() {
+      if (bytes.capacity > kKeptRoom) {
+        bytes.data.reset();
+        bytes.capacity = bytes.size = 0;
+      }
+    }
+  } trim{*bytes_};
   try {
     KestromSettings settings = loadKestromSettings(settingsPath);
-    processDocument(hprPath, settings);
+    processDocument(hprPath, settings, *bytes_);
   } catch (const std::exception& e) {
     throw std::runtime_error("Stem correction of " + hprPath.string() + " failed: " + e.what());
   }

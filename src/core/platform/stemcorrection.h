@@ -6,6 +6,7 @@
 // stems only), DBHCorrected (mm, only for a corrected stem) and the solid
 // volume on bark of the top left beyond the last cut (m3).
 #include <filesystem>
+#include <memory>
 
 #include "platform/outsidecomponents.h"
 
@@ -13,11 +14,17 @@ namespace quorvik {
 
 class KestromProcessor : public StemCorrectionProcessor {
  public:
+  KestromProcessor();
+  ~KestromProcessor() override;
   // Reads the parameters from settingsPath (created with defaults when
   // missing) and rewrites hprPath atomically: a new file, then a rename. A
   // document that already carries the header is left as it is. Throws
   // std::runtime_error naming the file on any failure; the file is then untouched.
   void ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
+
+ private:
+  struct Bytes;                   // the last file's bytes: their room serves the next file
+  std::unique_ptr<Bytes> bytes_;
 };
 
 }  // namespace quorvik
