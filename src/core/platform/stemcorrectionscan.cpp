@@ -34,6 +34,22 @@ constexpr std::array<unsigned char, 256> kClass = [] {
 }();
 inline bool is(char c, unsigned char cls) { return (kClass[static_cast<unsigned char>(c)] & cls) != 0; }
 
+// The first '<' from p on (n when none). Between two tags of a production
+// file stand a value or an indentation of a few bytes: the first sixteen
+// bytes are looked at here before the library's search takes over.
+size_t nextMarkup(const char* d, size_t p, size_t n) {
+#if defined(__SSE2__)
+  if (p + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))
+      return p + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    p += 16;
+  }
+#endif
+  const void* hit = p < n ? std::memchr(d + p, '<', n - p) : nullptr;
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - d) : n;
+}
+
 // The first position from p on (at most n) whose byte ends a name: of class
 // kNameEnd, or of class kAttributeNameEnd for an attribute's name. Names are
 // a dozen bytes or more and every start tag has one: sixteen bytes are looked
@@ -149,8 +165,7 @@ class Planner {
         static_cast<unsigned char>(d_[2]) == 0xBF)
       i = 3;
     while (!done_) {
-      const void* hit = i < n_ ? std::memchr(d_.data() + i, '<', n_ - i) : nullptr;
-      size_t lt = hit ? static_cast<size_t>(static_cast<const char*>(hit) - d_.data()) : n_;
+      const size_t lt = nextMarkup(d_.data(), i, n_);
       if (stack_.empty()) requireSpace(i, lt);
       if (lt >= n_) break;
       if (lt + 1 >= n_) fail(lt, "unexpected end of document");
