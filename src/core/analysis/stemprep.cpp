@@ -16,13 +16,6 @@ pugi::xml_node nthElement(const pugi::xml_node& parent, int k) {
   return {};
 }
 
-int elementCount(const pugi::xml_node& parent) {
-  int n = 0;
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) ++n;
-  return n;
-}
-
 double number(const pugi::xml_node& n) {
   auto v = parseDouble(n.child_value());
   if (!v || !std::isfinite(*v))

@@ -10,8 +10,6 @@ namespace quorvik::stemprep {
 
 // The k-th child element (0-based); an empty node when there are fewer.
 pugi::xml_node nthElement(const pugi::xml_node& parent, int k);
-// Number of child elements.
-int elementCount(const pugi::xml_node& parent);
 
 // The element's text as a number ("," accepted as separator); throws
 // std::runtime_error when it is missing, empty or not a finite number.
