@@ -129,6 +129,7 @@ void TSettingsForm::readChoices(InstallationStore& store, int code) {
 void TSettingsForm::FormCreate(InstallationStore& store, int code) {
   store_ = &store;
   readChoices(store, code);
+  fillTemplates();
 }
 
 void TSettingsForm::FormCreate(InstallationStore& store, int code, const TStart& start) {

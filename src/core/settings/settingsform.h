@@ -50,6 +50,9 @@ class TSettingsForm {
   // still opens with what was read.
   void FormCreate(InstallationStore& store, int referenceSystemCode, const TStart& start);
 
+  // Where the handlers' messages go (set by the full start).
+  void SetMessageSink(MessageSink* sink) { sink_ = sink; }
+
   // The handlers of the controls that store their value when clicked, each
   // with the control's new state. Both changes act at the next start, except
   // the aggregated-file flag, which the next file preparation uses.
