@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "layers/svgmap.h"
 #include "options.h"

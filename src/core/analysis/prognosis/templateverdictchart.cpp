@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 
-#include "analysis/childform.h"
-#include "analysis/templateverdict.h"
+#include "workspace/childform.h"
+#include "analysis/prognosis/templateverdict.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

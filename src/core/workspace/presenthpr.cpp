@@ -1,5 +1,5 @@
 // PresentHpr: the analysis stages in their fixed order under one guard.
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 
 namespace quorvik {

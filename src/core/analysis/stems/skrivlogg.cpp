@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

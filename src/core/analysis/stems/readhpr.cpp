@@ -3,7 +3,7 @@
 // the stem-correction processor's header).
 #include <algorithm>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"

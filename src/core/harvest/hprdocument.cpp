@@ -1,4 +1,4 @@
-#include "analysis/hprdocument.h"
+#include "harvest/hprdocument.h"
 
 #include <fstream>
 

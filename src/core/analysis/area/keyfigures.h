@@ -4,7 +4,7 @@
 // user chose.
 #include <cstdint>
 
-#include "analysis/areagrid.h"
+#include "analysis/area/areagrid.h"
 #include "analysis/controls.h"
 
 namespace quorvik {

@@ -2,7 +2,7 @@
 // thinning grade, the thinning quotient from the boom-angle split, the
 // removal shares per diameter class and the stand before and after the
 // thinning with the strip-road correction.
-#include "analysis/prognosis.h"
+#include "analysis/prognosis/prognosis.h"
 
 #include <algorithm>
 #include <cmath>

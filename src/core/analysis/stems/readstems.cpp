@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/childform.h"
-#include "analysis/stemprep.h"
+#include "workspace/childform.h"
+#include "harvest/stemprep.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/prognosistypes.h"
+#include "analysis/prognosis/prognosistypes.h"
 #include "harvest/species.h"
 
 namespace TypeDefs {

@@ -1,10 +1,10 @@
 // Key figures of the whole object: total harvested area and total removal.
-#include "analysis/keyfigures.h"
+#include "analysis/area/keyfigures.h"
 
 #include <array>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

@@ -5,7 +5,7 @@
 // enough of its neighbours hold stems (the stand between strip roads and
 // around seed trees is harvested area too); a square with stems at the edge
 // of the stand is reduced when too few of its neighbours qualify.
-#include "analysis/areagrid.h"
+#include "analysis/area/areagrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include <numbers>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

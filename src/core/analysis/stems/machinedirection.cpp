@@ -4,15 +4,15 @@
 // one spot and then moves on; the direction from one working spot towards
 // the next is taken as its heading, and the tree stood at the crane tip:
 // the machine position plus the boom extension at heading plus boom angle.
-#include "analysis/machinedirection.h"
+#include "analysis/stems/machinedirection.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <utility>
 
-#include "analysis/bearing.h"
-#include "analysis/childform.h"
+#include "geometry/bearing.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"

@@ -1,14 +1,14 @@
 // The key-figure panel: removal or remaining stand per species and hectare
 // for one, several or all calculation areas, and its map and table handlers.
-#include "analysis/presentcalcarea.h"
+#include "analysis/panel/presentcalcarea.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "analysis/childform.h"
-#include "analysis/keyfigures.h"
-#include "analysis/prognosis.h"
+#include "workspace/childform.h"
+#include "analysis/area/keyfigures.h"
+#include "analysis/prognosis/prognosis.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

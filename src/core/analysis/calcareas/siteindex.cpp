@@ -1,12 +1,12 @@
 // Site index and age of the calculation areas from the temperature sum and
 // the dominant height, and the site-index layer of the grid squares.
-#include "analysis/siteindex.h"
+#include "analysis/calcareas/siteindex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/areagrid.h"
-#include "analysis/calcareas.h"
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
 #include "analysis/controls.h"
-#include "analysis/hprdocument.h"
-#include "analysis/presentcalcarea.h"
-#include "analysis/series.h"
-#include "analysis/stickvagar.h"
-#include "analysis/stringgrid.h"
+#include "harvest/hprdocument.h"
+#include "analysis/panel/presentcalcarea.h"
+#include "layers/series.h"
+#include "analysis/striproads/stickvagar.h"
+#include "layers/stringgrid.h"
 #include "common/messagesink.h"
 #include "export/forestandparser2.h"
 #include "harvest/hprdata.h"

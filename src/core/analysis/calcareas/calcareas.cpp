@@ -7,7 +7,7 @@
 // have too few stems or (on request) differ little in dominant height are
 // merged with their best neighbour, working inwards from the lowest and the
 // highest dominant-height class, until every area is big enough.
-#include "analysis/calcareas.h"
+#include "analysis/calcareas/calcareas.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +15,7 @@
 #include <limits>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "settings/settingsdocument.h"

@@ -1,13 +1,13 @@
 // The thinning-template verdict of every calculation area with a successful
 // prognosis, and the two map layers that show it: the template band of the
 // remaining stand (SerGmall) and the thinning-grade class (SerGallringsstyrka).
-#include "analysis/templateverdict.h"
+#include "analysis/prognosis/templateverdict.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/numtext.h"
 
 namespace quorvik {

@@ -1,4 +1,4 @@
-#include "analysis/series.h"
+#include "layers/series.h"
 
 #include <algorithm>
 

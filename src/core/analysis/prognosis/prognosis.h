@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/calcareas.h"
+#include "analysis/calcareas/calcareas.h"
 
 namespace quorvik::prognosis {
 

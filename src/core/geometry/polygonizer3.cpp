@@ -1,4 +1,4 @@
-#include "analysis/polygonizer3.h"
+#include "geometry/polygonizer3.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // the groups met on the way, per the chosen length of road, are the group's
 // density. Each calculation area summarises the stretches that start in it
 // with a trimmed mean, which the prognosis of the remaining stand reads.
-#include "analysis/tathet.h"
+#include "analysis/striproads/tathet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include <numbers>
 #include <numeric>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

@@ -2,8 +2,8 @@
 // clusters that qualify for one: the thinning areas get a target, a grade,
 // a quotient, removal shares and the stand before and after; the others say
 // why they get none.
-#include "analysis/childform.h"
-#include "analysis/prognosis.h"
+#include "workspace/childform.h"
+#include "analysis/prognosis/prognosis.h"
 #include "common/language.h"
 
 namespace quorvik {

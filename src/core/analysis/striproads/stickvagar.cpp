@@ -13,14 +13,14 @@
 // Every search goes through a uniform grid over the stem extent whose cell is
 // the smallest distance between roads, so closing a run of stems costs the
 // same however many groups already exist.
-#include "analysis/stickvagar.h"
+#include "analysis/striproads/stickvagar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

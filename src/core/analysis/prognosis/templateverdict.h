@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/calcareas.h"
+#include "analysis/calcareas/calcareas.h"
 #include "harvest/species.h"
 #include "settings/tinst.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/stemprep.h"
+#include "harvest/stemprep.h"
 
 #include <cmath>
 #include <stdexcept>

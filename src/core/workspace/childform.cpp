@@ -1,4 +1,4 @@
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 
 #include <algorithm>
 #include <chrono>

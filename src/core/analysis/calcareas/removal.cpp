@@ -3,7 +3,7 @@
 // and between the roads, the dominant species, the species mix, the height
 // above sea level, the temperature sum and the logging form the settings
 // document's limits recognise.
-#include "analysis/removal.h"
+#include "analysis/calcareas/removal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <numbers>
 #include <string>
 
-#include "analysis/childform.h"
-#include "analysis/siteindex.h"
+#include "workspace/childform.h"
+#include "analysis/calcareas/siteindex.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
