@@ -87,17 +87,6 @@ bool writeNewFile(const fs::path& target, std::string_view content, std::string&
   return true;
 }
 
-bool replaceFile(const fs::path& target, std::string_view content, std::string& error) {
-  fs::path temp;
-  if (!writeTemp(target, content, temp, error)) return false;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    error = "cannot rename to " + target.string() + ": " + errnoText();
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(to, ec))) {
