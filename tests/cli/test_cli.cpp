@@ -254,8 +254,8 @@ TEST(CommandFiles, AggregatedObjectCutAndOpenedLikeSeparateFiles) {
 
 TEST(CommandFiles, SortFilesObjectsAndASecondRunMovesNothing) {
   Scratch s;
-  auto r = runProcess(STANDSIM_EXE, {"--seed", "8", "--objects", "3", "--stems", "600", "--quiet", "--out",
-                                     (s.path / "in").string()});
+  auto r = runProcess(STANDSIM_EXE, {"--seed", "8", "--objects", "3", "--stems", "600", "--format", "mixed", "--quiet",
+                                     "--out", (s.path / "in").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   fs::remove(s.path / "in" / "truth.json");
   fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", s.path / "in" / "k.pri");
@@ -269,6 +269,14 @@ TEST(CommandFiles, SortFilesObjectsAndASecondRunMovesNothing) {
   EXPECT_EQ(folders.size(), 4u);  // three simulated objects and the pri file's object
   for (const auto& f : folders) EXPECT_EQ(f.rfind("VO", 0), 0u) << f;
   EXPECT_NE(first.out.find("k.pri -> "), std::string::npos);
+  std::size_t pri = 0, hpr = 0;
+  for (const auto& f : folders)
+    for (auto& e : fs::directory_iterator(s.path / "in" / f)) {
+      pri += e.path().extension() == ".pri";
+      hpr += e.path().extension() == ".hpr";
+    }
+  EXPECT_EQ(pri, 2u);  // the simulated object of key 2 and the real file, each beside its conversion
+  EXPECT_EQ(hpr, 4u);
   auto second = runProcess(QUORVIK_EXE, {"sort", "--quiet", "--no-stem-correction", (s.path / "in").string()});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, "");

@@ -304,7 +304,10 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
     o.open(stemName);
     if (s.mth) o.leaf("StemBunchKey", s.stemBunchKey);
     o.leaf("DBH", s.dbh);
-    o.leaf("ReferenceDiameter", std::to_string(s.refDiam), {{"referenceDiameterHeight", std::to_string(s.refDiam_pos)}});
+    // A stem read without a reference diameter gets none: a written 0 would
+    // be taken for a measured diameter below the DBH when read again.
+    if (s.refDiam > 0)
+      o.leaf("ReferenceDiameter", std::to_string(s.refDiam), {{"referenceDiameterHeight", std::to_string(s.refDiam_pos)}});
     for (const auto& [start, value] : s.stemGrade) {
       o.open("StemGrade");
       o.leaf("GradeValue", std::to_string(value), {{"gradeStartPosition", std::to_string(start)}});
