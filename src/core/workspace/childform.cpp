@@ -55,7 +55,7 @@ void TChildForm::initialise() {
   lat = 0;
   defaultKvadratStorlek = controls.edKvadratstorlek;
   if (controls.ComboVolEnhet.empty()) controls.ComboVolEnhet = volumeUnitFub();
-  if (auto w = parseDouble(controls.lblEdStickvagsbredd)) stickvagsbredd = *w;
+  if (auto w = parseDouble(controls.lblEdStickvagsbredd)) stripRoads.stickvagsbredd = *w;
   stamInfoIndex.fill(-1);
   minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
   // No map image is remembered for a new workspace: the settings window's choice decides.
