@@ -24,6 +24,8 @@
 
 #include "analysiswindow.h"
 #include "mainwindow.h"
+#include "harvest/chunks.h"
+#include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "qsettingsstore.h"
 #include "qtext.h"
@@ -92,6 +94,10 @@ int main(int argc, char** argv) {
   // The outside components, once for the program.
   quorvik::KestromProcessor processor;
   window.processor = &processor;
+  quorvik::ClassicPriConverter priConverter;
+  window.priConverter = &priConverter;
+  quorvik::ChunkSplitter splitter(&window.messageSink());
+  window.splitter = &splitter;
   window.resize(1280, 800);
   window.show();
   if (!scripted) return QApplication::exec();

@@ -21,6 +21,7 @@
 #include "analysiswindow.h"
 #include "common/language.h"
 #include "export/ogiexport.h"
+#include "harvest/sortfolder.h"
 #include "icons.h"
 #include "qtext.h"
 #include "settingswindow.h"
@@ -283,8 +284,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::sortFiles() {
   const QString title = qsel("Sortera pri/hpr", "Sort pri/hpr", "Sortere pri/hpr", "", "Lajittele pri/hpr");
   const QString folder = chooseFolder ? chooseFolder(title) : QFileDialog::getExistingDirectory(this, title);
-  if (folder.isEmpty() || !sortFolder) return;
-  sortFolder(toPath(folder));
+  if (folder.isEmpty()) return;
+  if (sortFolder) {
+    sortFolder(toPath(folder));
+    return;
+  }
+  // The installation's choices: aggregated files cut first, object folders
+  // by contract number alone or with the start date.
+  SortOptions options;
+  options.aggregatedFiles = settingsForm_.aggregatedFiles;
+  options.contractOnly = settingsForm_.rdgrpKatalogiseraTyp == 1;
+  options.converter = priConverter;
+  options.processor = processor;
+  options.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
+  SortFolder(toPath(folder), options, *sink_);
 }
 
 void MainWindow::languageDialog() {

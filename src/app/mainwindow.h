@@ -72,7 +72,8 @@ class MainWindow : public QMainWindow {
   std::function<QStringList()> chooseFiles;
   std::function<QString(const QString& title)> chooseFolder;
   std::function<int(const QString& title, const QString& text, const QStringList& items, int current)> choose;
-  // The sort of a folder's production files (the incoming-file preparation).
+  // Replaces the sort of a folder's production files (tests); unset, the
+  // folder is sorted with the installation's choices.
   std::function<void(const std::filesystem::path& folder)> sortFolder;
   // The outside components the openings use (owned by the caller, created
   // once at start); absent, files are read as an installation without them.

@@ -518,6 +518,19 @@ class AppTest : public QObject {
     window.chooseFolder = [](const QString&) { return QString(); };  // cancelled
     window.findChild<QAction*>("Action3")->trigger();
     QCOMPARE(sorted, std::vector<fs::path>{fs::path("/data/incoming")});
+
+    // Unreplaced, the command files the folder's production file into its object's folder.
+    QTemporaryDir incoming;
+    const fs::path copy = copyFixture(incoming);
+    window.sortFolder = nullptr;
+    window.chooseFolder = [&incoming](const QString&) { return incoming.path(); };
+    window.findChild<QAction*>("Action3")->trigger();
+    QVERIFY(!fs::exists(copy));
+    bool filed = false;
+    for (const auto& e : fs::directory_iterator(incoming.path().toStdString()))
+      if (e.is_directory() && e.path().filename().string().rfind("VO86_2017-03-09", 0) == 0)
+        filed = fs::exists(e.path() / copy.filename());
+    QVERIFY(filed);
   }
 
   void nothingIsWrittenOutsideTheStoreTheProgramFolderAndTheFilesFolder() {

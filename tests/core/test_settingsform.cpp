@@ -414,7 +414,7 @@ TEST(WindowSettings, EveryValueRoundTripsThroughAClosingWindow) {
   EXPECT_FALSE(w->controls.RBKvar);
   EXPECT_TRUE(w->controls.RBUttag);
   EXPECT_EQ(w->controls.lblEdStickvagsbredd, "5.1");
-  EXPECT_DOUBLE_EQ(w->stickvagsbredd, 5.1);
+  EXPECT_DOUBLE_EQ(w->stripRoads.stickvagsbredd, 5.1);
   EXPECT_EQ(w->SWEREF99, 0);  // RT 90 was chosen
   w->FormDestroy();
   main.FormClose(f.store);
