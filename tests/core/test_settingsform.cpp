@@ -349,6 +349,17 @@ TEST(MainForm, CodesAreReadAtCreationAndWrittenAtClose) {
   EXPECT_EQ(again.languageCode, 2);
 
   setLanguageCode(langSwedish);
+  // A stored 0 (not set) speaks English and is stored as 2.
+  MemoryStore unset;
+  unset.writeInt("LanguageCode", 0);
+  TMainForm english;
+  english.FormCreate(unset, sink);
+  EXPECT_EQ(sel("sv", "en", "no", "lv", "fi"), "en");
+  EXPECT_EQ(english.LanguageCaption(), "Svenska");
+  english.FormClose(unset);
+  EXPECT_EQ(unset.read("LanguageCode"), "2");
+
+  setLanguageCode(langSwedish);
   FailingStore broken;
   broken.failReads = true;
   TMainForm kept;

@@ -27,7 +27,8 @@ void TMainForm::FormCreate(InstallationStore& store, MessageSink& sink) {
 }
 
 void TMainForm::FormClose(InstallationStore& store) const {
-  store.writeInt("LanguageCode", languageCode);
+  // A code of 0 (not set) became English at the selector's first use.
+  store.writeInt("LanguageCode", languageCode == 0 ? quorvik::languageCode() : languageCode);
   store.writeInt("ReferenceSystemCode", referenceSystemCode);
 }
 
@@ -40,6 +41,7 @@ std::string TMainForm::LanguageCaption() const {
     case langLatvian: return "Svenska";
     case langNorwegian: return "Norsk";
     case langFinnish: return "Finnish";
+    case 0: return "Svenska";  // not set: English
     default: return "Language";
   }
 }
