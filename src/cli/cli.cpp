@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "analysis/childform.h"
+#include "common/atomicfile.h"
 #include "common/language.h"
 #include "layers/svgmap.h"
 #include "options.h"
@@ -42,10 +43,13 @@ bool analysed(const TChildForm& w) {
   return !w.readFiles.empty() && !w.stems.empty() && w.maxY > 0 && !w.DistanceError;
 }
 
+// Writes a file whole through a temporary file and a rename; a failure names
+// the file and the system's reason.
 bool writeText(const std::string& path, const std::string& text, std::ostream& err) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!(f << text) || !f.flush()) {
-    err << "quorvik analyse: cannot write " << path << ": " << std::strerror(errno) << "\n";
+  try {
+    writeFileAtomically(path, text);
+  } catch (const std::exception& e) {
+    err << "quorvik analyse: " << oneLine(e.what()) << "\n";
     return false;
   }
   return true;
@@ -103,6 +107,10 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "quorvik analyse: " << error << "\n" << usageText;
     return 2;
   }
+  if (opts->help) {
+    out << usageText;
+    return 0;
+  }
   setLanguageCode(opts->languageCode);
 
   MemoryStore store;
@@ -158,20 +166,23 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   w.OpenFiles(files);
   if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
 
-  if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
-  if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet)) return 1;
+  // Every output is attempted, and the report is written whatever else failed.
+  bool failed = false;
+  if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
+  if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
+    failed = true;
 
   if (!opts->jsonPath.empty()) {
     std::string json = reportJson(w, crsReportName(opts->referenceSystemCode, opts->rt90));
     if (opts->jsonPath == "-") {
       out << json;
     } else {
-      if (!writeText(opts->jsonPath, json, err)) return 1;
+      if (!writeText(opts->jsonPath, json, err)) failed = true;
     }
   }
   if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
   for (const auto& u : w.unreadFiles) err << "quorvik analyse: not read: " << oneLine(u) << "\n";
-  return analysed(w) ? 0 : 1;
+  return analysed(w) && !failed ? 0 : 1;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/numtext.h"
+#include "common/xmlclean.h"
 #include "export/forestanddetail.h"
 #include "export/forestandnames.h"
 
@@ -445,6 +446,7 @@ std::string tRoot::getXML() const {
     std::string text;
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
   } w;
+  cleanXmlTexts(document->dom);
   document->dom.save(w, "", pugi::format_raw, pugi::encoding_utf8);
   return w.text;
 }
