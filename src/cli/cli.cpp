@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "analysis/childform.h"
 #include "common/atomicfile.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "layers/svgmap.h"
 #include "options.h"

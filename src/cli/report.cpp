@@ -9,7 +9,7 @@
 #include "common/cleantext.h"
 #include "common/language.h"
 #include "harvest/species.h"
-#include "analysis/prognosis.h"
+#include "analysis/prognosis/prognosis.h"
 #include "settings/settingsdocument.h"
 #include "common/numtext.h"
 

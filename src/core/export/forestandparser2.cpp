@@ -12,7 +12,7 @@
 #include "common/numtext.h"
 #include "common/xmlclean.h"
 #include "export/forestanddetail.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 
 namespace quorvik::forestand {
 

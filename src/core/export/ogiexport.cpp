@@ -17,14 +17,14 @@
 #include <pugixml.hpp>
 #include <system_error>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/atomicfile.h"
 #include "common/xmlclean.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/forestanddetail.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "export/forestandparser2.h"
 
 namespace quorvik {

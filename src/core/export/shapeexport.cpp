@@ -19,8 +19,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "analysis/childform.h"
 #include "common/atomicfile.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
