@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/atomicfile.h"
 #include "common/numtext.h"
 #include "common/xmlclean.h"
 #include "export/forestanddetail.h"
@@ -452,11 +453,8 @@ std::string tRoot::getXML() const {
 }
 
 void tRoot::save(const std::filesystem::path& fileName) const {
-  const std::string text = getXML();
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) throw std::runtime_error("Cannot write " + fileName.string());
+  // Through a temporary file and a rename; a failure names the file and why.
+  writeFileAtomically(fileName, getXML());
 }
 
 std::shared_ptr<pugi::xml_document> tRoot::getDoc() const {
