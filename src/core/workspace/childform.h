@@ -490,6 +490,9 @@ class TChildForm {
   std::vector<std::filesystem::path> readFiles;
   // The files that were selected but could not be read, with the reason.
   std::vector<std::string> unreadFiles;
+  // The files read without the stem-correction processor's results because
+  // it failed on them, with the reason.
+  std::vector<std::string> unprocessedFiles;
 
   // The reference system of the stems' grid coordinates.
   std::string referenceSystem() const;
