@@ -34,7 +34,29 @@ int percentOf(size_t index, size_t count) { return count ? static_cast<int>(inde
 }  // namespace
 
 TChildForm::TChildForm(TWorkspaceEnv env, TChildControls c) : controls(std::move(c)), env_(std::move(env)) {
+  if (env_.storedWindowSettings && env_.store) {
+    // The next window starts where the user left the last one.
+    const TStoredWindowSettings stored = readWindowSettings(*env_.store);
+    controls.TrackBar2 = std::clamp(stored.TrackBar2, 0, 5);
+    controls.ComboKartlager = std::max(0, stored.ComboKartlager);
+    controls.RBKvar = stored.RBKva;
+    controls.RBUttag = !stored.RBKva;
+    controls.lblEdStickvagsbredd = stored.LblEdStickvagsBredd;
+  }
   initialise();
+}
+
+void TChildForm::FormDestroy() {
+  if (!env_.store || !env_.settings) return;
+  TStoredWindowSettings window;
+  window.ComboKartlager = controls.ComboKartlager;
+  window.RBKva = controls.RBKvar;
+  window.LblEdStickvagsBredd = controls.lblEdStickvagsbredd;
+  try {
+    writeWindowSettings(*env_.store, *env_.settings, window);
+  } catch (const std::exception&) {
+    showMessage(sel("Fel utskrift inställningar", "Error writing settings", "Fel inställningar", "", "F"));
+  }
 }
 
 std::string TChildForm::volumeUnitFub() { return sel("m3fub", "m3sub", "m3fub", "m3sub", "m3"); }
