@@ -225,8 +225,8 @@ TEST_F(Density, GroupSumsAndLabelsFollowTheMakersWindow) {
     EXPECT_NEAR(g(A).trslSvMSv[1][5], b4, 1e-12);
     EXPECT_EQ(w->Label46, c.label46);
     EXPECT_EQ(w->Label47, c.label47);
-    EXPECT_EQ(w->Label44Hint, c.hint);
-    EXPECT_EQ(w->LblEdKranvSvTrslHint, c.hint);
+    EXPECT_EQ(w->density.Label44Hint, c.hint);
+    EXPECT_EQ(w->density.LblEdKranvSvTrslHint, c.hint);
     EXPECT_EQ(w->Label47Width, 200);
   }
 }
@@ -412,11 +412,11 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
   w->BeraknaTathet();
   auto active = [&](const char* name) { return w->series[name].active; };
   EXPECT_FALSE(active("SerTathetGy"));
-  EXPECT_FALSE(w->PnlTathetVisible);
+  EXPECT_FALSE(w->density.PnlTathetVisible);
 
   w->LblEdLasUppTathetKeyUp(std::string(tathet::advancedSettingsCode));
   EXPECT_EQ(tathet::advancedSettingsCode.size(), 4u);
-  EXPECT_TRUE(w->PnlTathetVisible);
+  EXPECT_TRUE(w->density.PnlTathetVisible);
   EXPECT_TRUE(w->stripRoads.PnlSvInstVisible);
   EXPECT_TRUE(active("SerTathetGy") && active("SerTathetGyTGLBerYta"));
   EXPECT_FALSE(active("SerTathetSt") || active("SerTathetStTGLBerYta"));
@@ -428,7 +428,7 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
 
   for (std::string other : {std::string(tathet::advancedSettingsCode) + "0", std::string("0000"), std::string()}) {
     w->LblEdLasUppTathetKeyUp(other);
-    EXPECT_FALSE(w->PnlTathetVisible || w->stripRoads.PnlSvInstVisible) << other;
+    EXPECT_FALSE(w->density.PnlTathetVisible || w->stripRoads.PnlSvInstVisible) << other;
     EXPECT_FALSE(active("SerTathetSt"));
   }
 }

@@ -158,8 +158,10 @@ static bool renameToKestrom(fs::path& file) {
 bool TChildForm::processOne(fs::path& file) {
   try {
     env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
-  } catch (const std::exception&) {
-    showMessage("Error HPRProcessor.ProcessFile!");
+  } catch (const std::exception& e) {
+    // The file is read as it is; the message says why it got no results.
+    showMessage("Error HPRProcessor.ProcessFile!\r" + std::string(e.what()));
+    unprocessedFiles.push_back(file.string() + ": " + e.what());
     return false;
   }
   sleepFor(20);

@@ -19,6 +19,7 @@
 #include "analysis/panel/presentcalcarea.h"
 #include "layers/series.h"
 #include "analysis/striproads/stickvagar.h"
+#include "analysis/striproads/tathet.h"
 #include "layers/stringgrid.h"
 #include "common/messagesink.h"
 #include "harvest/hprdata.h"
@@ -356,7 +357,7 @@ class TChildForm {
   void stripRoadDensityAfterDetection();
   void stripRoadDensityDisplayOff();
 
-  // ==== strip road density (tathet*.cpp) ====
+  // ==== strip road density (analysis/striproads/tathet.cpp; handlers in striproadhandlers.cpp) ====
   // The stand density along the strip roads: classes every positioned stem of
   // a described cluster as a strip road tree or a tree between the roads,
   // walks a stretch of road from every stop, and gives every calculation area
@@ -385,10 +386,8 @@ class TChildForm {
   void LblEdLasUppTathetKeyUp(const std::string& text);
   // Whether any density layer holds items.
   bool densityResultsExist() const;
-  bool PnlTathetVisible = false;
-  // The hints of Label44 and LblEdKranvSvTrsl: the makers' offset window, empty for others.
-  std::string Label44Hint;
-  std::string LblEdKranvSvTrslHint;
+  // The density panel's visibility and the boom-angle hints.
+  TDensityState density;
 
   // ==== prognosis and template verdict (prognosis*.cpp, templateverdict*.cpp) ====
   // The verdict of the thinning template for one calculation area whose
@@ -501,6 +500,9 @@ class TChildForm {
   std::vector<std::filesystem::path> readFiles;
   // The files that were selected but could not be read, with the reason.
   std::vector<std::string> unreadFiles;
+  // The files read without the stem-correction processor's results because
+  // it failed on them, with the reason.
+  std::vector<std::string> unprocessedFiles;
 
   // The reference system of the stems' grid coordinates.
   std::string referenceSystem() const;

@@ -18,7 +18,8 @@
 #include <numbers>
 #include <numeric>
 
-#include "workspace/childform.h"
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
@@ -97,23 +98,6 @@ const char* const layerSt = "SerTathetSt";
 const char* const layerGyAreas = "SerTathetGyTGLBerYta";
 const char* const layerStAreas = "SerTathetStTGLBerYta";
 
-// The value of a density edit, or its default when it holds none.
-int editOr(const std::string& text, int fallback) { return tathet::editValue(text).value_or(fallback); }
-
-// The text an edit keeps on Enter: its own when it holds a value, the default otherwise.
-std::string enteredText(const std::string& text, int fallback) {
-  return tathet::editValue(text) ? std::string(trim(text)) : std::to_string(fallback);
-}
-
-// The Gy layers show while the density panel is visible and the basal-area
-// choice is checked; the St layers likewise with the stem choice.
-void setDensityLayersActive(TChildForm& w) {
-  const bool gy = w.PnlTathetVisible && w.controls.RBTathetGy;
-  const bool st = w.PnlTathetVisible && w.controls.RBTathetSt;
-  w.series[layerGy].active = w.series[layerGyAreas].active = gy;
-  w.series[layerSt].active = w.series[layerStAreas].active = st;
-}
-
 template <class T>
 double trimmedMean(std::vector<T>& values, int n, const tathet::TrimRange& r) {
   std::sort(values.begin(), values.begin() + n);
@@ -124,7 +108,26 @@ double trimmedMean(std::vector<T>& values, int n, const tathet::TrimRange& r) {
 
 }  // namespace
 
-void TChildForm::BeraknaTathet() {
+int densityEditValue(const std::string& text, int fallback) { return tathet::editValue(text).value_or(fallback); }
+
+std::string densityEditText(const std::string& text, int fallback) {
+  return tathet::editValue(text) ? std::string(trim(text)) : std::to_string(fallback);
+}
+
+void setDensityLayersActive(const TDensityState& density, const TChildControls& controls, TSeriesSet& series) {
+  const bool gy = density.PnlTathetVisible && controls.RBTathetGy;
+  const bool st = density.PnlTathetVisible && controls.RBTathetSt;
+  series[layerGy].active = series[layerGyAreas].active = gy;
+  series[layerSt].active = series[layerStAreas].active = st;
+}
+
+void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, const TDensityInputs& in) {
+  TSeriesSet& series = in.series;
+  std::vector<TypeDefs::TCluster>& clusters = in.clusters;
+  const TChildControls& controls = in.controls;
+  const TDensityDefaults& d = in.defaults;
+  const TAreaGrid& areaGrid = in.areaGrid;
+  const int gridSize = in.gridSize, areaMinY = in.areaMinY, areaMinX = in.areaMinX;
   // 1. The layers and the groups start empty.
   for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
     TSeries& s = series[name];
@@ -133,8 +136,8 @@ void TChildForm::BeraknaTathet() {
     s.kind = SeriesKind::Arrow;
   }
   series[layerGyAreas].kind = series[layerStAreas].kind = SeriesKind::Bubble;
-  setDensityLayersActive(*this);
-  for (TypeDefs::TStemGroup& g : stripRoads.stemGroupArr) {
+  setDensityLayersActive(density, controls, series);
+  for (TypeDefs::TStemGroup& g : roads.stemGroupArr) {
     g.trslSvMSv = {};
     g.StN = 0;
     g.sumLength = 0;
@@ -157,7 +160,7 @@ void TChildForm::BeraknaTathet() {
       anyArea = true;
     }
   if (!anyArea) {
-    showMessage(sel("Det finns inga beräkningsytor för objektet. Täthetsmått kan endast beräknas för beräkningsytor.",
+    in.showMessage(sel("Det finns inga beräkningsytor för objektet. Täthetsmått kan endast beräknas för beräkningsytor.",
                     "No calcualtion areas for object. Density values only estinmated for calculation areas.",
                     "Det finns inga beregningsflater för objektet. Täthetsmått kan endast beräknas för "
                     "beregningsflater.",
@@ -169,36 +172,36 @@ void TChildForm::BeraknaTathet() {
   };
 
   // 3. The boom-angle window and its explanation.
-  const int G = editOr(controls.LblEdKranvSvTrsl, defaultKranvSvTrsl);
-  const int M = editOr(controls.LblEdKranvMSvTrsl, defaultKranvMSvTrsl);
-  const bool offset = tathet::offsetCraneAngles(Manufacturer);
+  const int G = densityEditValue(controls.LblEdKranvSvTrsl, d.kranvSvTrsl);
+  const int M = densityEditValue(controls.LblEdKranvMSvTrsl, d.kranvMSvTrsl);
+  const bool offset = tathet::offsetCraneAngles(in.manufacturer);
   auto swedish = [](const std::string& t) { return sel(t, t, t, "", "F"); };
   if (offset) {
     const std::string lo = std::to_string(-G - 2), hi = std::to_string(G - 2);
     const std::string hint = swedish("Data fr Komatsu varför den använder gränsintervallet +" + hi + " till " + lo +
                                      " grader.");
-    Label44Hint = LblEdKranvSvTrslHint = hint;
-    Label46 = swedish("(Inom " + lo + " och +" + hi + " grader.)");
-    Label47 = swedish("Kranvinklar för stickväg:      " + lo + " till +" + hi + " grader.");
+    density.Label44Hint = density.LblEdKranvSvTrslHint = hint;
+    in.Label46 = swedish("(Inom " + lo + " och +" + hi + " grader.)");
+    in.Label47 = swedish("Kranvinklar för stickväg:      " + lo + " till +" + hi + " grader.");
   } else {
     const std::string g = std::to_string(G);
-    Label44Hint.clear();
-    LblEdKranvSvTrslHint.clear();
-    Label46 = swedish("(Inom -" + g + " och +" + g + " grader.)");
-    Label47 = swedish("Kranvinklar för stickväg:      -" + g + " till +" + g + " grader.");
+    density.Label44Hint.clear();
+    density.LblEdKranvSvTrslHint.clear();
+    in.Label46 = swedish("(Inom -" + g + " och +" + g + " grader.)");
+    in.Label47 = swedish("Kranvinklar för stickväg:      -" + g + " till +" + g + " grader.");
   }
-  Label47Width = 200;
+  in.Label47Width = 200;
 
   // 4. Every positioned, grouped stem of a described cluster into its group.
   const bool byFuel = controls.CBBransleSv;
-  for (const TypeDefs::TStem& s : stems) {
-    if (s.stemCoord.RT90X <= 0 || s.stemGr < 0 || static_cast<std::size_t>(s.stemGr) >= stripRoads.stemGroupArr.size() ||
+  for (const TypeDefs::TStem& s : in.stems) {
+    if (s.stemCoord.RT90X <= 0 || s.stemGr < 0 || static_cast<std::size_t>(s.stemGr) >= roads.stemGroupArr.size() ||
         !describedCluster(s.cluster))
       continue;
-    TypeDefs::TStemGroup& g = stripRoads.stemGroupArr[static_cast<std::size_t>(s.stemGr)];
+    TypeDefs::TStemGroup& g = roads.stemGroupArr[static_cast<std::size_t>(s.stemGr)];
     const double b = tathet::basalArea(s.dbh);
     const bool species = s.trslFS >= 1 && s.trslFS <= 5;
-    if (tathet::isStripRoadTree(s.stemCoord.craneAngle, G, Manufacturer, byFuel, s.bioAdapt)) {
+    if (tathet::isStripRoadTree(s.stemCoord.craneAngle, G, in.manufacturer, byFuel, s.bioAdapt)) {
       g.trslSvMSv[0][0] += b;
       if (species) g.trslSvMSv[0][s.trslFS] += b;
       g.StN += 1;
@@ -210,14 +213,14 @@ void TChildForm::BeraknaTathet() {
   }
 
   // 5. The stretch of every stop with a link.
-  const int stretch = editOr(controls.LblEdDelstracka, defaultDelstracka);
-  const int perMetres = editOr(controls.LblEdTathetMeter, defaultTathetMeter);
+  const int stretch = densityEditValue(controls.LblEdDelstracka, d.delstracka);
+  const int perMetres = densityEditValue(controls.LblEdTathetMeter, d.tathetMeter);
   TSeries& gyArrows = series[layerGy];
   TSeries& stArrows = series[layerSt];
-  const std::size_t groupCount = stripRoads.stemGroupArr.size();
+  const std::size_t groupCount = roads.stemGroupArr.size();
   std::vector<char> visited(groupCount, 0);
   for (std::size_t c = 0; c < groupCount; ++c) {
-    TypeDefs::TStemGroup& C = stripRoads.stemGroupArr[c];
+    TypeDefs::TStemGroup& C = roads.stemGroupArr[c];
     if (C.connGroups.empty() || C.extraPoint) continue;
     // 5.1 - 5.2 Waves outwards along recorded link lengths.
     std::vector<int>& reached = C.tathetGroupArr;
@@ -232,7 +235,7 @@ void TChildForm::BeraknaTathet() {
       for (std::size_t k = waveBegin; k < waveEnd; ++k) {
         // reached grows while its earlier entries are read: index, never hold a reference.
         const std::size_t from = static_cast<std::size_t>(reached[k]);
-        for (const auto& [otherIndex, length] : stripRoads.stemGroupArr[from].connGroups) {
+        for (const auto& [otherIndex, length] : roads.stemGroupArr[from].connGroups) {
           if (!(length > 0) || !(otherIndex >= 0) || otherIndex >= static_cast<double>(groupCount)) continue;
           const auto other = static_cast<std::size_t>(otherIndex);
           if (visited[other]) continue;
@@ -240,8 +243,8 @@ void TChildForm::BeraknaTathet() {
           reached.push_back(static_cast<int>(other));
           C.sumLength += length;
           waveLength += length;
-          gy += stripRoads.stemGroupArr[other].trslSvMSv[0][0];
-          st += stripRoads.stemGroupArr[other].StN;
+          gy += roads.stemGroupArr[other].trslSvMSv[0][0];
+          st += roads.stemGroupArr[other].StN;
         }
       }
       waveBegin = waveEnd;
@@ -289,11 +292,11 @@ void TChildForm::BeraknaTathet() {
   }
 
   // 6. The trimmed mean of every calculation area's stretches.
-  int U = editOr(controls.LblEdOvrePercentil, defaultOvrePercentil);
-  int L = editOr(controls.LblEdNedrePercentil, defaultNedrePercentil);
+  int U = densityEditValue(controls.LblEdOvrePercentil, d.ovrePercentil);
+  int L = densityEditValue(controls.LblEdNedrePercentil, d.nedrePercentil);
   // A lower percentile above the upper one would leave nothing to average:
   // it is taken as the default, as Enter in the edit would make it.
-  if (L > U) L = defaultNedrePercentil;
+  if (L > U) L = d.nedrePercentil;
   if (L > U || L < 0) L = 0;
   TSeries& gyAreas = series[layerGyAreas];
   TSeries& stAreas = series[layerStAreas];
@@ -325,78 +328,14 @@ void TChildForm::BeraknaTathet() {
   }
 }
 
-// ---- the triggers ----
-
-void TChildForm::BtnBerTathetClick() { BeraknaTathet(); }
-
-void TChildForm::CBBransleSvClick() { BeraknaTathet(); }
-
-void TChildForm::LblEdDelstrackaKeyPress(const std::string& text) {
-  controls.LblEdDelstracka = enteredText(text, defaultDelstracka);
-  BeraknaTathet();
-}
-
-void TChildForm::LblEdTathetMeterKeyPress(const std::string& text) {
-  controls.LblEdTathetMeter = enteredText(text, defaultTathetMeter);
-  BeraknaTathet();
-}
-
-void TChildForm::LblEdOvrePercentilKeyPress(const std::string& text) {
-  const auto upper = tathet::editValue(text);
-  const int lower = editOr(controls.LblEdNedrePercentil, defaultNedrePercentil);
-  controls.LblEdOvrePercentil =
-      upper && *upper >= lower ? std::string(trim(text)) : std::to_string(defaultOvrePercentil);
-  BeraknaTathet();
-}
-
-void TChildForm::LblEdNedrePercentilKeyPress(const std::string& text) {
-  const auto lower = tathet::editValue(text);
-  const int upper = editOr(controls.LblEdOvrePercentil, defaultOvrePercentil);
-  controls.LblEdNedrePercentil =
-      lower && *lower <= upper ? std::string(trim(text)) : std::to_string(defaultNedrePercentil);
-  BeraknaTathet();
-}
-
-void TChildForm::LblEdKranvSvTrslKeyPress(const std::string& text) {
-  controls.LblEdKranvSvTrsl = enteredText(text, defaultKranvSvTrsl);
-  BeraknaTathet();
-}
-
-void TChildForm::LblEdKranvMSvTrslKeyPress(const std::string& text) {
-  controls.LblEdKranvMSvTrsl = enteredText(text, defaultKranvMSvTrsl);
-  BeraknaTathet();
-}
-
-void TChildForm::RBTathetGyClick() {
-  controls.RBTathetGy = true;
-  controls.RBTathetSt = false;
-  setDensityLayersActive(*this);
-}
-
-void TChildForm::RBTathetStClick() {
-  controls.RBTathetSt = true;
-  controls.RBTathetGy = false;
-  setDensityLayersActive(*this);
-}
-
-void TChildForm::LblEdLasUppTathetKeyUp(const std::string& text) {
-  controls.LblEdLasUppTathet = text;
-  PnlTathetVisible = stripRoads.PnlSvInstVisible = text == tathet::advancedSettingsCode;
-  setDensityLayersActive(*this);
-}
-
-bool TChildForm::densityResultsExist() const {
+bool densityLayersHoldItems(const TSeriesSet& series) {
   for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas})
     if (const TSeries* s = series.find(name); s && !s->items.empty()) return true;
   return false;
 }
 
-// ---- the strip road detection's call points ----
-
-void TChildForm::stripRoadDensityAfterDetection() { BeraknaTathet(); }
-
-void TChildForm::stripRoadDensityDisplayOff() {
-  if (!densityResultsExist()) return;
+void densityDisplayOff(TChildControls& controls, TSeriesSet& series) {
+  if (!densityLayersHoldItems(series)) return;
   if (controls.RBTathetGy) {
     controls.RBTathetGy = false;
     series[layerGy].active = series[layerGyAreas].active = false;
