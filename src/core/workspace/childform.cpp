@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "analysis/area/keyfigures.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
@@ -59,7 +60,9 @@ void TChildForm::FormDestroy() {
   }
 }
 
-std::string TChildForm::volumeUnitFub() { return sel("m3fub", "m3sub", "m3fub", "m3sub", "m3"); }
+std::string TChildForm::volumeUnitFub() { return firstVolumeUnit(); }
+
+void TChildForm::UpdateKeyFigures() { updateKeyFigures(areaGrid, squareArea, controls, totAreal, lblAreal, lblUttag); }
 
 std::string TChildForm::referenceSystem() const {
   return CoordTransform::systemName(env_.referenceSystemCode, SWEREF99);

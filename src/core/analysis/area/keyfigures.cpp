@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
@@ -52,7 +51,9 @@ TFigureUnit figureUnit(const TChildControls& controls) {
   return TFigureUnit::M2Ha;
 }
 
-bool volumeUnderBark(const TChildControls& controls) { return controls.ComboVolEnhet == TChildForm::volumeUnitFub(); }
+std::string firstVolumeUnit() { return sel("m3fub", "m3sub", "m3fub", "m3sub", "m3"); }
+
+bool volumeUnderBark(const TChildControls& controls) { return controls.ComboVolEnhet == firstVolumeUnit(); }
 
 void TGridTotals::add(const TypeDefs::TGridData& square, bool underBark) {
   share += square.area;
@@ -62,7 +63,8 @@ void TGridTotals::add(const TypeDefs::TGridData& square, bool underBark) {
   sistaKap += square.sistaKap;
 }
 
-void TChildForm::UpdateKeyFigures() {
+void updateKeyFigures(const TAreaGrid& areaGrid, double squareArea, const TChildControls& controls, double& totAreal,
+                      std::string& lblAreal, std::string& lblUttag) {
   // 1. Totals over the whole grid; the harvested area to 0.01 ha.
   const bool underBark = volumeUnderBark(controls);
   TGridTotals t;

@@ -3,6 +3,7 @@
 // stems, basal area, volume, top diameters) and their texts in the unit the
 // user chose.
 #include <cstdint>
+#include <string>
 
 #include "analysis/area/areagrid.h"
 #include "analysis/controls.h"
@@ -14,6 +15,9 @@ enum class TFigureUnit { St, StHa, Vol, VolHa, M2Ha, OH, SistaKap };
 
 // The checked unit radio button (basal area per hectare when none is checked).
 TFigureUnit figureUnit(const TChildControls& controls);
+
+// The localised text of the first volume unit ("m3fub", "m3sub", "m3").
+std::string firstVolumeUnit();
 
 // Whether volumes are taken under bark (ComboVolEnhet shows the language's
 // first unit, "m3fub"/"m3sub"/"m3") rather than as gross volume (m3sk).
@@ -29,5 +33,12 @@ struct TGridTotals {
 
   void add(const TypeDefs::TGridData& square, bool underBark);
 };
+
+// The key figures of the whole object from the grid: the harvested area
+// (totAreal, ha to 0.01, and its label lblAreal, "1.69 ha") and the total
+// removal in the chosen unit (lblUttag; per-hectare figures need an area and
+// otherwise leave it as it was). squareArea is one square's area, ha.
+void updateKeyFigures(const TAreaGrid& grid, double squareArea, const TChildControls& controls, double& totAreal,
+                      std::string& lblAreal, std::string& lblUttag);
 
 }  // namespace quorvik
