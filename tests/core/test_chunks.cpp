@@ -299,7 +299,7 @@ TEST(PriOpening, RealJohnDeereFileOpensAndIsAnalysed) {
   EXPECT_EQ(bunches, 2u);
   EXPECT_GT(w->totAreal, 1.0);
   EXPECT_FALSE(w->clusters.empty());
-  EXPECT_FALSE(w->stemGroupArr.empty());
+  EXPECT_FALSE(w->stripRoads.stemGroupArr.empty());
   EXPECT_EQ(w->messages, std::vector<std::string>{});
   // opened again: the earlier conversion is read
   auto w2 = fx.workspace();
