@@ -15,6 +15,9 @@
 #include "analysis/areagrid.h"
 #include "analysis/calcareas.h"
 #include "analysis/controls.h"
+#include "analysis/functions/classfunctions.h"
+#include "analysis/inventory/inventorytables.h"
+#include "analysis/selection/selection.h"
 #include "analysis/hprdocument.h"
 #include "analysis/presentcalcarea.h"
 #include "analysis/series.h"
@@ -494,6 +497,42 @@ class TChildForm {
   bool LblLegendHansynVisible = false;
   bool CBTrslAndelVisible = true;
 
+  // ==== class functions, harvested-tree selection, inventory (followup.cpp) ====
+  // The selection pass (the five selection buttons, radiogrpKranVinkelTyp,
+  // the presentation's stage); ends with the comparison table.
+  void UrvalAvverkade();
+  // The comparison table (the four summary buttons, CbPerHektar).
+  void UpdateSammanstallning();
+  void RbEnligtUrvalClick() { UpdateSammanstallning(); }
+  // Enter in edKranvinkel with its text: an empty edit gets "30"; the pass
+  // runs unless all trees or fuel adaptation is chosen.
+  void edKranvinkelKeyPress(const std::string& text);
+  // The calculated-area check box (controls.selection.CbAnvBerAreal holds its new state).
+  void CbAnvBerArealClick();
+  // Enter in the replacement area with its text.
+  void lblEdErsBerArealKeyPress(const std::string& text);
+  // The volume unit chosen in ComboVolEnhet: rebuilds the functions, reruns
+  // the selection, the inventory tables and the comparison table.
+  void ComboVolEnhetChange(const std::string& text);
+  // The class functions' display; the volume function also reapplies the
+  // functions to the inventory trees.
+  void ShowVolumeFunction();
+  void ShowHeightFunction();
+  // The drag on a function chart (chart "chartVolymFunk" or "ChartHojdFunk"):
+  // mouse down on point `pointIndex` of the chart's point series (-1
+  // elsewhere), mouse up at value y in axis units.
+  void chartVolymFunkMouseDown(const std::string& chart, int pointIndex);
+  void chartVolymFunkMouseUp(const std::string& chart, double y);
+  // The two "Återställ" buttons.
+  void btnAterstallVolymerClick();
+  void BtnAterstallHojderClick();
+  // Volumes and heights of the inventory trees and the two inventory tables.
+  void UpdateInventoryTables();
+
+  TFunctionsState functions;  // medelvolArr, medelhojdArr, sgVolymAvverkade
+  TSelectionState selection;  // SgUrvalAvverkade, sgSammanstallning
+  TInventoryState inventory;  // invTrslArr, invTradArr, the inventory tables
+
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;
   // Every file whose stems were read, in reading order (hprList is emptied by ReadFiles).
@@ -527,7 +566,6 @@ class TChildForm {
   void UpdateArea();
   void RitaStickvagar();
   void ZeroAreaSwitch();
-  void UrvalAvverkade();
   void SettingsUI1();
   void SettingsUI2();
 

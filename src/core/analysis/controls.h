@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/selection/selection.h"
+
 namespace quorvik {
 
 struct TChildControls {
@@ -103,6 +105,9 @@ struct TChildControls {
   bool CBStamantalFunktion = false;  // stem count and mean stem by function (remaining stand)
   bool CBHansynTabell = false;       // the table shows the retention objects instead
   bool CBHansynTabellHa = true;      // ... per hectare of the harvested area
+  // ==== harvested-tree selection and summaries ====
+  // Set by their own names (rbAllaTrad, edKranvinkel, RbEnligtUrval, ...).
+  TSelectionControls selection;
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).

@@ -1,0 +1,36 @@
+#pragma once
+// The post-harvest inventory in the workspace: its species, its trees with
+// the volumes and heights the class functions give them, and its two tables.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/functions/classfunctions.h"
+#include "common/colour.h"
+#include "common/textgrid.h"
+#include "layers/inventorytypes.h"
+
+namespace quorvik {
+
+struct TInventoryState {
+  std::filesystem::path invPath;                  // folder of the last imported inventory file
+  std::vector<TypeDefs::TInvTrsl> invTrslArr;     // the inventory's species
+  std::vector<int> invTrslIndexArr;               // species code -> index into invTrslArr
+  std::vector<TypeDefs::TInvTrad> invTradArr;     // the inventoried trees
+  TTextGrid sgVolymInventerade;                   // by DBH class
+  TTextGrid sgInventeringstrad;                   // by species
+  // The species matching list vleTrslMatchn: one row per inventory species
+  // (key the inventory's name, value the class name).
+  std::vector<std::pair<std::string, std::string>> vleTrslMatchn;
+  bool gbTrslMatchnInstVisible = false;
+  RGB gbTrslMatchnInstColour{255, 128, 128};
+  std::string CbInklVolInvCaption;
+  bool BtnExporteraInvEnabled = false;
+  bool btnImportInvEnabled = true;
+};
+
+// Gives every tree the volume and height of its class and fills both tables.
+// Nothing happens without trees.
+void updateInventoryTables(TInventoryState& s, const TFunctionsState& functions, const std::string& volEnhetStr);
+
+}  // namespace quorvik
