@@ -25,6 +25,7 @@
 #include "analysis/stringgrid.h"
 #include "common/messagesink.h"
 #include "export/forestandparser2.h"
+#include "export/textexports.h"
 #include "harvest/hprdata.h"
 #include "harvest/typedefs.h"
 #include "platform/outsidecomponents.h"
@@ -464,6 +465,23 @@ class TChildForm {
   void writePrjFile(const std::filesystem::path& basePath) const;
   bool Label35Visible = false;  // the export tab's "Klar!" label
 
+  // ==== text exports (textexportcommand.cpp) ====
+  // The three "Exportera" buttons of the text-file tabs: the stem file
+  // (hprPath + lblEdHprName + ".txt"), the inventory file (invPath +
+  // LblEdInvTextName + ".txt") and the log file (hprPath +
+  // LblEdStockDataTextName + ".txt"). `folder` replaces the default folder
+  // (the command line's export folder). An empty name edit becomes "test".
+  // Returns the path written, or an empty path after showing the failure.
+  std::filesystem::path btnExporteraHprClick(const std::filesystem::path& folder = {});
+  std::filesystem::path BtnExporteraInvClick(const std::filesystem::path& folder = {});
+  std::filesystem::path BtnExporteraStockDataClick(const std::filesystem::path& folder = {});
+  TStemTextColumns stemTextColumns;
+  TInventoryTextColumns inventoryTextColumns;
+  std::string LblEdInvTextName = "test";
+  std::string LblEdStockDataTextName = "test";
+  // The tabs' "Klar!" labels.
+  bool Label17Visible = false, Label22Visible = false, Label49Visible = false;
+
   // ==== key figures (presentcalcarea.cpp) ====
   // Shows calculation area q of cluster r in the key-figure panel; the
   // summary cluster (the last entry of clusters) with q = 0 shows all
@@ -528,6 +546,20 @@ class TChildForm {
   void BtnAterstallHojderClick();
   // Volumes and heights of the inventory trees and the two inventory tables.
   void UpdateInventoryTables();
+  // The inventory import with the files chosen in the dialog (an empty list:
+  // the dialog was cancelled). A file that cannot be imported is reported
+  // naming it and the variable; nothing of it is imported.
+  void btnImportInvClick(const std::vector<std::filesystem::path>& files);
+  // Another class picked for row `row` of the species matching list.
+  void vleTrslMatchnSetEditText(std::size_t row, const std::string& className);
+  // The first click into the matching list turns its group box white.
+  void vleTrslMatchnClick() { inventory.gbTrslMatchnInstColour = {255, 255, 255}; }
+  // The grids' pop-up menu: "Kopiera tabell" and "Kopiera markering" on the
+  // grid the menu was opened on (nullptr: another control, nothing happens);
+  // the text the clipboard gets.
+  static std::string miKopieraTabellClick(const TTextGrid* grid);
+  static std::string MiKopieraMarkeringClick(const TTextGrid* grid, std::size_t left, std::size_t top,
+                                             std::size_t right, std::size_t bottom);
 
   TFunctionsState functions;  // medelvolArr, medelhojdArr, sgVolymAvverkade
   TSelectionState selection;  // SgUrvalAvverkade, sgSammanstallning

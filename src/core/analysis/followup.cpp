@@ -2,6 +2,7 @@
 // selection, the comparison table and the inventory tables. Each forwards to
 // its stage with the workspace's inputs.
 #include "analysis/childform.h"
+#include "common/language.h"
 #include "common/numtext.h"
 
 namespace quorvik {
@@ -84,5 +85,28 @@ void TChildForm::BtnAterstallHojderClick() {
 }
 
 void TChildForm::UpdateInventoryTables() { updateInventoryTables(inventory, functions, volEnhetStr); }
+
+void TChildForm::btnImportInvClick(const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return;
+  std::vector<std::string> failures;
+  const bool imported = importInventory(inventory, files, failures);
+  for (const auto& m : failures) showMessage(m);
+  if (!imported) return;
+  UpdateInventoryTables();
+  UpdateSammanstallning();
+  inventory.CbInklVolInvCaption = sel("Volym ", "Volume", "Volum ", "Volume", "Määrä") + volEnhetStr + "*";
+  inventory.BtnExporteraInvEnabled = true;
+}
+
+void TChildForm::vleTrslMatchnSetEditText(std::size_t row, const std::string& className) {
+  if (matchInventorySpecies(inventory, row, className)) UpdateSammanstallning();
+}
+
+std::string TChildForm::miKopieraTabellClick(const TTextGrid* grid) { return grid ? copyTable(*grid) : std::string(); }
+
+std::string TChildForm::MiKopieraMarkeringClick(const TTextGrid* grid, std::size_t left, std::size_t top,
+                                                std::size_t right, std::size_t bottom) {
+  return grid ? copySelection(*grid, left, top, right, bottom) : std::string();
+}
 
 }  // namespace quorvik

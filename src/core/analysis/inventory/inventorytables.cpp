@@ -1,11 +1,64 @@
 #include "analysis/inventory/inventorytables.h"
 
 #include <array>
+#include <optional>
 
 #include "common/language.h"
 #include "common/numtext.h"
+#include "layers/inventoryfile.h"
 
 namespace quorvik {
+
+bool importInventory(TInventoryState& s, const std::vector<std::filesystem::path>& files,
+                     std::vector<std::string>& messages) {
+  std::optional<TInventorySpecies> table;
+  std::vector<TypeDefs::TInvTrad> trees;
+  std::filesystem::path lastPath;
+  bool any = false;
+  for (const auto& file : files) {
+    TInventoryRead r = readInventoryFile(file, table ? &*table : nullptr);
+    if (!r.failure.empty()) {
+      std::string m = sel("Inventeringsfilen kunde inte importeras: ", "Could not import the inventory file: ",
+                          "Inventeringsfilen kunde inte importeras: ", "Could not import the inventory file: ",
+                          "Could not import the inventory file: ") +
+                      file.string();
+      if (!r.variable.empty()) m += ", " + sel("variabel ", "variable ", "variabel ", "variable ", "variable ") + r.variable;
+      m += ": " + r.failure;
+      messages.push_back(m);
+      continue;
+    }
+    if (!table) {
+      // The first file read gives the species table (empty without one).
+      table = r.species ? *r.species : TInventorySpecies{};
+    }
+    trees.insert(trees.end(), r.trees.begin(), r.trees.end());
+    lastPath = file.parent_path();
+    any = true;
+  }
+  if (!any) return false;
+  s.invPath = lastPath;
+  if (!s.invPath.empty()) s.invPath += std::filesystem::path::preferred_separator;
+  s.invTrslArr = table->names;
+  s.invTrslIndexArr = table->indexOfCode;
+  s.invTradArr = std::move(trees);
+  s.vleTrslMatchn.clear();
+  const auto& classNames = speciesMatchNames();
+  for (const auto& sp : s.invTrslArr) s.vleTrslMatchn.emplace_back(sp.trslNamn, classNames[sp.fsSpIndex - 1]);
+  s.gbTrslMatchnInstVisible = true;
+  return true;
+}
+
+bool matchInventorySpecies(TInventoryState& s, std::size_t row, const std::string& className) {
+  if (row >= s.invTrslArr.size()) return false;
+  const auto& names = speciesMatchNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == className) {
+      s.invTrslArr[row].fsSpIndex = static_cast<std::uint8_t>(i + 1);
+      s.vleTrslMatchn[row].second = className;
+      return true;
+    }
+  return false;
+}
 
 void updateInventoryTables(TInventoryState& s, const TFunctionsState& functions, const std::string& volEnhetStr) {
   if (s.invTradArr.empty()) return;

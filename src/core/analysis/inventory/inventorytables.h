@@ -29,6 +29,17 @@ struct TInventoryState {
   bool btnImportInvEnabled = true;
 };
 
+// The import of the chosen inventory files, in the given order. Each file is
+// read whole and checked; a file that fails gives a message naming it and the
+// variable, and nothing of it is imported. The species table is that of the
+// first file read. When at least one file was read, its trees replace the
+// inventory; otherwise the inventory stays as it was. Returns whether anything was imported.
+bool importInventory(TInventoryState& s, const std::vector<std::filesystem::path>& files,
+                     std::vector<std::string>& messages);
+// Another class for the species of row `row` of the matching list (the
+// class name as picked); false when the row or the name is unknown.
+bool matchInventorySpecies(TInventoryState& s, std::size_t row, const std::string& className);
+
 // Gives every tree the volume and height of its class and fills both tables.
 // Nothing happens without trees.
 void updateInventoryTables(TInventoryState& s, const TFunctionsState& functions, const std::string& volEnhetStr);
