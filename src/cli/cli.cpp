@@ -10,6 +10,7 @@
 
 #include "analysis/childform.h"
 #include "common/language.h"
+#include "export/ogiexport.h"
 #include "layers/svgmap.h"
 #include "options.h"
 #include "platform/stemcorrection.h"
@@ -91,6 +92,17 @@ bool writeExports(TChildForm& w, const fs::path& dir, std::ostream& out, std::os
       ok = false;
     }
   }
+  // The three text files: stems, inventory trees (with an inventory) and
+  // logs. The window's name edits default to "test" for the last two, which
+  // in one folder would overwrite each other: here they are named after the object.
+  const size_t before = w.messages.size();
+  w.LblEdInvTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_inv";
+  w.LblEdStockDataTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_logs";
+  if (auto p = w.btnExporteraHprClick(dir); !p.empty()) written.push_back(p);
+  if (!w.inventory.invTradArr.empty())
+    if (auto p = w.BtnExporteraInvClick(dir); !p.empty()) written.push_back(p);
+  if (auto p = w.BtnExporteraStockDataClick(dir); !p.empty()) written.push_back(p);
+  if (w.messages.size() > before) ok = false;  // the sink has printed why
   if (!quiet)
     for (const auto& p : written) out << "exported: " << p.string() << "\n";
   return ok;
@@ -157,6 +169,13 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TChildForm w(env, controls);
   w.OpenFiles(files);
   if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
+  // The inventory files, as the import button with the files chosen in its dialog.
+  bool inventoryOk = true;
+  if (!opts->inventoryFiles.empty() && analysed(w)) {
+    const size_t before = w.messages.size();
+    w.btnImportInvClick(std::vector<fs::path>(opts->inventoryFiles.begin(), opts->inventoryFiles.end()));
+    inventoryOk = w.messages.size() == before;
+  }
 
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
   if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet)) return 1;
@@ -171,7 +190,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
   for (const auto& u : w.unreadFiles) err << "quorvik analyse: not read: " << oneLine(u) << "\n";
-  return analysed(w) ? 0 : 1;
+  return analysed(w) && inventoryOk ? 0 : 1;
 }
 
 }  // namespace
