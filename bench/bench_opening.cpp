@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/childform.h"
-#include "analysis/hprdocument.h"
+#include "workspace/childform.h"
+#include "harvest/hprdocument.h"
 #include "common/numtext.h"
 #include "platform/stemcorrection.h"
 

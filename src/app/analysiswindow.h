@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 
 class QListWidget;
 class QPlainTextEdit;

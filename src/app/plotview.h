@@ -12,7 +12,7 @@
 #include <QPointF>
 #include <vector>
 
-#include "analysis/series.h"
+#include "layers/series.h"
 
 class QGraphicsItemGroup;
 class QGraphicsScene;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "export/ogiexport.h"
 #include "layers/svgmap.h"

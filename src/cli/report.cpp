@@ -8,7 +8,7 @@
 
 #include "common/language.h"
 #include "harvest/species.h"
-#include "analysis/prognosis.h"
+#include "analysis/prognosis/prognosis.h"
 #include "settings/settingsdocument.h"
 #include "common/numtext.h"
 

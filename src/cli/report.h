@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 
 namespace quorvik::cli {
 

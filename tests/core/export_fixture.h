@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "core/workspace_fixture.h"
 
 namespace quorvik::testing {

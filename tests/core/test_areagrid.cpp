@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/childform.h"
-#include "analysis/keyfigures.h"
+#include "workspace/childform.h"
+#include "analysis/area/keyfigures.h"
 #include "common/language.h"
 #include "workspace_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "analysis/calcareas.h"
+#include "analysis/calcareas/calcareas.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {

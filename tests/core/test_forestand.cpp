@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "export/forestandparser2.h"
 
 namespace quorvik::forestand {

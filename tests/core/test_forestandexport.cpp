@@ -10,7 +10,7 @@
 #include "common/xmlnames.h"
 #include "core/export_fixture.h"
 #include "export/forestandexport.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "export/forestandparser2.h"
 
 namespace quorvik::testing {

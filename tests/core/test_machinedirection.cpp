@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/bearing.h"
-#include "analysis/machinedirection.h"
+#include "geometry/bearing.h"
+#include "analysis/stems/machinedirection.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/polygonizer3.h"
+#include "geometry/polygonizer3.h"
 
 namespace quorvik {
 namespace {

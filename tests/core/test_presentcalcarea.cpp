@@ -3,7 +3,7 @@
 // indicators, the tables, the chart and the map clicks.
 #include <gtest/gtest.h>
 
-#include "analysis/presentcalcarea.h"
+#include "analysis/panel/presentcalcarea.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis/prognosis.h"
+#include "analysis/prognosis/prognosis.h"
 #include "settings/settingsdocument.h"
 #include "workspace_fixture.h"
 

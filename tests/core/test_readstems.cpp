@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <numbers>
 
-#include "analysis/removal.h"
+#include "analysis/calcareas/removal.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {

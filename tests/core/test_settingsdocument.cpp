@@ -10,7 +10,7 @@
 #include <iterator>
 #include <optional>
 
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "settings/defaultsettings.h"
 #include "settings/settingsdocument.h"
 #include "workspace_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "analysis/siteindex.h"
+#include "analysis/calcareas/siteindex.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/childform.h"
-#include "analysis/hprdocument.h"
+#include "workspace/childform.h"
+#include "harvest/hprdocument.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
 #include "core/workspace_fixture.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/tathet.h"
+#include "analysis/striproads/tathet.h"
 #include "common/numtext.h"
 #include "workspace_fixture.h"
 

@@ -3,7 +3,7 @@
 // class; and the template chart for one and for two shown areas.
 #include <gtest/gtest.h>
 
-#include "analysis/templateverdict.h"
+#include "analysis/prognosis/templateverdict.h"
 #include "settings/settingsdocument.h"
 #include "workspace_fixture.h"
 

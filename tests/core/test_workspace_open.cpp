@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "platform/stemcorrection.h"
 #include "workspace_fixture.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 
 namespace quorvik::testing {

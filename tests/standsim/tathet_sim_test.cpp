@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "opened.h"
-#include "analysis/tathet.h"
+#include "analysis/striproads/tathet.h"
 
 namespace standsim::test {
 namespace {

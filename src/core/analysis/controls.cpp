@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "analysis/tathet.h"
+#include "analysis/striproads/tathet.h"
 #include "common/numtext.h"
 
 namespace quorvik {

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "export/ogiexport.h"
 

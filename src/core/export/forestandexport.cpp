@@ -8,12 +8,12 @@
 #include <ctime>
 #include <string>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/forestanddetail.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "export/forestandparser2.h"
 
 namespace quorvik {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/areagrid.h"
-#include "analysis/calcareas.h"
-#include "analysis/polygonizer3.h"
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
+#include "geometry/polygonizer3.h"
 #include "settings/tinst.h"
 
 namespace quorvik {

@@ -11,7 +11,7 @@
 
 #include "common/numtext.h"
 #include "export/forestanddetail.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 
 namespace quorvik::forestand {
 

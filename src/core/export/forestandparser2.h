@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/polygonizer3.h"  // TCoord, TCoordArray
+#include "geometry/polygonizer3.h"  // TCoord, TCoordArray
 
 namespace quorvik::forestand {
 

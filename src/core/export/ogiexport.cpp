@@ -17,12 +17,12 @@
 #include <pugixml.hpp>
 #include <system_error>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/forestanddetail.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "export/forestandparser2.h"
 
 namespace quorvik {

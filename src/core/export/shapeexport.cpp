@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 

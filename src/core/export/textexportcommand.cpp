@@ -1,7 +1,7 @@
 // The text-file tabs' export buttons.
 #include <stdexcept>
 
-#include "analysis/childform.h"
+#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/textexports.h"

@@ -1,11 +1,7 @@
 #include "export/textexports.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <random>
-#include <stdexcept>
 
+#include "common/atomicfile.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/ogiexport.h"
@@ -116,21 +112,7 @@ std::string logTextFile(const std::vector<TypeDefs::TStem>& stems, const std::st
 
 fs::path writeTextExport(const fs::path& folder, const std::string& name, const std::string& text) {
   const fs::path target = folder / (ogi::cleanFileName(trim(name), "test") + ".txt");
-  std::random_device rd;
-  const fs::path temp = folder / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
-  auto fail = [&](const std::string& why) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    throw std::runtime_error(target.string() + ": " + why);
-  };
-  std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-  if (!f) fail(std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int writeErr = errno;
-  if (std::fclose(f) != 0 || !written) fail(std::strerror(written ? errno : writeErr));
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) fail(ec.message());
+  writeFileAtomically(target, text);  // FileWriteError (a runtime_error) names the file and the reason
   return target;
 }
 

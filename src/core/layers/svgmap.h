@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/series.h"
+#include "layers/series.h"
 
 namespace quorvik {
 

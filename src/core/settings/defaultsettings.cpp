@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/numtext.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 
 namespace quorvik {
 

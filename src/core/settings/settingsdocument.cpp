@@ -14,7 +14,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
-#include "export/forestandnames.h"
+#include "common/forestandnames.h"
 #include "settings/defaultsettings.h"
 
 namespace quorvik {

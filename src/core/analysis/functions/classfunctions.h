@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "analysis/series.h"
+#include "layers/series.h"
 #include "common/textgrid.h"
 
 namespace quorvik {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/functions/classfunctions.h"
-#include "analysis/series.h"
+#include "layers/series.h"
 #include "common/textgrid.h"
 #include "harvest/typedefs.h"
 #include "layers/inventorytypes.h"

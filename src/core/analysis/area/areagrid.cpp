@@ -1,0 +1,457 @@
+// The area grid: squares over the stem positions, the stems binned into them,
+// and each square's share of harvested area.
+//
+// A square with stems counts as harvested; an empty square is filled in when
+// enough of its neighbours hold stems (the stand between strip roads and
+// around seed trees is harvested area too); a square with stems at the edge
+// of the stand is reduced when too few of its neighbours qualify.
+#include "analysis/area/areagrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <string>
+
+#include "workspace/childform.h"
+#include "common/language.h"
+#include "common/numtext.h"
+
+namespace quorvik {
+
+// ---- TAreaGrid ----
+
+bool TAreaGrid::fits(std::int64_t rows, std::int64_t cols) {
+  constexpr std::int64_t maxIndex = std::numeric_limits<int>::max();
+  if (rows <= 0 || cols <= 0 || rows > maxIndex || cols > maxIndex) return false;
+  return static_cast<std::uint64_t>(rows) <= maxSquares / static_cast<std::uint64_t>(cols);
+}
+
+void TAreaGrid::assign(int rows, int cols) {
+  if (!fits(rows, cols)) throw std::bad_alloc();
+  std::vector<TypeDefs::TGridData> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  cells_.swap(cells);
+  rows_ = rows;
+  cols_ = cols;
+}
+
+void TAreaGrid::grow(int belowI, int aboveI, int belowJ, int aboveJ) {
+  const std::int64_t newRows = std::int64_t{rows_} + belowI + aboveI;
+  const std::int64_t newCols = std::int64_t{cols_} + belowJ + aboveJ;
+  if (!fits(newRows, newCols)) throw std::bad_alloc();
+  // Every old square moves to its index shifted by the squares added below;
+  // the squares around it are new and empty. The new grid is written in
+  // index order, each square once: an object read from many documents grows
+  // its grid with every one of them.
+  std::vector<TypeDefs::TGridData> cells;
+  cells.reserve(static_cast<std::size_t>(newRows) * static_cast<std::size_t>(newCols));
+  const TypeDefs::TGridData empty{};
+  for (std::int64_t i = 0; i < newRows; ++i) {
+    const std::int64_t oldI = i - belowI;
+    if (oldI < 0 || oldI >= rows_) {
+      cells.insert(cells.end(), static_cast<std::size_t>(newCols), empty);
+      continue;
+    }
+    cells.insert(cells.end(), static_cast<std::size_t>(belowJ), empty);
+    for (int j = 0; j < cols_; ++j) cells.push_back(std::move(cells_[index(static_cast<int>(oldI), j)]));
+    cells.insert(cells.end(), static_cast<std::size_t>(aboveJ), empty);
+  }
+  cells_.swap(cells);
+  rows_ = static_cast<int>(newRows);
+  cols_ = static_cast<int>(newCols);
+}
+
+void TAreaGrid::clear() {
+  std::vector<TypeDefs::TGridData>().swap(cells_);
+  rows_ = cols_ = 0;
+}
+
+namespace {
+
+// Ceil(a / b) for a >= 0, b > 0, on the exact quotient.
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
+
+// The parameters of one run of the area shares, read and clamped from the controls.
+struct AreaParams {
+  int nMin = 4;    // neighbours with stems needed to fill an empty square
+  int nWhole = 6;  // neighbours from which a filled square counts whole
+  int nRed = 6;    // a square with stems keeps its full share above this many qualifying cells
+  int eWhole = 8;  // eighths from which a filled square counts like one with stems
+  double vSeed = 0.5;  // mean-stem volume of seed-tree squares, m3
+  double pPine = 0.5;  // pine share of the volume of seed-tree squares
+};
+
+// An integer setting: unreadable text gives the fallback, the value is kept
+// within lo..hi, and the text is written back in that form.
+int readClamped(std::string& text, int fallback, int lo, int hi) {
+  auto parsed = parseInt(text);
+  std::int64_t v = parsed ? *parsed : fallback;
+  v = std::clamp<std::int64_t>(v, lo, hi);
+  std::string clamped = std::to_string(v);
+  if (clamped != text) text = clamped;
+  return static_cast<int>(v);
+}
+
+// Sums of the stems' volumes over a square's 3x3 block.
+using Volumes = std::array<double, 6>;
+void addVolumes(Volumes& sum, const TypeDefs::TGridData& square) {
+  for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += square.trslVolArr[k];
+}
+
+// The seed-tree conditions shared by both counts: few stems per occupied
+// cell, and mostly pine by volume.
+bool pineDominated(const Volumes& v, double pPine) { return v[0] > 0 && v[1] / v[0] >= pPine; }
+
+// Neighbours with stems of the empty square (i, j). Three or more make it a
+// candidate for filling (seed-tree squares count as whole); exactly two mark
+// it as a potential neighbour for the second fill pass.
+int NeighboursOfEmptySquare(TAreaGrid& grid, int i, int j, const AreaParams& p) {
+  int n = 0, stems = 0;
+  Volumes v{};
+  for (int ii = i - 1; ii <= i + 1; ++ii)
+    for (int jj = j - 1; jj <= j + 1; ++jj) {
+      if (!grid.inside(ii, jj)) continue;
+      const TypeDefs::TGridData& cell = grid.at(ii, jj);
+      if (cell.antal <= 0) continue;
+      ++n;
+      stems += cell.antal;
+      addVolumes(v, cell);
+    }
+  TypeDefs::TGridData& centre = grid.at(i, j);
+  if (n >= 3) {
+    // m is the mean stem count per occupied neighbour: V0 / m is the volume
+    // of a typical occupied neighbour, not a mean stem.
+    const double m = static_cast<double>(stems) / n;
+    if (stems >= 3 && stems <= 15 && m <= 3 && v[0] / m >= p.vSeed && pineDominated(v, p.pPine)) {
+      centre.gles = true;
+      return p.nWhole;
+    }
+    return n;
+  }
+  if (n == 2) {
+    centre.potNeighb = true;
+    return 2;
+  }
+  return n;
+}
+
+// Qualifying cells of the 3x3 block of square (i, j), the square itself
+// included: cells with stems, filled cells with at least minShare, and
+// seed-tree cells; for a potential-neighbour square, other potential-neighbour
+// squares never qualify. Returns 9 (above every reduction limit) for a dense
+// square and for a seed-tree square.
+int NeighboursOfSquare(TAreaGrid& grid, int i, int j, double minShare, const AreaParams& p) {
+  TypeDefs::TGridData& centre = grid.at(i, j);
+  const bool centrePot = centre.potNeighb;
+  int q = 0, n = 0, stems = 0;
+  Volumes v{};
+  for (int ii = i - 1; ii <= i + 1; ++ii)
+    for (int jj = j - 1; jj <= j + 1; ++jj) {
+      if (!grid.inside(ii, jj)) continue;
+      const TypeDefs::TGridData& cell = grid.at(ii, jj);
+      if (centrePot && cell.potNeighb) continue;
+      if (!(cell.antal > 0 || cell.area >= minShare || cell.gles)) continue;
+      ++q;
+      if (cell.antal > 0) {
+        ++n;
+        stems += cell.antal;
+      }
+      addVolumes(v, cell);
+    }
+  if (q > p.nRed) return q;
+  const double meanStem = stems > 0 ? v[0] / stems : 0.0;
+  const int a = centre.antal;
+  if (a >= 10) return (meanStem >= 0.3 || a >= 20) ? 9 : q;
+  const bool seedTree = meanStem >= p.vSeed && q >= 3 + (centrePot ? 1 : 0) && stems >= 3 && stems <= 15 &&
+                        n > 0 && static_cast<double>(stems) / n <= 3 && pineDominated(v, p.pPine);
+  if (seedTree) {
+    centre.gles = true;
+    return 9;
+  }
+  return q;
+}
+
+unsigned char shade(int c) { return static_cast<unsigned char>(std::clamp(c, 0, 255)); }
+
+// The label of a filled square: its eighths, or "1" when whole.
+std::string eighthsLabel(int r) { return r == 8 ? std::string("1") : std::to_string(r) + "/8"; }
+
+}  // namespace
+
+// ---- building and growing the grid ----
+
+void TChildForm::ResetAreaGrid() { areaGrid.clear(); }
+
+void TChildForm::BuildAreaGrid() {
+  if (gridSize <= 0) return;
+  const std::int64_t g = gridSize;
+  const bool crane = controls.rbKranKoord;
+  const int stemCount = static_cast<int>(stems.size());
+
+  auto distanceError = [this] {
+    showMessage(sel("Fel! Troligen för stort avstånd mellan stammar. Analys avbryts!",
+                    "Error! Probably too large distance between stems. No analysis done.",
+                    "Error! Probably too large distance between stems.", "", "F"));
+    DistanceError = true;
+  };
+
+  // Bins one stem by the chosen position into its square and adds it to the square's sums.
+  auto bin = [&](int s, bool byCrane) {
+    TypeDefs::TStem& stem = stems[static_cast<std::size_t>(s)];
+    const std::int64_t easting = byCrane ? stem.stemCoord.kranRT90Y : stem.stemCoord.RT90Y;
+    const std::int64_t northing = byCrane ? stem.stemCoord.kranRT90X : stem.stemCoord.RT90X;
+    // Positions beyond the last square belong to it; one before the origin
+    // (a crane tip outside the machine positions' extent) to the first.
+    const int i = static_cast<int>(std::clamp<std::int64_t>((easting - areaMinY) / g, 0, areaGrid.rows() - 1));
+    const int j = static_cast<int>(std::clamp<std::int64_t>((northing - areaMinX) / g, 0, areaGrid.cols() - 1));
+    xKey = i;
+    yKey = j;
+    TypeDefs::TGridData& sq = areaGrid.at(i, j);
+    sq.antal += 1;
+    sq.gy += std::numbers::pi / 4.0 * static_cast<double>(stem.dbh) * static_cast<double>(stem.dbh) / 1000000.0;
+    sq.m3fub += stem.m3sub;
+    sq.m3sk += stem.m3sk;
+    sq.sistaKap += stem.diamLastCut;
+    if (!stem.topplos) {
+      // A square keeps the heights of its first 200 stems with a top.
+      if (sq.numHeights < sq.heights.size()) sq.heights[sq.numHeights++] = stem.tradhojd;
+      if (stem.trslFS >= 1 && stem.trslFS <= 5) sq.trslVolArr[stem.trslFS] += stem.m3sub;
+      sq.trslVolArr[0] += stem.m3sub;
+    }
+    stem.cluster = -1;
+    stem.subCluster = -1;
+  };
+
+  if (areaGrid.empty()) {
+    // A new grid over the extent, with one spare square on each side.
+    if (maxY <= 0) return;
+    std::int64_t nY = maxY == minY ? 1 : ceilDiv(std::int64_t{maxY} - minY, g);
+    std::int64_t nX = maxX == minX ? 1 : ceilDiv(std::int64_t{maxX} - minX, g);
+    nY = std::max<std::int64_t>(nY, 1);
+    nX = std::max<std::int64_t>(nX, 1);
+    try {
+      if (!TAreaGrid::fits(nY + 2, nX + 2)) throw std::bad_alloc();
+      areaGrid.assign(static_cast<int>(nY + 2), static_cast<int>(nX + 2));
+    } catch (const std::bad_alloc&) {
+      areaGrid.clear();
+      distanceError();
+      return;
+    }
+    areaMinY = static_cast<int>(minY - g);
+    areaMinX = static_cast<int>(minX - g);
+    areaMaxY = static_cast<int>(minY + nY * g);
+    areaMaxX = static_cast<int>(minX + nX * g);
+    const int last = crane ? std::min(lastReady, stemCount - 1) : stemCount - 1;
+    for (int s = 0; s <= last; ++s)
+      if (stems[static_cast<std::size_t>(s)].stemCoord.RT90Y > 0) bin(s, crane);
+    return;
+  }
+
+  // Growing: squares are added on every side the extent has outgrown.
+  const std::int64_t belowI = minY < areaMinY ? ceilDiv(std::int64_t{areaMinY} - minY, g) : 0;
+  const std::int64_t aboveI = areaMaxY < maxY ? ceilDiv(std::int64_t{maxY} - areaMaxY, g) : 0;
+  const std::int64_t belowJ = minX < areaMinX ? ceilDiv(std::int64_t{areaMinX} - minX, g) : 0;
+  const std::int64_t aboveJ = areaMaxX < maxX ? ceilDiv(std::int64_t{maxX} - areaMaxX, g) : 0;
+  if (belowI > 0 || aboveI > 0 || belowJ > 0 || aboveJ > 0) {
+    try {
+      if (!TAreaGrid::fits(areaGrid.rows() + belowI + aboveI, areaGrid.cols() + belowJ + aboveJ))
+        throw std::bad_alloc();
+      areaGrid.grow(static_cast<int>(belowI), static_cast<int>(aboveI), static_cast<int>(belowJ),
+                    static_cast<int>(aboveJ));
+    } catch (const std::bad_alloc&) {
+      // The grid stays as it was; the new stems are not binned.
+      distanceError();
+      return;
+    }
+    areaMinY = static_cast<int>(areaMinY - belowI * g);
+    areaMaxY = static_cast<int>(areaMaxY + aboveI * g);
+    areaMinX = static_cast<int>(areaMinX - belowJ * g);
+    areaMaxX = static_cast<int>(areaMaxX + aboveJ * g);
+  }
+  for (int s : newCoords) {
+    if (s < 0 || s >= stemCount) continue;
+    TypeDefs::TStem& stem = stems[static_cast<std::size_t>(s)];
+    if (stem.stemCoord.RT90Y > 0 && (!crane || lastReady >= s)) bin(s, crane);
+    stem.cluster = -1;
+    stem.subCluster = -1;
+  }
+}
+
+// ---- area shares ----
+
+void TChildForm::UpdateArea() {
+  // 1. Clear the layer and the previous run's shares and flags; read the settings.
+  TSeries& layer = series["serArealrutor"];
+  layer.clear();
+  layer.kind = SeriesKind::Square;
+  layer.active = true;
+  for (TypeDefs::TGridData& sq : areaGrid.cells()) {
+    sq.area = 0;
+    sq.gles = false;
+    sq.potNeighb = false;
+  }
+  AreaParams p;
+  p.nMin = readClamped(controls.lblEdMinNeighbours, 4, 4, 8);
+  p.nWhole = readClamped(controls.lblEdRaknaHela, 6, p.nMin, 8);
+  p.nRed = readClamped(controls.lblEdReduceraRuta, 6, 1, 8);
+  p.eWhole = readClamped(controls.lblEdBehandlaSomHela, 8, p.nMin, 8);
+  if (auto v = parseDouble(controls.LblEdMStam)) {
+    p.vSeed = *v;
+  } else {
+    // Seed trees are smaller in the north: the limit follows the grid's northing.
+    p.vSeed = areaMinX > 6906504 ? 0.3 : areaMinX > 6606376 ? 0.4 : 0.5;
+    controls.LblEdMStam = numText(p.vSeed);
+  }
+  if (auto v = parseDouble(controls.LblEdTallAndel)) {
+    p.pPine = *v;
+  } else {
+    p.pPine = 0.5;
+    controls.LblEdTallAndel = "0.5";
+  }
+  const double minShare = p.eWhole / 8.0;
+
+  const double g = gridSize;
+  auto addSquare = [&](int i, int j, RGB colour, std::string label) {
+    TSeriesItem item;
+    item.x = areaMinY + (i + 0.5) * g;
+    item.y = areaMinX + (j + 0.5) * g;
+    item.x2 = g;  // side of the square
+    item.colour = colour;
+    item.label = std::move(label);
+    layer.items.push_back(std::move(item));
+  };
+
+  const int rows = areaGrid.rows(), cols = areaGrid.cols();
+  if (controls.cbFyllTomma) {
+    // 2. Empty squares with enough neighbours holding stems.
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) {
+        if (areaGrid.at(i, j).antal != 0) continue;
+        int r = NeighboursOfEmptySquare(areaGrid, i, j, p);
+        if (r < p.nMin) continue;
+        if (r >= p.nWhole) r = 8;
+        TypeDefs::TGridData& sq = areaGrid.at(i, j);
+        sq.area = r / 8.0;
+        const unsigned char c = shade(256 - 32 * r);
+        addSquare(i, j, sq.gles ? RGB{c, c, 255} : RGB{c, 255, c}, eighthsLabel(r));
+      }
+    // 3. Squares with only two such neighbours, counting the filled squares around them.
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) {
+        if (!areaGrid.at(i, j).potNeighb) continue;
+        int r = NeighboursOfSquare(areaGrid, i, j, minShare, p);
+        if (r < p.nMin) continue;
+        if (r >= p.nWhole) r = 8;
+        areaGrid.at(i, j).area = r / 8.0;
+        addSquare(i, j, colours::yellow, eighthsLabel(r));
+      }
+  }
+  // 4. Squares with stems: whole, or reduced at the stand's edge.
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j) {
+      if (areaGrid.at(i, j).antal <= 0) continue;
+      if (!controls.cbReduceraAreal) {
+        areaGrid.at(i, j).area = 1;
+        addSquare(i, j, colours::green, "1");
+        continue;
+      }
+      const int e = NeighboursOfSquare(areaGrid, i, j, minShare, p);
+      TypeDefs::TGridData& sq = areaGrid.at(i, j);
+      if (e > p.nRed) {
+        sq.area = 1;
+        addSquare(i, j, sq.gles ? colours::blue : colours::green, "1");
+      } else {
+        sq.area = e / 9.0;
+        const unsigned char c = shade(256 - 28 * e);
+        addSquare(i, j, sq.gles ? RGB{c, c, 255} : RGB{255, c, c}, std::to_string(e) + "/9");
+      }
+    }
+
+  // 5. The totals, then the calculation areas; a failure there is reported
+  //    and the area shares stand.
+  try {
+    UpdateKeyFigures();
+  } catch (const std::exception&) {
+    showMessage("Error at UpdateKeyFigures");
+  }
+  if (Kestrom) {
+    try {
+      ClusterPrognosis();
+    } catch (const std::exception&) {
+      showMessage("Error at ClusterPrognosis");
+    }
+  }
+}
+
+// The presentation's "totAreal" stage: without a calculated area the key
+// figures must use an area the user enters.
+void TChildForm::ZeroAreaSwitch() {
+  if (totAreal != 0) return;
+  CBBeraknadAreal = false;
+  CBBeraknadArealEnabled = false;
+  LblEdEgenArealEnabled = true;
+}
+
+// ---- handlers of the area settings ----
+
+void TChildForm::edKvadratstorlekKeyPress(const std::string& text) {
+  std::string t(trim(text));
+  if (t.empty()) t = defaultKvadratStorlek;
+  auto v = parseInt(t);
+  if (!v) v = parseInt(defaultKvadratStorlek);  // unreadable text: the size the window started with
+  const int size = static_cast<int>(std::clamp<std::int64_t>(v.value_or(13), 5, 30));
+  controls.edKvadratstorlek = std::to_string(size);
+  if (size == gridSize) return;
+  gridSize = size;
+  squareArea = static_cast<double>(size) * size / 10000.0;
+  ResetAreaGrid();
+  BuildAreaGrid();
+  UpdateArea();
+}
+
+void TChildForm::cbFyllTommaClick() { UpdateArea(); }
+
+void TChildForm::lblEdMinNeighboursChange(const std::string& text) {
+  controls.lblEdMinNeighbours = text;
+  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
+}
+
+void TChildForm::lblEdRaknaHelaChange(const std::string& text) {
+  controls.lblEdRaknaHela = text;
+  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
+}
+
+void TChildForm::lblEdBehandlaSomHelaChange(const std::string& text) {
+  controls.lblEdBehandlaSomHela = text;
+  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
+}
+
+void TChildForm::lblEdReduceraRutaChange(const std::string& text) {
+  controls.lblEdReduceraRuta = text;
+  if (controls.cbReduceraAreal && !text.empty()) UpdateArea();
+}
+
+namespace {
+// The text of a decimal edit after Enter: "," becomes ".", an empty edit
+// gets `empty`, other unreadable text `unreadable`.
+std::string decimalEditText(const std::string& text, const std::string& empty, const std::string& unreadable) {
+  std::string t(trim(text));
+  std::replace(t.begin(), t.end(), ',', '.');
+  if (t.empty()) return empty;
+  return parseDouble(t) ? t : unreadable;
+}
+}  // namespace
+
+void TChildForm::LblEdMStamKeyPress(const std::string& text) {
+  // Emptied, the limit is chosen again from the stand's northing.
+  controls.LblEdMStam = decimalEditText(text, "", "0.5");
+  UpdateArea();
+}
+
+void TChildForm::LblEdTallAndelKeyPress(const std::string& text) {
+  controls.LblEdTallAndel = decimalEditText(text, "0.5", "0.7");
+  UpdateArea();
+}
+
+}  // namespace quorvik

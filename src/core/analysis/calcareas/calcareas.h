@@ -1,0 +1,166 @@
+#pragma once
+// Calculation areas: the harvested squares grouped into clusters of touching
+// squares, and each cluster divided into parts of roughly uniform dominant
+// height (the calculation areas) that are large enough, and hold enough
+// harvested stems, to describe the removal and to predict the remaining stand.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/prognosis/prognosistypes.h"
+#include "harvest/species.h"
+
+namespace TypeDefs {
+
+// A stand table by species row (0 all species, 1 pine, 2 spruce, 3 birch,
+// 4 contorta, 5 other broadleaf), 20-mm diameter class (0..30, 31 all
+// classes) and value (0 stems, 1 basal area m2, 2 volume under bark m3,
+// 3 basal area x height, 4 basal area x diameter, 5 volume m3sk).
+//
+// A fresh division holds one calculation area per square, most of which are
+// merged away at once; the table is therefore allocated only when first
+// written. Reading an empty table gives zeros.
+class TSpeciesDbhTable {
+ public:
+  static constexpr int speciesRows = 6, classes = 32, values = 6, allClasses = 31;
+  using Row = std::array<std::array<double, values>, classes>;
+
+  Row& operator[](std::size_t species) {
+    if (rows_.empty()) rows_.resize(speciesRows, Row{});
+    return rows_[species];
+  }
+  const Row& operator[](std::size_t species) const { return rows_.empty() ? zeroRow() : rows_[species]; }
+  // All values 0 again (the memory is given back).
+  void clear() { std::vector<Row>().swap(rows_); }
+  bool empty() const { return rows_.empty(); }
+  bool operator==(const TSpeciesDbhTable& o) const {
+    for (std::size_t s = 0; s < speciesRows; ++s)
+      if ((*this)[s] != o[s]) return false;
+    return true;
+  }
+
+ private:
+  static const Row& zeroRow() {
+    static const Row zero{};
+    return zero;
+  }
+  std::vector<Row> rows_;
+};
+
+// One calculation area. An entry emptied by merging has `area` 0.
+struct TSubCluster {
+  double area = 0;         // ha
+  int stemCount = 0;       // harvested stems
+  std::string resultMessage;  // shown for the area (too few stems for a prognosis, ...)
+  // The prognosis: model tag, thinning grade, thinning quotient, success.
+  std::string gModell;
+  double gStyrka = 0;
+  double gKvot = 0;
+  bool successful = false;
+  double OH = 0;     // dominant height, m: mean of its squares' OH
+  int OHCl = 0;      // dominant-height class: rounded OH of the square that created it
+  double maxOH = 0;  // highest and lowest square OH of its squares
+  double minOH = 0;
+  // Calculation areas sharing a side with it, and those touching it only at a corner.
+  std::vector<int> neighbourArr;
+  int neighbourCount = 0;
+  std::vector<int> reservNeighbourArr;
+  int reservNeighbourCount = 0;
+
+  // ---- the removal ----
+  TSpeciesDbhTable trslDbhUttArr;  // harvested stems by species and 20-mm class
+  int hoh = 0;                     // mean height above sea level of its stems, m
+  int tempSum = 0;                 // temperature sum, day degrees
+  std::uint8_t loggingFormIndex = 0;  // recognised logging form (TInst::loggingFormArr)
+  double dgvForeMs = 0;  // sum of basal area x dbh of the stems cut in the strip road (boom-angle band 0)
+  double dgvUttMs = 0;   // the same of the stems cut between the strip roads (band 2)
+  std::array<double, 4> gyKranArr{};  // basal area per boom-angle band 0, 1, 2 and beyond 60 degrees
+  std::array<std::array<double, 6>, 4> gyKranTrslArr{};  // basal area per band 0..3 and species row
+  double volKran = 0;  // volume under bark of the stems inside the strip-road window (band 1)
+  char domTrsl = 0;    // dominant species letter of the removal: 'T', 'G' or 'B'
+  std::string TGLUtt;  // species mix of the removal: five whole percentages of basal area
+  std::uint8_t alder = 0;  // stand age, years
+  std::uint8_t SI = 0;     // site index: dominant height at the reference age, m
+  std::string SIstr;       // species letter and site index ("T24")
+
+  double kv30 = -1;  // strip-road density measure (basal area along the roads); -1 until computed
+
+  // strip road density
+  std::vector<double> tathetGyArr;  // basal-area density of each stretch that counts here, m2 per TathetMeter m
+  std::vector<int> tathetStArr;     // stem density of the same stretches
+  int antGrupper = 0;               // stretches that count here (entries used in the two arrays)
+  // (tathetGy and tathetSt, the trimmed means of the two arrays, are below with the prognosis.)
+  // Basal area of the counted groups' strip road trees [0] and trees between
+  // the roads [1]: element 0 all species, element k species class k.
+  std::array<std::array<double, 6>, 2> trslSvMSv{};
+  std::array<std::string, 2> TGLSvMSv;  // their species mixes ("40-35-20-0-5"); empty without trees
+
+  // prognosis
+  TStandTable trslKvarArr;  // stand after the thinning (remaining)
+  TStandTable trslForeArr;  // stand before the thinning
+  TStandTable korrTrsl;     // species factors of the strip-road correction (value 1 used)
+  std::string TGLKvar;      // species mix of the remaining stand: five whole percentages of basal area
+  double justGyHa = 0;      // laser-adjusted target basal area after thinning, m2/ha
+  // The template verdict: schedule, species part, height interval, (unused),
+  // grade class; -1 = none. instIndexPath names the template path used.
+  std::array<int, 5> instIndexArr{-1, -1, -1, -1, -1};
+  std::string instIndexPath;
+  double malGy = 0;          // target basal area after thinning, m2/ha
+  double gyIntervall = 0;    // tolerance of the target, m2/ha
+  int serGmallColour = 16777215;  // template band of the remaining stand (R + 256 G + 65536 B)
+  std::vector<double> uttProcArr;  // removal share per 20-mm class 0..30
+  double minUttProc = 0;           // lowest removal share a class may get
+  // The density along the strip roads (written by the density stage).
+  double tathetGy = 0;
+  int tathetSt = 0;
+
+  int xMid = 0, ymid = 0;  // mean first and second grid index of its squares
+  // Laser data attached to the area: mean basal area per hectare and mean
+  // height of its cells, and which cells are attached.
+  double laserGyHa = 0, laserHgv = 0;
+  std::vector<bool> laserActiveArr;
+};
+
+// A cluster: harvested squares touching each other at a side or a corner.
+struct TCluster {
+  bool uttBeskr = false;     // qualifies for a removal description
+  bool kvarPrognos = false;  // qualifies for a prognosis of the remaining stand
+  std::vector<TSubCluster> subClusters;
+  // Bounding box in grid indices: X over the first index, Y over the second.
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+  double area = 0;  // ha
+  int stemCount = 0;
+  int squareCount = 0;
+  int maxOHCl = 0, minOHCl = 0;  // highest and lowest dominant-height class of its squares, m
+};
+
+// One cell of laser-scanned forest data (loaded from a Forestand document).
+struct TFsGridData {
+  double upperLeftX = 0;  // northing of the cell's upper-left corner
+  double upperLeftY = 0;  // easting of that corner
+  double sideLength = 0;  // m; the cell reaches this far east and south of the corner
+  double gyHa = 0;        // basal area, m2/ha
+  double hgv = 0;         // basal-area-weighted mean height, m
+};
+
+}  // namespace TypeDefs
+
+namespace quorvik {
+
+// The name of a calculation area on maps and in selections: cluster index +
+// area index / 10000 in its shortest form (cluster 3, area 2: "3.0002";
+// area 0: "3").
+std::string calcAreaName(int clusterIndex, int areaIndex);
+
+// The minimum area of a calculation area (ha) at track-bar position
+// 0..5 (outside positions count as the nearest end): 0.5 + 0.1 x position.
+double minSubClusterAreaOf(int trackBarPosition);
+
+// The colour of calculation area `areaIndex` on the calculation-area map and
+// in the template chart: a palette of 13 colours, repeated.
+RGB calcAreaColour(int areaIndex);
+
+}  // namespace quorvik

@@ -1,0 +1,164 @@
+// ReadHpr: the object-level facts of one production document (contract,
+// start date, machine maker, control program version, species classes and
+// the stem-correction processor's header).
+#include <algorithm>
+
+#include "workspace/childform.h"
+#include "common/datetext.h"
+#include "common/language.h"
+#include "common/numtext.h"
+#include "common/xmlnames.h"
+
+namespace quorvik {
+
+namespace {
+
+// Machine control programs "Forester" before 1.4.3 write wrong DBH values for
+// multi-tree stems. The version stands from the 14th character up to the
+// first blank, as major.minor.patch.
+bool foresterDasa140(std::string_view appVersion) {
+  if (appVersion.substr(0, 8) != "Forester") return false;
+  std::string_view v = appVersion.size() > 13 ? appVersion.substr(13) : std::string_view{};
+  auto blank = v.find(' ');
+  if (blank != std::string_view::npos) v = v.substr(0, blank);
+  long version = 0;
+  const long weights[3] = {100000, 100, 1};
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) {
+    auto dot = v.find('.');
+    std::string_view part = v.substr(0, dot);
+    auto n = parseInt(part);
+    if (!n || part.find_first_not_of("0123456789") != std::string_view::npos) {
+      ok = false;
+      break;
+    }
+    version += static_cast<long>(*n) * weights[i];
+    v = dot == std::string_view::npos ? std::string_view{} : v.substr(dot + 1);
+  }
+  if (!ok) version = 101000;
+  return version < 100403;
+}
+
+std::string manufacturerOf(std::string_view baseManufacturer) {
+  std::string u = upper(trim(baseManufacturer));
+  if (u.rfind("ROTTNE", 0) == 0) return "Rottne";
+  if (u.rfind("KOMATSU", 0) == 0) return "Komatsu";
+  if (u.rfind("ECO", 0) == 0) return "EcoLog";
+  return "";
+}
+
+// The species code of a group; with Latvian machines the group's name decides.
+std::string speciesCode(const pugi::xml_node& spGr) {
+  std::string code(trim(childText(spGr, "SpeciesGroupInfo")));
+  if (languageCode() == langLatvian) {
+    std::string name = upper(trim(childText(spGr, "SpeciesGroupName")));
+    static const char* broadleaves[] = {"LAPU KOKI",   "APSE",  "BALTALKSNIS", "MELNALKSNIS", "OSIS",
+                                        "OZOLS",       "LIEPA", "CIETIE LK",   "MIKSTIE LK",  "JAUKTI KOKI"};
+    if (name == "PRIEDE")
+      code = "1";
+    else if (name == "EGLE")
+      code = "2";
+    else if (name == "LAPEGLE" || name == "CITI SK")
+      code = "C";
+    else if (name == "BERZS")
+      code = "4";
+    else if (std::find(std::begin(broadleaves), std::end(broadleaves), name) != std::end(broadleaves))
+      code = "3";
+  }
+  if (code.empty()) code = std::string(trim(childText(spGr, "SpeciesGroupVersion")));
+  return code;
+}
+
+int speciesClassOfCode(const std::string& code) {
+  if (code == "1") return 1;
+  if (code == "2") return 2;
+  if (code == "4") return 3;
+  if (code == "M") return 4;
+  return 5;
+}
+
+}  // namespace
+
+void TChildForm::ReadHpr(const HprDocument& doc) {
+  // 1. Control program version.
+  dasa140 = foresterDasa140(childText(doc.header, "ApplicationVersionCreated"));
+
+  // 2. Maker of the base machine.
+  Manufacturer = manufacturerOf(childText(doc.machine, "MachineBaseManufacturer"));
+
+  // 3. Contract and start date of the first object.
+  pugi::xml_node obj = child(doc.machine, "ObjectDefinition");
+  std::string contract(trim(childText(obj, "ContractNumber")));
+  if (!contract.empty() && std::find(voStrList.begin(), voStrList.end(), contract) == voStrList.end()) {
+    voStrList.push_back(contract);
+    machObjVo.push_back({contract, std::string(trim(childText(obj, "ObjectUserID"))),
+                         std::string(trim(childText(obj, "ObjectName")))});
+  }
+  std::string start(trim(childText(obj, "StartDate")));
+  datumStr = start.substr(0, std::min<size_t>(10, start.size()));
+  if (auto d = parseIsoDate(datumStr)) startDate = *d;
+
+  // 4. Species groups to species classes.
+  for (const pugi::xml_node& spGr : doc.machineChildren().speciesGroups) {
+    auto key = parseInt(childText(spGr, "SpeciesGroupKey"));
+    if (!key) continue;
+    int k = static_cast<int>(*key);
+    if (FSspIndexDict.count(k)) continue;
+    FSspIndexDict[k] = speciesClassOfCode(speciesCode(spGr));
+  }
+
+  // 5. Grid size from its edit.
+  if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000) gridSize = static_cast<int>(*g);
+  squareArea = static_cast<double>(gridSize) * gridSize / 10000.0;
+
+  // 6. The stem-correction processor's header.
+  if (!Kestrom) findKestromHeader(doc);
+}
+
+void TChildForm::findKestromHeader(const HprDocument& doc) {
+  stamInfoIndex.fill(-1);
+  Kestrom = false;
+  pugi::xml_node ext = child(child(doc.machine, "ObjectDefinition"), "Extension");
+  pugi::xml_node kestrom = child(ext, "KESTROM");
+  if (!kestrom) return;
+  Kestrom = true;
+  pugi::xml_node stemInfo = child(child(child(kestrom, "KESTROMSettings"), "ResultRequest"), "StemInfo");
+  int n = 0, j = 0;
+  bool dbhCorrected = false;
+  for (pugi::xml_node c = stemInfo.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = localName(c);
+    if (name == "TreeHeight") {
+      if (stamInfoIndex[0] < 0) stamInfoIndex[0] = j;
+    } else if (name == "StemJoined") {
+      if (stamInfoIndex[6] < 0) stamInfoIndex[6] = j, ++n;
+    } else if (name == "NoTop") {
+      if (stamInfoIndex[8] < 0) stamInfoIndex[8] = j, ++n;
+    } else if (name == "DBHCorrected") {
+      if (stamInfoIndex[10] < 0) stamInfoIndex[10] = j, dbhCorrected = true;
+    } else if (name == "EstimatedTop") {
+      // not used
+    } else if (std::string_view(attribute(c, "Quantity").value()) == "Solid volume on bark") {
+      if (stamInfoIndex[12] < 0) {
+        stamInfoIndex[12] = j;
+        volEnhetStr = "(m3sk)";
+        texts.volumeAxisTitle = "Volym (m3sk)";
+      }
+    }
+    ++j;
+  }
+  // Multi-tree stems carry neither StemJoined nor NoTop.
+  for (int i = 0; i <= 8; ++i) {
+    int single = stamInfoIndex[2 * i];
+    if (i <= 2)
+      stamInfoIndex[2 * i + 1] = single;
+    else if (i >= 5 && single >= 0)
+      stamInfoIndex[2 * i + 1] = single - n;
+  }
+  // DBHCorrected is present only for a corrected stem; the readers add 1 back for those.
+  if (dbhCorrected)
+    for (int e = 12; e <= 17; ++e)
+      if (stamInfoIndex[e] >= 0) stamInfoIndex[e] -= 1;
+}
+
+}  // namespace quorvik

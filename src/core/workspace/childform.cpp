@@ -1,0 +1,332 @@
+#include "workspace/childform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "common/language.h"
+#include "common/numtext.h"
+#include "geodesy/coordtransform.h"
+
+namespace quorvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasExtension(const fs::path& p, std::string_view ext) {
+  return upper(p.extension().string()) == upper(ext);
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* sep) {
+  std::string s;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) s += sep;
+    s += parts[i];
+  }
+  return s;
+}
+
+int percentOf(size_t index, size_t count) { return count ? static_cast<int>(index * 100 / count) : 0; }
+
+}  // namespace
+
+TChildForm::TChildForm(TWorkspaceEnv env, TChildControls c) : controls(std::move(c)), env_(std::move(env)) {
+  initialise();
+}
+
+std::string TChildForm::volumeUnitFub() { return sel("m3fub", "m3sub", "m3fub", "m3sub", "m3"); }
+
+std::string TChildForm::referenceSystem() const {
+  return CoordTransform::systemName(env_.referenceSystemCode, SWEREF99);
+}
+
+void TChildForm::initialise() {
+  DistanceError = false;
+  voStrList.clear();
+  FSspIndexDict.clear();
+  stemKeyDict.clear();
+  stemKeyDict.reserve(50000);
+  machObjVo.clear();
+  SWEREF99 = -1;
+  kranvinkel = false;
+  lat = 0;
+  defaultKvadratStorlek = controls.edKvadratstorlek;
+  if (controls.ComboVolEnhet.empty()) controls.ComboVolEnhet = volumeUnitFub();
+  if (auto w = parseDouble(controls.lblEdStickvagsbredd)) stickvagsbredd = *w;
+  stamInfoIndex.fill(-1);
+  minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
+  // No map image is remembered for a new workspace: the settings window's choice decides.
+  if (SWEREF99 == -1) SWEREF99 = (env_.settings && env_.settings->RBSWEREF99) ? 1 : 0;
+  calcRemaining = false;
+  hprList.clear();
+}
+
+void TChildForm::showMessage(const std::string& text) {
+  messages.push_back(text);
+  if (env_.sink) env_.sink->showMessage(text);
+}
+
+void TChildForm::logLine(const std::string& line) {
+  texts.Memo1 += line;
+  texts.Memo1 += '\n';
+}
+
+void TChildForm::sleepFor(int ms) const {
+  if (env_.sleep)
+    env_.sleep(ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void TChildForm::setVolEnhetStr() {
+  if (controls.ComboVolEnhet != volumeUnitFub())
+    volEnhetStr = "(m3sk)";
+  else
+    volEnhetStr = sel("(m3fub)", "(m3sub)", "(m3fub)", "(m3sub)", "(m3)");
+}
+
+bool TChildForm::loadWithRetry(const fs::path& path, HprDocument& doc) {
+  std::string error;
+  if (loadHprDocument(path, doc, error)) return true;
+  sleepFor(1000);
+  if (loadHprDocument(path, doc, error)) return true;
+  unreadFiles.push_back(path.string() + ": " + error);
+  showMessage("Parsing of hpr went completely to hell! \r" + path.string());
+  return false;
+}
+
+bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
+  if (!doc.hasStem() || doc.washed()) {
+    if (!doc.hasStem()) unreadFiles.push_back(path.string() + ": no stems");
+    return true;
+  }
+  logLine("");
+  logLine(path.filename().string() + ":");
+  // ReadHpr and ReadStems are guarded apart: a failure of one does not stop the other.
+  try {
+    ReadHpr(doc);
+  } catch (const std::exception&) {
+    showMessage("Error at: Procedure ReadHpr");
+  }
+  try {
+    ReadStems(doc);
+  } catch (const std::exception&) {
+    showMessage("Error at: Procedure ReadStems");
+  }
+  return !DistanceError;
+}
+
+// Renames a processed "x.hpr" to "x_Kestrom.hpr"; false when the name is taken
+// or the rename fails (the file then stays under its old name).
+static bool renameToKestrom(fs::path& file) {
+  fs::path target = file;
+  target.replace_extension();
+  target += "_Kestrom.hpr";
+  std::error_code ec;
+  if (fs::exists(target, ec)) return false;  // never overwrite another document
+  fs::rename(file, target, ec);
+  if (ec) return false;
+  file = target;
+  return true;
+}
+
+bool TChildForm::processOne(fs::path& file) {
+  try {
+    env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
+  } catch (const std::exception&) {
+    showMessage("Error HPRProcessor.ProcessFile!");
+    return false;
+  }
+  sleepFor(20);
+  if (!renameToKestrom(file)) {
+    showMessage("Could not rename file to *Kestrom.hpr!");
+    return false;
+  }
+  return true;
+}
+
+std::vector<fs::path> TChildForm::processWithKestrom(const std::vector<fs::path>& files) {
+  std::vector<fs::path> out = files;
+  if (!env_.processor) return out;
+  env_.sink->setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
+                               "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (!hasExtension(out[i], ".hpr") || out[i].filename().string().find("Kestrom") != std::string::npos)
+      continue;
+    env_.sink->setProgress(percentOf(i, out.size()));
+    processOne(out[i]);
+  }
+  return out;
+}
+
+void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
+  MessageSink& sink = *env_.sink;
+  std::vector<fs::path> files = selected;
+  if (files.empty()) return;
+
+  // 1. Splash text.
+  if (hasExtension(files.front(), ".pri"))
+    sink.setSplashText(sel("Konverterar pri-filer,\nläser in hpr-fil(er) och uppdaterar analyser",
+                           "Converted pri-fiels\nparsing hpr and updating analysis",
+                           "Konverterar pri-filer,\nläser in hpr-fil(er) och uppdaterar analyser", "", "F"));
+  else
+    sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
+                           "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
+  sink.showSplash();
+
+  // 2. A very large file may abandon the opening.
+  for (const auto& f : files) {
+    std::error_code ec;
+    auto size = fs::file_size(f, ec);
+    FileSize = ec ? 0 : static_cast<std::int64_t>(size);
+    FileSizeMb = static_cast<float>(FileSize) / 1000000.0f;
+    if (FileSizeMb > 60 && env_.referenceSystemCode != 3) {
+      Button b = sink.ask(sel("Mycket stor fil (>60 Mb). Avbryt?", "Very large file (>60Mb). Abort?",
+                              "Mycket stor fil (>60 Mb). Avbryt?", "", "F"),
+                          {Button::OK, Button::Cancel});
+      if (b == Button::OK) {
+        sink.hideProgress();
+        sink.hideSplash();
+        return;
+      }
+    }
+  }
+
+  // 3. Aggregated files are cut into chunks.
+  if (env_.settings && env_.settings->chbxAggregatedFile && env_.splitter &&
+      files.front().filename().string().find("Quorvik_") == std::string::npos)
+    files = env_.splitter->Split(files, 4000);
+
+  // 4. The stem-correction processor rewrites each hpr file.
+  files = processWithKestrom(files);
+
+  // 5. Read every file.
+  sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
+                         "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
+  sink.setProgress(0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    sink.setProgress(percentOf(i, files.size()));
+    if (i + 1 == files.size()) calcRemaining = true;
+    fs::path file = files[i];
+    if (hasExtension(file, ".pri")) {
+      if (!env_.priConverter) {
+        unreadFiles.push_back(file.string() + ": no pri converter");
+        continue;
+      }
+      ConvertResult r = env_.priConverter->Convert(file);
+      if (!r.success) {
+        unreadFiles.push_back(file.string() + ": " + r.message);
+        continue;
+      }
+      file = r.hprPath;
+      if (env_.processor && file.filename().string().find("Kestrom") == std::string::npos) processOne(file);
+    }
+    HprDocument doc;
+    if (!loadWithRetry(file, doc)) continue;
+    bool read = doc.hasStem() && !doc.washed();
+    if (!readDocument(doc, file)) {
+      sink.hideProgress();
+      sink.hideSplash();
+      return;
+    }
+    if (read) {
+      hprList.push_back(file);
+      readFiles.push_back(file);
+    }
+    if (doc.washed()) showMessage("Error file has been washed (vasked): \r" + file.string());
+  }
+
+  // 6. Caption.
+  texts.Caption = "VO" + joined(voStrList, "-") + "_" + datumStr;
+
+  // 7. Presentation.
+  if (!hprList.empty()) {
+    setVolEnhetStr();
+    try {
+      PresentHpr();
+    } catch (const std::exception&) {
+      showMessage("Error in PresentHpr");
+    }
+  }
+  sink.hideProgress();
+  sink.hideSplash();
+}
+
+void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) {
+  texts.Caption = object;
+  // The object's folder name comes from outside: it must name one folder below root.
+  if (object.empty() || object == "." || object == ".." || object.find('/') != std::string::npos ||
+      object.find('\\') != std::string::npos)
+    return;
+  fs::path folder = root / object;
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || !hasExtension(it->path(), ".hpr")) continue;
+    if (env_.settings && env_.settings->CBIgnoreraEfter) {
+      auto days = parseInt(env_.settings->LblEdIgnoreraEfter).value_or(30);
+      auto written = it->last_write_time(ec);
+      if (!ec) {
+        auto age = fs::file_time_type::clock::now() - written;
+        double ageDays = std::chrono::duration<double, std::ratio<86400>>(age).count();
+        if (ageDays > static_cast<double>(days)) continue;
+      }
+    }
+    found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  hprList.insert(hprList.end(), found.begin(), found.end());
+  ReadFiles();
+}
+
+void TChildForm::ReadFiles() {
+  MessageSink& sink = *env_.sink;
+  sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Processing hpr-files and uppdating analysis",
+                         "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
+  sink.showSplash();
+  bool lastWashed = false;
+  for (size_t i = 0; i < hprList.size(); ++i) {
+    sink.setProgress(percentOf(i, hprList.size()));
+    HprDocument doc;
+    std::string error;
+    if (!loadHprDocument(hprList[i], doc, error)) {
+      unreadFiles.push_back(hprList[i].string() + ": " + error);
+      showMessage("Parsing of hpr went completely to hell! \r" + hprList[i].string());
+      continue;
+    }
+    lastWashed = doc.washed();
+    if (!doc.hasStem() || doc.washed()) continue;
+    logLine("");
+    logLine(hprList[i].filename().string() + ":");
+    readFiles.push_back(hprList[i]);
+    try {
+      ReadHpr(doc);
+    } catch (const std::exception&) {
+      showMessage("Error at: Procedure ReadHpr (2)");
+    }
+    try {
+      ReadStems(doc);
+    } catch (const std::exception&) {
+      showMessage("Error at: Procedure ReadStems (2)");
+    }
+  }
+  if (!hprList.empty()) {
+    setVolEnhetStr();
+    if (lastWashed) {
+      showMessage("Error file has been washed (vasked)");
+    } else {
+      try {
+        PresentHpr();
+      } catch (const std::exception&) {
+        showMessage("Error in PresentHpr (2)");
+      }
+    }
+    hprList.clear();
+  }
+  sink.hideProgress();
+  sink.hideSplash();
+}
+
+}  // namespace quorvik
