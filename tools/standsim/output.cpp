@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "hprwriter.h"
+#include "inventory.h"
 #include "truth.h"
 
 namespace standsim {
@@ -22,7 +23,9 @@ bool writeFile(const std::filesystem::path& path, const std::string& text, std::
   return ok;
 }
 
-bool ownsName(const std::filesystem::path& p) { return p.extension() == ".hpr" || p.filename() == "truth.json"; }
+bool ownsName(const std::filesystem::path& p) {
+  return p.extension() == ".hpr" || p.extension() == ".inv" || p.filename() == "truth.json";
+}
 
 }  // namespace
 
@@ -71,6 +74,12 @@ std::vector<std::string> writeOutput(const SimResult& r, const std::filesystem::
     }
     written.push_back(f.name);
   }
+  if (r.options.inventory)
+    for (const auto& obj : r.objects) {
+      const std::string name = inventoryFileName(obj);
+      if (!writeFile(dir / name, inventoryText(obj), error)) return {};
+      written.push_back(name);
+    }
   if (!writeFile(dir / "truth.json", truthJson(r), error)) return {};
   written.push_back("truth.json");
   return written;
