@@ -14,6 +14,8 @@
 
 #include "mainwindow.h"
 #include "qtext.h"
+#include "harvest/chunks.h"
+#include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "settings/settingsdocument.h"
 #include "qsettingsstore.h"
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   // The outside components and the settings document, once for the program.
   quorvik::KestromProcessor processor;
   window.processor = &processor;
+  quorvik::ClassicPriConverter priConverter;
+  window.priConverter = &priConverter;
+  quorvik::ChunkSplitter splitter(&window.messageSink());
+  window.splitter = &splitter;
   quorvik::TSettingsDocument settingsDocument(window.messageSink(),
                                               quorvik::toPath(QCoreApplication::applicationDirPath()));
   const TypeDefs::TInst inst = settingsDocument.ReadSettings();

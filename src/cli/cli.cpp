@@ -11,7 +11,10 @@
 #include "workspace/childform.h"
 #include "common/language.h"
 #include "export/ogiexport.h"
+#include "harvest/chunks.h"
+#include "harvest/sortfolder.h"
 #include "layers/svgmap.h"
+#include "platform/priconverter.h"
 #include "options.h"
 #include "platform/stemcorrection.h"
 #include "report.h"
@@ -150,6 +153,10 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   env.programFolder = programFolder();
   KestromProcessor processor;
   if (!opts->noStemCorrection) env.processor = &processor;
+  ClassicPriConverter converter;
+  env.priConverter = &converter;
+  ChunkSplitter splitter(&sink);
+  env.splitter = &splitter;
 
   // The coordinate choice is a click in the open window: the object is read
   // with machine positions and switched to crane positions afterwards (the
@@ -193,6 +200,127 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return analysed(w) && inventoryOk ? 0 : 1;
 }
 
+int languageOf(const std::string& code) {
+  const char* codes[] = {"sv", "en", "no", "lv", "fi"};
+  for (int i = 0; i < 5; ++i)
+    if (code == codes[i]) return i + 1;
+  return 0;
+}
+
+// quorvik split [--out DIR] FILE...: every file is cut on its own.
+int split(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  fs::path outDir;
+  bool quiet = false;
+  std::vector<fs::path> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out") {
+      if (i + 1 >= args.size()) {
+        err << "quorvik split: --out needs a value\n" << usageText;
+        return 2;
+      }
+      outDir = args[++i];
+    } else if (args[i] == "--quiet") {
+      quiet = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      err << "quorvik split: unknown option " << args[i] << "\n" << usageText;
+      return 2;
+    } else {
+      files.emplace_back(args[i]);
+    }
+  }
+  if (files.empty()) {
+    err << "quorvik split: no file given\n" << usageText;
+    return 2;
+  }
+  std::error_code ec;
+  if (!outDir.empty() && !fs::is_directory(outDir, ec)) {
+    err << "quorvik split: no folder " << outDir.string() << "\n";
+    return 1;
+  }
+  TerminalSink sink(err, errIsTerminal && !quiet, Answer::Default);
+  int status = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    sink.setProgress(static_cast<int>(100 * i / files.size()));
+    fs::path folder = outDir.empty() ? files[i].parent_path() : outDir;
+    if (folder.empty()) folder = ".";
+    CutResult r = cutBatch({files[i]}, ChunkNaming::Sort, folder, &sink);
+    for (const auto& e : r.errors) err << "quorvik split: " << oneLine(e) << "\n";
+    if (!r.errors.empty()) status = 1;
+    for (const auto& c : r.chunks) out << c.string() << "\n";
+    for (const auto& removed : removeSupersededChunks(folder, &sink))
+      out << "removed superseded " << removed.string() << "\n";
+  }
+  sink.hideProgress();
+  return status;
+}
+
+// quorvik sort [options] FOLDER
+int sort(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  SortOptions options;
+  bool quiet = false, noStemCorrection = false;
+  int languageCode = 1;
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--installation" || a == "--lang") {
+      if (i + 1 >= args.size()) {
+        err << "quorvik sort: " << a << " needs a value\n" << usageText;
+        return 2;
+      }
+      std::string v = args[++i];
+      if (a == "--lang") {
+        languageCode = languageOf(v);
+        if (!languageCode) {
+          err << "quorvik sort: unknown language " << v << "\n" << usageText;
+          return 2;
+        }
+        continue;
+      }
+      auto eq = v.find('=');
+      if (eq == std::string::npos) {
+        err << "quorvik sort: --installation needs NAME=VALUE\n" << usageText;
+        return 2;
+      }
+      if (v.substr(0, eq) == "AggregatedFile") options.aggregatedFiles = v.substr(eq + 1) == "1" || v.substr(eq + 1) == "true";
+    } else if (a == "--contract-only") {
+      options.contractOnly = true;
+    } else if (a == "--no-stem-correction") {
+      noStemCorrection = true;
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if (a.rfind("--", 0) == 0) {
+      err << "quorvik sort: unknown option " << a << "\n" << usageText;
+      return 2;
+    } else {
+      folders.push_back(a);
+    }
+  }
+  if (folders.size() != 1) {
+    err << "quorvik sort: give one folder\n" << usageText;
+    return 2;
+  }
+  setLanguageCode(languageCode);
+  fs::path folder = folders.front();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    err << "quorvik sort: no folder " << folder.string() << "\n";
+    return 1;
+  }
+  ClassicPriConverter converter;
+  KestromProcessor processor;
+  options.converter = &converter;
+  if (!noStemCorrection) {
+    options.processor = &processor;
+    options.processorSettings = programFolder() / stemCorrectionSettingsFile;
+  }
+  TerminalSink sink(err, errIsTerminal && !quiet, Answer::Default);
+  SortReport r = SortFolder(folder, options, sink);
+  for (const auto& [from, to] : r.moved) out << from.string() << " -> " << to.string() << "\n";
+  for (const auto& removed : r.removed) out << "removed " << removed.string() << "\n";
+  for (const auto& p : r.problems) err << "quorvik sort: left: " << oneLine(p) << "\n";
+  return r.problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -211,7 +339,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (cmd == "analyse") return analyse(rest, out, err, errIsTerminal);
-  if (cmd == "split" || cmd == "sort" || cmd == "watch") {
+  if (cmd == "split") return split(rest, out, err, errIsTerminal);
+  if (cmd == "sort") return sort(rest, out, err, errIsTerminal);
+  if (cmd == "watch") {
     err << "quorvik " << cmd << ": not available in this version\n";
     return 2;
   }

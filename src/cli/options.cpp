@@ -7,8 +7,8 @@ namespace quorvik::cli {
 
 const char* usageText =
     "usage: quorvik analyse [options] FILE...   open one object from hpr/pri files and analyse it\n"
-    "       quorvik split   [options] FILE...   cut aggregated files into chunks (later)\n"
-    "       quorvik sort    [options] FOLDER    sort pri/hpr files into object folders (later)\n"
+    "       quorvik split   [--out DIR] FILE... cut aggregated files into chunks, print the chunk names\n"
+    "       quorvik sort    [options] FOLDER    file every pri/hpr file of FOLDER into its object folder\n"
     "       quorvik watch   [options] FOLDER    the monitored folder, headless (later)\n"
     "       quorvik --help | --version\n"
     "\n"
@@ -25,7 +25,18 @@ const char* usageText =
     "  --installation NAME=VALUE   set one installation setting by its value name (repeatable)\n"
     "  --no-stem-correction   read the files without the stem-correction processor\n"
     "  --yes | --no           the answer to questions the opening asks (default: go on)\n"
-    "  --quiet                no progress bar and no summary\n";
+    "  --quiet                no progress bar and no summary\n"
+    "\n"
+    "split options:\n"
+    "  --out DIR              write the chunks into DIR (default: beside each file)\n"
+    "  --quiet                no progress bar\n"
+    "\n"
+    "sort options:\n"
+    "  --installation NAME=VALUE   an installation setting (AggregatedFile=1: cut aggregated files first)\n"
+    "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
+    "  --no-stem-correction   file the files without the stem-correction processor\n"
+    "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
+    "  --quiet                no progress bar\n";
 
 namespace {
 

@@ -110,14 +110,14 @@ void writeGrid(Writer& w, const TChildForm& f) {
 
 void writeStripRoads(Writer& w, const TChildForm& f) {
   w.StartObject();
-  key(w, "mode"), str(w, f.stickvagarMode);
-  key(w, "stickvagslangd"), w.Double(f.stickvagslangd);
-  key(w, "stickvagsbredd"), w.Double(f.stickvagsbredd);
-  key(w, "sharePercent"), w.Int(f.stickvagsandel);
-  key(w, "groups"), w.Int(f.stickvagGroupCount);
+  key(w, "mode"), str(w, f.stripRoads.stickvagarMode);
+  key(w, "stickvagslangd"), w.Double(f.stripRoads.stickvagslangd);
+  key(w, "stickvagsbredd"), w.Double(f.stripRoads.stickvagsbredd);
+  key(w, "sharePercent"), w.Int(f.stripRoads.stickvagsandel);
+  key(w, "groups"), w.Int(f.stripRoads.stickvagGroupCount);
   key(w, "segments"), w.Int(f.stickvagSegmentCount());
-  key(w, "LblStickvagsareal"), str(w, f.LblStickvagsareal);
-  key(w, "LblSvNyckeltal"), str(w, f.LblSvNyckeltal);
+  key(w, "LblStickvagsareal"), str(w, f.stripRoads.LblStickvagsareal);
+  key(w, "LblSvNyckeltal"), str(w, f.stripRoads.LblSvNyckeltal);
   w.EndObject();
 }
 
@@ -405,8 +405,8 @@ void printSummary(const TChildForm& f, std::ostream& out) {
       out << '\n';
     }
   }
-  out << "strip roads: " << fixedText(f.stickvagslangd, 0) << " m, " << numText(f.stickvagsbredd) << " m wide, "
-      << f.stickvagsandel << " % of the area\n";
+  out << "strip roads: " << fixedText(f.stripRoads.stickvagslangd, 0) << " m, " << numText(f.stripRoads.stickvagsbredd) << " m wide, "
+      << f.stripRoads.stickvagsandel << " % of the area\n";
 }
 
 }  // namespace quorvik::cli

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "run_process.h"
 
@@ -176,6 +178,159 @@ TEST(Command, InventorySelectionAndTextExports) {
   text = testing::slurp(json);
   ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError());
   EXPECT_EQ(doc["inventory"]["trees"].GetInt(), 0);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+TEST(CommandFiles, SplitAndSortUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* inErr;
+  } cases[] = {
+      {{"split"}, 2, "no file given"},
+      {{"split", "--out"}, 2, "--out needs a value"},
+      {{"split", "--bogus", "x.hpr"}, 2, "unknown option --bogus"},
+      {{"split", "--out", "/no/such/folder", "x.hpr"}, 1, "no folder"},
+      {{"split", "/no/such/file.hpr"}, 1, "file.hpr"},
+      {{"sort"}, 2, "give one folder"},
+      {{"sort", "a", "b"}, 2, "give one folder"},
+      {{"sort", "--installation", "AggregatedFile"}, 2, "NAME=VALUE"},
+      {{"sort", "/no/such/folder"}, 1, "no folder"},
+  };
+  for (const auto& c : cases) {
+    auto r = runProcess(QUORVIK_EXE, c.args);
+    std::string what = c.args.size() > 1 ? c.args[1] : c.args[0];
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << what << ": " << r.err;
+  }
+}
+
+// An aggregated object from the simulator: cut by `split`, and cut by the
+// opening with the aggregated-file setting, gives what separate files of the
+// same stems give (files of 4000 stems: the chunks' own boundaries, since the
+// machine directions are estimated document by document).
+TEST(CommandFiles, AggregatedObjectCutAndOpenedLikeSeparateFiles) {
+  Scratch s;
+  auto sim = [&](const std::string& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--seed", "21", "--stems", "8000", "--quiet", "--out", (s.path / dir).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto r = runProcess(STANDSIM_EXE, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  };
+  sim("agg", {"--aggregate"});
+  sim("sep", {"--files", "2"});
+  std::vector<std::string> aggFiles, sepFiles;
+  for (auto& e : fs::directory_iterator(s.path / "agg"))
+    if (e.path().extension() == ".hpr") aggFiles.push_back(e.path().string());
+  for (auto& e : fs::directory_iterator(s.path / "sep"))
+    if (e.path().extension() == ".hpr") sepFiles.push_back(e.path().string());
+  std::sort(sepFiles.begin(), sepFiles.end());
+  ASSERT_EQ(aggFiles.size(), 1u);
+  ASSERT_EQ(sepFiles.size(), 2u);
+
+  // split twice: the same chunks, printed both times
+  fs::create_directories(s.path / "chunks");
+  auto split1 = runProcess(QUORVIK_EXE, {"split", "--quiet", "--out", (s.path / "chunks").string(), aggFiles[0]});
+  ASSERT_EQ(split1.status, 0) << split1.err;
+  auto chunkNames = lines(split1.out);
+  ASSERT_EQ(chunkNames.size(), 2u);
+  EXPECT_NE(chunkNames[0].find("_Stm_1-4000_Complete.hpr"), std::string::npos);
+  EXPECT_NE(chunkNames[1].find("_Stm_4001-8000.hpr"), std::string::npos);
+  auto split2 = runProcess(QUORVIK_EXE, {"split", "--quiet", "--out", (s.path / "chunks").string(), aggFiles[0]});
+  EXPECT_EQ(split2.out, split1.out);
+  std::size_t inFolder = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(s.path / "chunks")) ++inFolder;
+  EXPECT_EQ(inFolder, 2u);
+
+  auto analyse = [&](std::vector<std::string> args) {
+    std::vector<std::string> a = {"analyse", "--quiet", "--json", "-"};
+    a.insert(a.end(), args.begin(), args.end());
+    auto r = runProcess(QUORVIK_EXE, a);
+    EXPECT_EQ(r.status, 0) << r.err;
+    rapidjson::Document d;
+    d.Parse(r.out.c_str());
+    EXPECT_TRUE(d.IsObject()) << r.out.substr(0, 300);
+    return d;
+  };
+  auto separate = analyse(sepFiles);
+  auto chunks = analyse(chunkNames);
+  auto opened = analyse({"--installation", "AggregatedFile=1", aggFiles[0]});
+  for (const rapidjson::Document* d : {&chunks, &opened}) {
+    ASSERT_TRUE(d->IsObject() && separate.IsObject());
+    EXPECT_EQ((*d)["stems"]["accepted"].GetInt(), separate["stems"]["accepted"].GetInt());
+    EXPECT_EQ((*d)["stems"]["totStemCount"].GetInt(), separate["stems"]["totStemCount"].GetInt());
+    EXPECT_DOUBLE_EQ((*d)["grid"]["totAreal"].GetDouble(), separate["grid"]["totAreal"].GetDouble());
+    EXPECT_EQ((*d)["grid"]["squaresWithArea"].GetInt(), separate["grid"]["squaresWithArea"].GetInt());
+    ASSERT_EQ((*d)["clusters"].Size(), separate["clusters"].Size());
+    ASSERT_GT(separate["clusters"].Size(), 0u);
+    for (rapidjson::SizeType k = 0; k < separate["clusters"].Size(); ++k) {
+      EXPECT_DOUBLE_EQ((*d)["clusters"][k]["area"].GetDouble(), separate["clusters"][k]["area"].GetDouble());
+      EXPECT_EQ((*d)["clusters"][k]["calcAreas"].Size(), separate["clusters"][k]["calcAreas"].Size());
+    }
+  }
+  // the opening wrote its chunks beside the aggregated file
+  bool openingChunks = false;
+  for (auto& e : fs::directory_iterator(s.path / "agg"))
+    openingChunks = openingChunks || e.path().filename().string().rfind("Quorvik_", 0) == 0;
+  EXPECT_TRUE(openingChunks);
+}
+
+TEST(CommandFiles, SortFilesObjectsAndASecondRunMovesNothing) {
+  Scratch s;
+  auto r = runProcess(STANDSIM_EXE, {"--seed", "8", "--objects", "3", "--stems", "600", "--format", "mixed", "--quiet",
+                                     "--out", (s.path / "in").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::remove(s.path / "in" / "truth.json");
+  fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", s.path / "in" / "k.pri");
+  auto first = runProcess(QUORVIK_EXE, {"sort", "--quiet", "--no-stem-correction", (s.path / "in").string()});
+  EXPECT_EQ(first.status, 0) << first.err;
+  std::set<std::string> folders;
+  for (auto& e : fs::directory_iterator(s.path / "in")) {
+    EXPECT_TRUE(e.is_directory()) << e.path();
+    folders.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(folders.size(), 4u);  // three simulated objects and the pri file's object
+  for (const auto& f : folders) EXPECT_EQ(f.rfind("VO", 0), 0u) << f;
+  EXPECT_NE(first.out.find("k.pri -> "), std::string::npos);
+  std::size_t pri = 0, hpr = 0;
+  for (const auto& f : folders)
+    for (auto& e : fs::directory_iterator(s.path / "in" / f)) {
+      pri += e.path().extension() == ".pri";
+      hpr += e.path().extension() == ".hpr";
+    }
+  EXPECT_EQ(pri, 2u);  // the simulated object of key 2 and the real file, each beside its conversion
+  EXPECT_EQ(hpr, 4u);
+  auto second = runProcess(QUORVIK_EXE, {"sort", "--quiet", "--no-stem-correction", (s.path / "in").string()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, "");
+}
+
+TEST(CommandFiles, AnalyseReadsPriFiles) {
+  Scratch s;
+  fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", s.path / "k.pri");
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--no-stem-correction", "--json", "-", (s.path / "k.pri").string()});
+  EXPECT_EQ(r.status, 1);  // no coordinates: the object cannot be analysed
+  EXPECT_NE(r.err.find("Samtliga stammar saknar koordinater"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(s.path / "k_konverterad.hpr"));
+  auto bad = s.path / "bad.pri";
+  std::ofstream(bad) << "1 2 \nPRI~221 1 5~";
+  r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", "-", bad.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Misslyckad konvertering av pri-fil."), std::string::npos) << r.err;
 }
 
 }  // namespace

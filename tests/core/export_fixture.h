@@ -54,8 +54,8 @@ struct ExportFixture {
     w->machObjVo = {{"VO 12/34", "U-77", "Skog Ö"}};
     w->startDate = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::May, std::chrono::day{2}};
     setNow(2024, 6, 1);
-    w->stickvagslangd = 300;
-    w->stickvagsbredd = 4;
+    w->stripRoads.stickvagslangd = 300;
+    w->stripRoads.stickvagsbredd = 4;
     w->totAreal = 1.8;
 
     w->clusters.resize(6);

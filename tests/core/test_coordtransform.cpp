@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <stdexcept>
@@ -173,6 +174,96 @@ TEST_P(CoordTransformSystem, GeographicGridGeographicGridKeepsWholeMetres) {
     // Back on the ground the point moved no more than the rounding to whole
     // metres allows: half a metre on each grid axis, the grid scale >= k0.
     EXPECT_LT(groundDistance(p, back), 0.7072 / 0.9996) << "lat " << p.lat << " lon " << p.lon;
+  }
+}
+
+// PROJ's answers frozen in tests/data/proj/<system>.txt (with the PROJ
+// version and the commands that made them; tests/data/proj/regenerate.sh
+// writes them again), so the comparison runs whether PROJ is installed or not.
+struct FrozenTable {
+  struct Forward {
+    GeoPoint geo;
+    EastNorth grid;
+  };
+  struct Inverse {
+    EastNorth grid;
+    GeoPoint geo;
+  };
+  std::vector<Forward> forward;
+  std::vector<Inverse> inverse;
+};
+
+double tableNumber(std::string_view& rest, const std::string& line) {
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  double v = 0;
+  auto r = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+  if (r.ec != std::errc()) throw std::runtime_error("unreadable reference line: " + line);
+  rest.remove_prefix(static_cast<size_t>(r.ptr - rest.data()));
+  return v;
+}
+
+FrozenTable frozenTable(const SystemCase& s) {
+  const std::string path = std::string(QUORVIK_TEST_DATA) + "/proj/" + s.name + ".txt";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot open " + path);
+  FrozenTable t;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view rest(line);
+    if (rest.starts_with("forward ")) {
+      rest.remove_prefix(8);
+      FrozenTable::Forward f;
+      f.geo.lat = tableNumber(rest, line), f.geo.lon = tableNumber(rest, line);
+      f.grid.E = tableNumber(rest, line), f.grid.N = tableNumber(rest, line);
+      t.forward.push_back(f);
+    } else if (rest.starts_with("inverse ")) {
+      rest.remove_prefix(8);
+      FrozenTable::Inverse i;
+      i.grid.E = tableNumber(rest, line), i.grid.N = tableNumber(rest, line);
+      i.geo.lat = tableNumber(rest, line), i.geo.lon = tableNumber(rest, line);
+      t.inverse.push_back(i);
+    } else if (!rest.empty() && !rest.starts_with("#")) {
+      throw std::runtime_error("unexpected reference line: " + line);
+    }
+  }
+  return t;
+}
+
+TEST_P(CoordTransformSystem, GeographicToGridAgreesWithFrozenProjTable) {
+  const SystemCase& s = GetParam();
+  const FrozenTable t = frozenTable(s);
+  ASSERT_EQ(t.forward.size(), static_cast<size_t>(kGridSteps * kGridSteps));
+  for (const auto& f : t.forward) {
+    const auto g = CoordTransform::geoToGridExact(f.geo.lat, f.geo.lon, s.name);
+    EXPECT_LT(std::fabs(static_cast<double>(g.X) - f.grid.N), kProjTolerance)
+        << "lat " << f.geo.lat << " lon " << f.geo.lon;
+    EXPECT_LT(std::fabs(static_cast<double>(g.Y) - f.grid.E), kProjTolerance)
+        << "lat " << f.geo.lat << " lon " << f.geo.lon;
+  }
+}
+
+TEST_P(CoordTransformSystem, GridToGeographicAgreesWithFrozenProjTable) {
+  const SystemCase& s = GetParam();
+  const FrozenTable t = frozenTable(s);
+  ASSERT_EQ(t.inverse.size(), static_cast<size_t>(kGridSteps * kGridSteps));
+  for (const auto& i : t.inverse) {
+    const GeoPoint back = CoordTransform::gridToGeoExact(i.grid.N, i.grid.E, s.name);
+    EXPECT_LT(groundDistance(i.geo, back), kProjTolerance) << "E " << i.grid.E << " N " << i.grid.N;
+  }
+}
+
+// The live comparison that keeps the frozen table honest: PROJ, when
+// installed, still gives the table's grid positions to its last printed digit.
+TEST_P(CoordTransformSystem, FrozenProjTableMatchesLiveProj) {
+  if (!projAvailable()) GTEST_SKIP() << "PROJ's `proj` command is not on PATH (package proj-bin)";
+  const SystemCase& s = GetParam();
+  const FrozenTable t = frozenTable(s);
+  std::vector<GeoPoint> pts;
+  for (const auto& f : t.forward) pts.push_back(f.geo);
+  const auto live = projForward(s, pts);
+  for (size_t k = 0; k < pts.size(); ++k) {
+    EXPECT_NEAR(live[k].E, t.forward[k].grid.E, 2e-6) << "lat " << pts[k].lat << " lon " << pts[k].lon;
+    EXPECT_NEAR(live[k].N, t.forward[k].grid.N, 2e-6) << "lat " << pts[k].lat << " lon " << pts[k].lon;
   }
 }
 

@@ -36,11 +36,11 @@ class StripRoads : public ::testing::Test {
   }
   void detect() { w->LblEdStamAvstKeyPress(w->controls.LblEdStamAvst); }
 
-  const TypeDefs::TStemGroup& group(int g) const { return w->stemGroupArr.at(static_cast<size_t>(g)); }
+  const TypeDefs::TStemGroup& group(int g) const { return w->stripRoads.stemGroupArr.at(static_cast<size_t>(g)); }
   // The group made at (north, east), -1 when none.
   int groupAt(int north, int east) const {
-    for (size_t g = 0; g < w->stemGroupArr.size(); ++g)
-      if (w->stemGroupArr[g].X == E0 + east && w->stemGroupArr[g].Y == N0 + north) return static_cast<int>(g);
+    for (size_t g = 0; g < w->stripRoads.stemGroupArr.size(); ++g)
+      if (w->stripRoads.stemGroupArr[g].X == E0 + east && w->stripRoads.stemGroupArr[g].Y == N0 + north) return static_cast<int>(g);
     return -1;
   }
   std::vector<std::string> markerLabels() {
@@ -49,7 +49,7 @@ class StripRoads : public ::testing::Test {
     return v;
   }
   int stops() const {
-    return static_cast<int>(std::count_if(w->stemGroupArr.begin(), w->stemGroupArr.end(),
+    return static_cast<int>(std::count_if(w->stripRoads.stemGroupArr.begin(), w->stripRoads.stemGroupArr.end(),
                                           [](const auto& g) { return !g.extraPoint; }));
   }
 };
@@ -57,17 +57,17 @@ class StripRoads : public ::testing::Test {
 TEST_F(StripRoads, SingleStemMakesOneGroupWithoutRoad) {
   stem(0, 0);
   detect();
-  ASSERT_EQ(w->stemGroupArr.size(), 1u);
+  ASSERT_EQ(w->stripRoads.stemGroupArr.size(), 1u);
   EXPECT_TRUE(group(0).connGroups.empty());
   EXPECT_EQ(group(0).delstracka, -1);
   EXPECT_EQ(group(0).snappedTo, -1);
   EXPECT_EQ(w->stems[0].stemGr, 0);
-  EXPECT_EQ(w->stickvagslangd, 0);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
   EXPECT_EQ(w->stickvagSegmentCount(), 0);
   EXPECT_EQ(markerLabels(), std::vector<std::string>{"0"});
-  EXPECT_EQ(w->LblStickvagsareal, "Alla stickvägar: 0 m");
-  EXPECT_EQ(w->LblSvNyckeltal, "");
-  EXPECT_FALSE(w->TrackBarStickvagarVisible);
+  EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 0 m");
+  EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "");
+  EXPECT_FALSE(w->stripRoads.TrackBarStickvagarVisible);
 }
 
 // Consecutive groups are linked up to the largest distance between groups;
@@ -89,10 +89,10 @@ TEST_F(StripRoads, ConsecutiveGroupsAreLinkedWithinReach) {
     detect();
     EXPECT_EQ(markerLabels(), (std::vector<std::string>{"0", c.label}));
     EXPECT_EQ(stops(), 2);
-    EXPECT_EQ(w->stemGroupArr.size(), 2 + c.extraPoints);
-    EXPECT_EQ(w->stickvagslangd, c.linked ? c.apart : 0);
+    EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 2 + c.extraPoints);
+    EXPECT_EQ(w->stripRoads.stickvagslangd, c.linked ? c.apart : 0);
     EXPECT_EQ(w->stickvagSegmentCount(), c.linked ? 1 : 0);
-    const int last = static_cast<int>(w->stemGroupArr.size()) - 1;
+    const int last = static_cast<int>(w->stripRoads.stemGroupArr.size()) - 1;
     EXPECT_EQ(w->stems[1].stemGr, last);
     EXPECT_EQ(group(last).X, E0 + c.apart);
     if (c.linked) {
@@ -107,7 +107,7 @@ TEST_F(StripRoads, TenMetreLinkGetsOneIntermediatePointHalfway) {
   stem(0, 0);
   stem(0, 10);
   detect();
-  ASSERT_EQ(w->stemGroupArr.size(), 3u);
+  ASSERT_EQ(w->stripRoads.stemGroupArr.size(), 3u);
   const auto& q = group(0);
   const auto& x = group(1);
   const auto& p = group(2);
@@ -119,7 +119,7 @@ TEST_F(StripRoads, TenMetreLinkGetsOneIntermediatePointHalfway) {
   EXPECT_EQ(x.connGroups, (Links{{0, 5}, {2, 5}}));
   EXPECT_EQ(p.connGroups, (Links{{1, 5}, {0, 0}}));
   EXPECT_EQ(x.delstracka, q.delstracka);
-  EXPECT_EQ(w->stickvagslangd, 10);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 10);
   // The segment runs from the previous group to the new one.
   const auto& seg = w->series["serStickvagar"].items.at(0);
   EXPECT_EQ(seg.x, E0);
@@ -145,7 +145,7 @@ TEST_F(StripRoads, RunNearThePreviousGroupIsSnappedToIt) {
   ASSERT_EQ(w->series["SerSnap"].items.size(), 1u);
   EXPECT_DOUBLE_EQ(w->series["SerSnap"].items[0].x, E0 + 10.4);
   EXPECT_EQ(w->series["SerSnapGrupper"].items.at(0).colour, (RGB{255, 128, 0}));
-  EXPECT_EQ(w->stickvagslangd, 0);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
 }
 
 // A run 6 m from an older group snaps to it within the smallest distance
@@ -201,7 +201,7 @@ TEST_F(StripRoads, RoadEndsAreJoinedToTheNearestOtherRoad) {
   const int a0 = groupAt(0, 0), a4 = groupAt(0, 40), b0 = groupAt(15, 0), b4 = groupAt(15, 40);
   EXPECT_NE(group(a0).delstracka, group(b0).delstracka);
   EXPECT_EQ(group(a0).delstracka, group(a4).delstracka);
-  EXPECT_EQ(w->stickvagslangd, 40 + 40 + 15 + 15);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 40 + 40 + 15 + 15);
   EXPECT_EQ(w->stickvagSegmentCount(), 4 + 4 + 2);
   auto linked = [&](int a, int b) {
     for (const auto& l : group(a).connGroups)
@@ -226,7 +226,7 @@ TEST_F(StripRoads, JoinedRoadsShareOneLabel) {
   detect();
   const int r1 = group(groupAt(0, 0)).delstracka;
   EXPECT_EQ(r1, 1);  // road 1's label, given first
-  for (const auto& g : w->stemGroupArr) EXPECT_EQ(g.delstracka, r1);
+  for (const auto& g : w->stripRoads.stemGroupArr) EXPECT_EQ(g.delstracka, r1);
   EXPECT_EQ(w->stems.back().stemGr, groupAt(0, 30));
   EXPECT_EQ(markerLabels().back(), "18");
 }
@@ -236,21 +236,21 @@ TEST_F(StripRoads, ResultTextsAndShare) {
   line(0, 0, 1000, 10);
   w->totAreal = 1.0;
   detect();
-  EXPECT_DOUBLE_EQ(w->stickvagslangd, 1000);
-  EXPECT_EQ(w->stickvagsandel, 43);
-  EXPECT_EQ(w->LblStickvagsareal, "Alla stickvägar: 1000 m\r\nStickvägsandel: 43 %");
-  EXPECT_EQ(w->LblSvNyckeltal, "Stickvägsandel: 43 %\r\n(alla stickvägar)");
+  EXPECT_DOUBLE_EQ(w->stripRoads.stickvagslangd, 1000);
+  EXPECT_EQ(w->stripRoads.stickvagsandel, 43);
+  EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 1000 m\r\nStickvägsandel: 43 %");
+  EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "Stickvägsandel: 43 %\r\n(alla stickvägar)");
   {
     testing::LanguageScope english(langEnglish);
     w->controls.rbAllaKranvinklarSv = false, w->controls.RBBransleSv = true;
     detect();  // no stem is fuel-adapted
-    EXPECT_EQ(w->LblStickvagsareal, "New strip roads: 0 m\r\nProp. of strip road: 0 %");
-    EXPECT_EQ(w->LblSvNyckeltal, "Prop. of strip road: 0 %\r\n(new strip roads)");
+    EXPECT_EQ(w->stripRoads.LblStickvagsareal, "New strip roads: 0 m\r\nProp. of strip road: 0 %");
+    EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "Prop. of strip road: 0 %\r\n(new strip roads)");
   }
   w->totAreal = 0;
   detect();
-  EXPECT_EQ(w->LblStickvagsareal, "Nya stickvägar: 0 m");
-  EXPECT_EQ(w->LblSvNyckeltal, "");
+  EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Nya stickvägar: 0 m");
+  EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "");
 }
 
 TEST_F(StripRoads, StemChoiceSelectsTheStemsOfTheRuns) {
@@ -296,7 +296,7 @@ TEST_F(StripRoads, StemsWithoutPositionOrNotReadyTakeNoPart) {
   EXPECT_EQ(w->stems[2].stemGr, -1);
   w->controls.rbMaskinKoord = true, w->controls.rbKranKoord = false;
   detect();
-  EXPECT_EQ(w->stems[2].stemGr, static_cast<int>(w->stemGroupArr.size()) - 1);
+  EXPECT_EQ(w->stems[2].stemGr, static_cast<int>(w->stripRoads.stemGroupArr.size()) - 1);
 }
 
 // The extent may be that of the crane positions while the roads follow the
@@ -308,10 +308,10 @@ TEST_F(StripRoads, GroupsOutsideTheStemExtentAreIndexedAtItsEdge) {
   const int a = w->minX, b = w->minY;
   w->minX = w->maxX = a + 5, w->minY = w->maxY = b + 40;
   detect();
-  EXPECT_EQ(w->stickvagslangd, 100 + 15 + 100);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 100 + 15 + 100);
   w->minX = a - 1000, w->maxX = a + 1000, w->minY = b - 1000, w->maxY = b + 1000;
   detect();
-  EXPECT_EQ(w->stickvagslangd, 215);
+  EXPECT_EQ(w->stripRoads.stickvagslangd, 215);
 }
 
 TEST_F(StripRoads, EditsKeepTheirLimits) {
@@ -337,14 +337,14 @@ TEST_F(StripRoads, EditsKeepTheirLimits) {
   stem(0, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    w->LblStickvagsareal.clear();
+    w->stripRoads.LblStickvagsareal.clear();
     (w.get()->*c.handler)(c.typed);
     EXPECT_EQ(w->controls.*c.field, c.kept);
-    EXPECT_FALSE(w->LblStickvagsareal.empty());  // the detection reran
+    EXPECT_FALSE(w->stripRoads.LblStickvagsareal.empty());  // the detection reran
   }
   w->lblEdStickvagsbreddKeyPress("4,5");
-  EXPECT_EQ(w->stickvagsbredd, 4.5);
-  EXPECT_EQ(w->stripRoadPens.serStickvagar, 4.5);
+  EXPECT_EQ(w->stripRoads.stickvagsbredd, 4.5);
+  EXPECT_EQ(w->stripRoads.stripRoadPens.serStickvagar, 4.5);
   EXPECT_EQ(w->series["serGrupper"].items.at(0).x2, 4.5 / 4);
   EXPECT_EQ(penPixels(4.5, 2), 9);
   EXPECT_EQ(penPixels(1, 0.1), 1);
@@ -355,8 +355,8 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
   line(0, 0, 20, 10);
   stem(0, 45);  // 25 m on: not linked
   detect();
-  EXPECT_EQ(w->TrackBarStickvagarMax, 3);
-  EXPECT_TRUE(w->TrackBarStickvagarVisible);
+  EXPECT_EQ(w->stripRoads.TrackBarStickvagarMax, 3);
+  EXPECT_TRUE(w->stripRoads.TrackBarStickvagarVisible);
   EXPECT_EQ(w->controls.TrackBarStickvagar, 3);
 
   w->TrackBarStickvagarChange(1);
@@ -390,16 +390,16 @@ TEST_F(StripRoads, PresentationDetectsOnceWithAllStemsChosen) {
   stem(0, 0);
   w->controls.rbAllaKranvinklarSv = false, w->controls.rbKranvinkelSv = true;
   w->PresentStickvagar();
-  EXPECT_TRUE(w->LblStickvagsareal.empty());
+  EXPECT_TRUE(w->stripRoads.LblStickvagsareal.empty());
   EXPECT_TRUE(w->controls.rbAllaKranvinklarSv);
   EXPECT_FALSE(w->controls.rbKranvinkelSv);
   w->PresentStickvagar();
-  EXPECT_EQ(w->LblStickvagsareal, "Alla stickvägar: 0 m");
+  EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 0 m");
   stem(0, 30);
   w->PresentStickvagar();
-  EXPECT_EQ(w->stemGroupArr.size(), 1u);  // the label is set: not run again
+  EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 1u);  // the label is set: not run again
   EXPECT_TRUE(w->RitaStickvagarOnDemand());
-  EXPECT_EQ(w->stemGroupArr.size(), 2u);
+  EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 2u);
 }
 
 TEST_F(StripRoads, StripRoadControlsAreSetByName) {

@@ -49,24 +49,24 @@ class Density : public ::testing::Test {
   int group(int east, int north = 6) {
     TypeDefs::TStemGroup g;
     g.X = E0 + east, g.Y = N0 + north;
-    w->stemGroupArr.push_back(g);
-    return static_cast<int>(w->stemGroupArr.size()) - 1;
+    w->stripRoads.stemGroupArr.push_back(g);
+    return static_cast<int>(w->stripRoads.stemGroupArr.size()) - 1;
   }
   void link(int a, int b, double length) {
-    w->stemGroupArr[static_cast<size_t>(a)].connGroups.emplace_back(b, length);
-    w->stemGroupArr[static_cast<size_t>(b)].connGroups.emplace_back(a, length);
+    w->stripRoads.stemGroupArr[static_cast<size_t>(a)].connGroups.emplace_back(b, length);
+    w->stripRoads.stemGroupArr[static_cast<size_t>(b)].connGroups.emplace_back(a, length);
   }
   // A stem of group g felled at `craneAngle`.
   void stem(int g, int dbh, int craneAngle = 0, int species = 1, int bioAdapt = 0) {
     TypeDefs::TStem s;
-    const auto& grp = w->stemGroupArr[static_cast<size_t>(g)];
+    const auto& grp = w->stripRoads.stemGroupArr[static_cast<size_t>(g)];
     s.stemCoord.RT90X = grp.Y, s.stemCoord.RT90Y = grp.X;
     s.stemCoord.craneAngle = craneAngle;
     s.dbh = dbh, s.trslFS = static_cast<std::uint8_t>(species), s.bioAdapt = bioAdapt;
     s.stemGr = g, s.cluster = 0;
     w->stems.push_back(s);
   }
-  const TypeDefs::TStemGroup& g(int k) const { return w->stemGroupArr.at(static_cast<size_t>(k)); }
+  const TypeDefs::TStemGroup& g(int k) const { return w->stripRoads.stemGroupArr.at(static_cast<size_t>(k)); }
   TypeDefs::TSubCluster& area(int k) { return w->clusters[0].subClusters.at(static_cast<size_t>(k)); }
   const TSeries& layer(const char* name) { return w->series[name]; }
 };
@@ -129,7 +129,7 @@ TEST_F(Density, StretchesThatYieldNoDensity) {
     const int A = group(2), B = group(20), C = group(40);
     group(45);  // a stop without links
     const int X = group(30), Y = group(50, 30);
-    w->stemGroupArr[static_cast<size_t>(X)].extraPoint = true;
+    w->stripRoads.stemGroupArr[static_cast<size_t>(X)].extraPoint = true;
     link(X, Y, 60);
     link(A, B, c.first), link(B, C, c.second);
     stem(B, 300);
@@ -305,7 +305,7 @@ TEST_F(Density, CalculationAreaSummary) {
   EXPECT_EQ(layer("SerTathetGy").items[0].colour, calcAreaColour(1));
 
   // A rerun without stretches in area 1 keeps its density measure and mixes.
-  w->stemGroupArr.clear();
+  w->stripRoads.stemGroupArr.clear();
   w->BeraknaTathet();
   EXPECT_EQ(a.antGrupper, 0);
   EXPECT_EQ(a.tathetGy, 0);
@@ -417,7 +417,7 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
   w->LblEdLasUppTathetKeyUp(std::string(tathet::advancedSettingsCode));
   EXPECT_EQ(tathet::advancedSettingsCode.size(), 4u);
   EXPECT_TRUE(w->PnlTathetVisible);
-  EXPECT_TRUE(w->PnlSvInstVisible);
+  EXPECT_TRUE(w->stripRoads.PnlSvInstVisible);
   EXPECT_TRUE(active("SerTathetGy") && active("SerTathetGyTGLBerYta"));
   EXPECT_FALSE(active("SerTathetSt") || active("SerTathetStTGLBerYta"));
   w->RBTathetStClick();
@@ -428,7 +428,7 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
 
   for (std::string other : {std::string(tathet::advancedSettingsCode) + "0", std::string("0000"), std::string()}) {
     w->LblEdLasUppTathetKeyUp(other);
-    EXPECT_FALSE(w->PnlTathetVisible || w->PnlSvInstVisible) << other;
+    EXPECT_FALSE(w->PnlTathetVisible || w->stripRoads.PnlSvInstVisible) << other;
     EXPECT_FALSE(active("SerTathetSt"));
   }
 }

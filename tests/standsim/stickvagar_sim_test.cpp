@@ -31,9 +31,9 @@ void measure(const SimOptions& o, const TempDir& dir, Measured* m) {
   controls.lblEdStickvagsbredd = quorvik::numText(o.roadWidth);
   auto w = fixture.workspace(controls);
   w->OpenFiles(files);
-  ASSERT_FALSE(w->LblStickvagsareal.empty());
+  ASSERT_FALSE(w->stripRoads.LblStickvagsareal.empty());
   const auto& roads = written.truth["strip_roads"];
-  m->detected = w->stickvagslangd;
+  m->detected = w->stripRoads.stickvagslangd;
   m->truth = roads["length_m"].GetDouble();
   const auto& lines = roads["lines"].GetArray();
   const auto& kinds = roads["kinds"].GetArray();
@@ -43,7 +43,7 @@ void measure(const SimOptions& o, const TempDir& dir, Measured* m) {
     const auto& b = lines[i][1];
     m->truthRoads += std::hypot(a[0].GetDouble() - b[0].GetDouble(), a[1].GetDouble() - b[1].GetDouble());
   }
-  m->share = w->stickvagsandel;
+  m->share = w->stripRoads.stickvagsandel;
   m->trueShare = m->truth * o.roadWidth * 100 / (written.truth["area_ha"].GetDouble() * 10000);
 }
 

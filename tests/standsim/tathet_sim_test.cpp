@@ -27,7 +27,7 @@ TEST(SimulatedDensity, FollowsTheTreesTakenOutOfTheRoads) {
   const Written& written = op.written;
   auto& w = op.w;
   ASSERT_TRUE(w->uttBeskrivningar);
-  ASSERT_FALSE(w->stemGroupArr.empty());
+  ASSERT_FALSE(w->stripRoads.stemGroupArr.empty());
   w->BtnBerTathetClick();
   EXPECT_TRUE(w->messages.empty());
 
@@ -53,7 +53,7 @@ TEST(SimulatedDensity, FollowsTheTreesTakenOutOfTheRoads) {
       windowGy += quorvik::tathet::basalArea(s.dbh);
       windowStems += 1;
     }
-  const double objectGy = 500 * windowGy / w->stickvagslangd, objectSt = 500 * windowStems / w->stickvagslangd;
+  const double objectGy = 500 * windowGy / w->stripRoads.stickvagslangd, objectSt = 500 * windowStems / w->stripRoads.stickvagslangd;
   std::printf("object: %.2f m2 and %.0f stems per 500 m in the window (G %d, %s); roads: %.2f m2, %.0f stems\n",
               objectGy, objectSt, G, w->Manufacturer.c_str(), trueGy, trueSt);
 

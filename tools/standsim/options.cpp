@@ -90,6 +90,9 @@ the machine and its files
   --split count|day      split by number of stems (--files) or one file per
                          working day (default count)
   --aggregate            all objects in one stream of files
+  --format hpr|pri|mixed production files as hpr documents, as classic pri
+                         files (positions in 0.00001 degrees), or mixed: the
+                         objects of even key as pri (default hpr)
   --start-date YYYY-MM-DD  first working day (default 2024-02-12)
   --contract TEXT        contract number (default derived from the seed)
 )";
@@ -249,6 +252,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
        }},
       {"--start-date", [&](const std::string& v) { o.startDate = v; return v.size() == 10 && quorvik::parseIsoDate(v).has_value(); }},
       {"--contract", [&](const std::string& v) { o.contract = v; return !v.empty(); }},
+      {"--format", [&](const std::string& v) { o.format = v; return v == "hpr" || v == "pri" || v == "mixed"; }},
   };
   std::map<std::string, bool*> flags = {
       {"--overwrite", &cl.overwrite}, {"--quiet", &cl.quiet}, {"--help", &cl.help},

@@ -74,6 +74,7 @@ struct SimOptions {
   int files = 1;               // files per object, or in all when aggregated
   SplitMode split = SplitMode::Count;
   bool aggregate = false;      // all objects in one stream of files
+  std::string format = "hpr";  // hpr, pri, or mixed (objects of even key as pri)
   std::string startDate = "2024-02-12";
   std::string contract;        // empty: derived from the seed
 };

@@ -5,6 +5,7 @@
 
 #include "hprwriter.h"
 #include "inventory.h"
+#include "priwriter.h"
 #include "truth.h"
 
 namespace standsim {
@@ -24,7 +25,14 @@ bool writeFile(const std::filesystem::path& path, const std::string& text, std::
 }
 
 bool ownsName(const std::filesystem::path& p) {
-  return p.extension() == ".hpr" || p.extension() == ".inv" || p.filename() == "truth.json";
+  return p.extension() == ".hpr" || p.extension() == ".pri" || p.extension() == ".inv" || p.filename() == "truth.json";
+}
+
+// Whether a file is written as a classic pri file.
+bool asPri(const SimResult& r, const FileSpec& f) {
+  if (r.options.format == "pri") return true;
+  if (r.options.format != "mixed" || f.stems.empty()) return false;
+  return r.objects[static_cast<std::size_t>(r.stems[static_cast<std::size_t>(f.stems.front())].object)].key % 2 == 0;
 }
 
 }  // namespace
@@ -59,6 +67,13 @@ std::vector<std::string> writeOutput(const SimResult& r, const std::filesystem::
     }
   }
   for (const auto& f : r.files) {
+    if (asPri(r, f)) {
+      fs::path path = dir / f.name;
+      path.replace_extension(".pri");
+      if (!writeFile(path, priDocument(r, f), error)) return {};
+      written.push_back(path.filename().string());
+      continue;
+    }
     const fs::path path = dir / f.name;
     std::FILE* out = std::fopen(path.string().c_str(), "wb");
     if (!out) {

@@ -9,6 +9,26 @@
 
 namespace quorvik {
 
+// The check boxes of the stem file's tab.
+struct TStemTextColumns {
+  bool cbInklTrsl = true;
+  bool cbInklDbh = true;
+  bool CBInklTid = true;
+  bool CbInklKoord = true;
+  bool cbInklBio = false;
+  bool cbInklKranv = true;
+  bool CbInklKranvKap = true;
+  bool CBInklMaskinRiktn = true;
+};
+
+// The check boxes of the inventory file's tab.
+struct TInventoryTextColumns {
+  bool CbInklTrslInv = true;
+  bool CbInklDbhInv = true;
+  bool CbInklVolInv = true;
+  bool CbInklHojdInv = true;
+};
+
 struct TChildControls {
   std::string edKvadratstorlek = "13";  // grid square side, m
   std::string ComboVolEnhet;            // volume unit; the language's m3fub text when empty

@@ -479,7 +479,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
       if (n == 1) {
         // The strip road share of the whole object; none without a harvested area.
         const long long share =
-            totAreal > 0 ? roundInt(stickvagslangd * 100 * stickvagsbredd / (totAreal * 10000)) : 0;
+            totAreal > 0 ? roundInt(stripRoads.stickvagslangd * 100 * stripRoads.stickvagsbredd / (totAreal * 10000)) : 0;
         treatment = gradeLabel + num(100 * roundTo(C.gStyrka, 2)) + "%\rGallringskvot: " +
                     num(roundTo(C.gKvot, 2)) + "\rStickvagsandel: " + std::to_string(share) +
                     " %\rGallringsmodell: " + C.gModell;

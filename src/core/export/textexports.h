@@ -8,30 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls.h"
 #include "harvest/typedefs.h"
 #include "layers/inventorytypes.h"
 
 namespace quorvik {
-
-// The check boxes of the stem file's tab.
-struct TStemTextColumns {
-  bool cbInklTrsl = true;
-  bool cbInklDbh = true;
-  bool CBInklTid = true;
-  bool CbInklKoord = true;
-  bool cbInklBio = false;
-  bool cbInklKranv = true;
-  bool CbInklKranvKap = true;
-  bool CBInklMaskinRiktn = true;
-};
-
-// The check boxes of the inventory file's tab.
-struct TInventoryTextColumns {
-  bool CbInklTrslInv = true;
-  bool CbInklDbhInv = true;
-  bool CbInklVolInv = true;
-  bool CbInklHojdInv = true;
-};
 
 // The file contents.
 std::string stemTextFile(const std::vector<TypeDefs::TStem>& stems, const TStemTextColumns& c);

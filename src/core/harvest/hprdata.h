@@ -223,7 +223,7 @@ struct THprData {
   TIntMap opIndexDict;
   TIntMap objIndexDict;
   TIntMap subObjIndexDict;
-  std::unordered_map<std::uint32_t, int> stemKeyIndexDict;  // low 32 bits of the stem key -> index
+  std::unordered_map<std::int64_t, int> stemKeyIndexDict;  // stem key -> index of that stem
   std::vector<int> ListaTest;
   std::set<std::uint8_t> spGrInfoIndexToProcess;
   std::vector<std::string> spGrInfoProdInfoArr;

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
+#include "harvest/sortfolder.h"
 
 namespace quorvik {
 
@@ -54,7 +55,7 @@ void TChildForm::initialise() {
   lat = 0;
   defaultKvadratStorlek = controls.edKvadratstorlek;
   if (controls.ComboVolEnhet.empty()) controls.ComboVolEnhet = volumeUnitFub();
-  if (auto w = parseDouble(controls.lblEdStickvagsbredd)) stickvagsbredd = *w;
+  if (auto w = parseDouble(controls.lblEdStickvagsbredd)) stripRoads.stickvagsbredd = *w;
   stamInfoIndex.fill(-1);
   minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
   // No map image is remembered for a new workspace: the settings window's choice decides.
@@ -215,12 +216,14 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
         unreadFiles.push_back(file.string() + ": no pri converter");
         continue;
       }
-      ConvertResult r = env_.priConverter->Convert(file);
-      if (!r.success) {
-        unreadFiles.push_back(file.string() + ": " + r.message);
+      std::string message;
+      auto hpr = convertPriForOpening(*env_.priConverter, file, message);
+      if (!hpr) {
+        unreadFiles.push_back(file.string() + ": " + message);
+        showMessage(message);
         continue;
       }
-      file = r.hprPath;
+      file = *hpr;
       if (env_.processor && file.filename().string().find("Kestrom") == std::string::npos) processOne(file);
     }
     HprDocument doc;

@@ -24,14 +24,17 @@
 #include "analysis/striproads/stickvagar.h"
 #include "layers/stringgrid.h"
 #include "common/messagesink.h"
-#include "export/forestandparser2.h"
-#include "export/textexports.h"
 #include "harvest/hprdata.h"
 #include "harvest/typedefs.h"
 #include "platform/outsidecomponents.h"
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
 #include "settings/tinst.h"
+
+namespace quorvik::forestand {
+class tRoot;
+class tFsPlaceShape;
+}  // namespace quorvik::forestand
 
 namespace TypeDefs {
 // Identity of one contract of the object, for the exports.
@@ -115,7 +118,6 @@ class TChildForm {
   int defaultStemDist = 12, defaultMinGroupDist = 7, defaultMaxGroupDist = 20, defaultDelstracka = 50,
       defaultTathetMeter = 500, defaultOvrePercentil = 100, defaultNedrePercentil = 0, defaultKranvSvTrsl = 30,
       defaultKranvMSvTrsl = 50;
-  double stickvagsbredd = 4.3;
   std::string defaultKvadratStorlek;
 
   // The controls the stages read and the texts they write.
@@ -308,7 +310,7 @@ class TChildForm {
   int Label47Width = 0;
 
 
-  // ==== strip roads (stickvagar*.cpp) ====
+  // ==== strip roads (analysis/striproads/stickvagar.cpp; handlers in striproadhandlers.cpp) ====
   // Strip road detection (RitaStickvagar) rebuilds the stem groups, their
   // links, the segment list (layer serStickvagar), the total length and the
   // two result texts from the current stems and settings.
@@ -340,20 +342,8 @@ class TChildForm {
   // The number of counted links (entries of the segment list).
   int stickvagSegmentCount() const;
 
-  std::vector<TypeDefs::TStemGroup> stemGroupArr;  // in order of creation, intermediate points included
-  int stickvagGroupCount = 0;  // groups made from runs of stems (stops), intermediate points excluded
-  double stickvagslangd = 0;   // total strip road length, m
-  std::string stickvagarMode;  // "Alla stickvägar" or "Nya stickvägar", localised
-  int stickvagsandel = 0;      // strip road share of the harvested area, %; 0 without area
-  // The result labels of the strip road tab.
-  std::string LblStickvagsareal;
-  std::string LblSvNyckeltal;
-  // The replay selector: its maximum (group markers - 1) and whether it is shown;
-  // its position is controls.TrackBarStickvagar.
-  int TrackBarStickvagarMax = 0;
-  bool TrackBarStickvagarVisible = false;
-  bool PnlSvInstVisible = false;  // the distance settings, shown by the advanced-settings code
-  TStripRoadPens stripRoadPens;
+  // The groups, links, results and tab state of the strip road stage.
+  TStripRoadState stripRoads;
   // Call points of the density along strip roads: its stage after an
   // on-demand detection, and switching its display off before a replay.
   void stripRoadDensityAfterDetection();
@@ -597,6 +587,7 @@ class TChildForm {
   void Kranposition();
   void UpdateArea();
   void RitaStickvagar();
+  TStripRoadInputs stripRoadInputs();
   void ZeroAreaSwitch();
   void SettingsUI1();
   void SettingsUI2();

@@ -20,7 +20,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
@@ -123,30 +122,31 @@ class GroupIndex {
 // Which stems make up the runs.
 enum class StemChoice { All, CraneAngle, Fuel };
 
-// One detection run over the workspace.
+// One detection run over the stems.
 class Detection {
  public:
-  Detection(TChildForm& w, const TStripRoadSettings& p)
-      : w_(w),
+  Detection(TStripRoadState& state, const TStripRoadInputs& in, const TStripRoadSettings& p)
+      : s_(state),
+        in_(in),
         p_(p),
-        index_(w.minY, w.maxY, w.minX, w.maxX, p.minGroupDist),
-        groups_(w.stemGroupArr),
-        positions_(w.series["serAvverknPosSv"]),
-        markers_(w.series["serGrupper"]),
-        extras_(w.series["SerExtraGrupper"]),
-        snapMarkers_(w.series["SerSnapGrupper"]),
-        snapArrows_(w.series["SerSnap"]),
-        roads_(w.series["serStickvagar"]),
-        small_(w.stickvagsbredd / 4),
-        large_(w.stickvagsbredd / 2) {}
+        index_(in.minY, in.maxY, in.minX, in.maxX, p.minGroupDist),
+        groups_(state.stemGroupArr),
+        positions_(in.series["serAvverknPosSv"]),
+        markers_(in.series["serGrupper"]),
+        extras_(in.series["SerExtraGrupper"]),
+        snapMarkers_(in.series["SerSnapGrupper"]),
+        snapArrows_(in.series["SerSnap"]),
+        roads_(in.series["serStickvagar"]),
+        small_(state.stickvagsbredd / 4),
+        large_(state.stickvagsbredd / 2) {}
 
   void run(StemChoice choice) {
     reset();
     scanStems(choice);
     // The replay selector ends at the last group marker.
-    w_.TrackBarStickvagarMax = std::max(0, static_cast<int>(markers_.items.size()) - 1);
-    w_.TrackBarStickvagarVisible = w_.TrackBarStickvagarMax > 0;
-    w_.controls.TrackBarStickvagar = w_.TrackBarStickvagarMax;
+    s_.TrackBarStickvagarMax = std::max(0, static_cast<int>(markers_.items.size()) - 1);
+    s_.TrackBarStickvagarVisible = s_.TrackBarStickvagarMax > 0;
+    in_.controls.TrackBarStickvagar = s_.TrackBarStickvagarMax;
     for (auto& g : groups_)
       if (g.delstracka >= 0) g.delstracka = find(g.delstracka);
     joinRoadEnds();
@@ -162,13 +162,13 @@ class Detection {
     }
     snapArrows_.kind = roads_.kind = SeriesKind::Arrow;
     // The replay arrows and the density along the roads refer to the old groups.
-    w_.series["SerRutt"].clear();
-    for (const char* name : densityLayers) w_.series[name].clear();
-    positions_.items.reserve(w_.stems.size());
+    in_.series["SerRutt"].clear();
+    for (const char* name : densityLayers) in_.series[name].clear();
+    positions_.items.reserve(in_.stems.size());
     groups_.clear();
-    w_.stickvagGroupCount = 0;
-    w_.stickvagslangd = 0;
-    for (auto& s : w_.stems) s.stemGr = -1;
+    s_.stickvagGroupCount = 0;
+    s_.stickvagslangd = 0;
+    for (auto& s : in_.stems) s.stemGr = -1;
   }
 
   // ---- runs of stems ----
@@ -181,19 +181,19 @@ class Detection {
         return s.bioAdapt > 0;
       case StemChoice::CraneAngle: {
         const int a = s.stemCoord.craneAngle;
-        return w_.kranvinkel && (a <= p_.craneWindow || 360 - a <= p_.craneWindow);
+        return in_.kranvinkel && (a <= p_.craneWindow || 360 - a <= p_.craneWindow);
       }
     }
     return false;
   }
 
   void scanStems(StemChoice choice) {
-    const int count = static_cast<int>(w_.stems.size());
-    const int last = w_.controls.rbMaskinKoord ? count - 1 : std::min(w_.lastReady, count - 1);
+    const int count = static_cast<int>(in_.stems.size());
+    const int last = in_.controls.rbMaskinKoord ? count - 1 : std::min(in_.lastReady, count - 1);
     const std::int64_t limit = std::int64_t{p_.stemDist} * p_.stemDist;
     int minN = 0, maxN = 0, minE = 0, maxE = 0;
     for (int i = 0; i <= last; ++i) {
-      const TypeDefs::TStem& s = w_.stems[static_cast<std::size_t>(i)];
+      const TypeDefs::TStem& s = in_.stems[static_cast<std::size_t>(i)];
       const int n = s.stemCoord.RT90X, e = s.stemCoord.RT90Y;
       if (n <= 0 || !selected(s, choice)) continue;
       positions_.items.push_back(bubble(e, n, 1, stemBlue));
@@ -224,7 +224,7 @@ class Detection {
       extras_.items.push_back(bubble(e, n, small_, roadGreen, " "));
     } else {
       markers_.items.push_back(bubble(e, n, small_, orange, std::to_string(distanceLabel)));
-      ++w_.stickvagGroupCount;
+      ++s_.stickvagGroupCount;
     }
     index_.insert(g, e, n);
     return g;
@@ -247,7 +247,7 @@ class Detection {
     auto& gb = groups_[static_cast<std::size_t>(b)];
     gb.connGroups.emplace_back(a, recorded);
     if (!counted) return;
-    w_.stickvagslangd += std::abs(length);
+    s_.stickvagslangd += std::abs(length);
     roads_.items.push_back(arrow(ga.X, ga.Y, gb.X, gb.Y, roadGreen,
                                  std::to_string(static_cast<int>(markers_.items.size()) - 1)));
   }
@@ -314,7 +314,7 @@ class Detection {
     const double count = static_cast<double>(run_.size());
     double me = 0, mn = 0;
     for (int i : run_) {
-      const auto& c = w_.stems[static_cast<std::size_t>(i)].stemCoord;
+      const auto& c = in_.stems[static_cast<std::size_t>(i)].stemCoord;
       me += c.RT90Y / count;
       mn += c.RT90X / count;
     }
@@ -325,7 +325,7 @@ class Detection {
       current = linkRun(me, mn);
     }
     previous_ = current;
-    for (int i : run_) w_.stems[static_cast<std::size_t>(i)].stemGr = current;
+    for (int i : run_) in_.stems[static_cast<std::size_t>(i)].stemGr = current;
     run_.clear();
   }
 
@@ -480,7 +480,8 @@ class Detection {
     }
   }
 
-  TChildForm& w_;
+  TStripRoadState& s_;
+  const TStripRoadInputs& in_;
   TStripRoadSettings p_;
   GroupIndex index_;
   std::vector<TypeDefs::TStemGroup>& groups_;
@@ -517,18 +518,19 @@ std::string lowerAscii(std::string s) {
 
 }  // namespace
 
-TStripRoadSettings TChildForm::readStripRoadSettings() {
+TStripRoadSettings readStripRoadSettings(TChildControls& controls, const TStripRoadDefaults& defaults) {
   TStripRoadSettings p;
-  p.stemDist = readClamped(controls.LblEdStamAvst, defaultStemDist, 0, 99);
+  p.stemDist = readClamped(controls.LblEdStamAvst, defaults.stemDist, 0, 99);
   // The cell of the group index: at least a metre.
-  p.minGroupDist = readClamped(controls.LblEdMinGruppAvst, defaultMinGroupDist, 1, stripRoadMaxMinGroupDist);
-  p.maxGroupDist = readClamped(controls.LblEdMaxGruppAvst, defaultMaxGroupDist, 0, 99);
+  p.minGroupDist = readClamped(controls.LblEdMinGruppAvst, defaults.minGroupDist, 1, stripRoadMaxMinGroupDist);
+  p.maxGroupDist = readClamped(controls.LblEdMaxGruppAvst, defaults.maxGroupDist, 0, 99);
   p.craneWindow = readClamped(controls.edKranvinkelStickvagar, 30, 0, 99);
   return p;
 }
 
-void TChildForm::RitaStickvagar() {
-  const TStripRoadSettings p = readStripRoadSettings();
+void detectStripRoads(TStripRoadState& state, const TStripRoadInputs& in) {
+  const TStripRoadSettings p = readStripRoadSettings(in.controls, in.defaults);
+  const TChildControls& controls = in.controls;
   StemChoice choice = StemChoice::All;
   if (!controls.rbAllaKranvinklarSv) {
     if (controls.rbKranvinkelSv)
@@ -536,108 +538,60 @@ void TChildForm::RitaStickvagar() {
     else if (controls.RBBransleSv)
       choice = StemChoice::Fuel;
   }
-  Detection(*this, p).run(choice);
+  Detection(state, in, p).run(choice);
 
   // The result texts.
-  stickvagarMode = controls.rbAllaKranvinklarSv
-                       ? sel("Alla stickvägar", "All strip roads", "Alla stikkveier", "", "Kaikki ajourat")
-                       : sel("Nya stickvägar", "New strip roads", "Ny stikkvei", "", "F");
-  LblStickvagsareal = stickvagarMode + ": " + std::to_string(roundHalfEven(stickvagslangd)) + " m";
-  stickvagsandel = 0;
-  LblSvNyckeltal.clear();
-  if (totAreal > 0) {
-    stickvagsandel = static_cast<int>(roundHalfEven(stickvagslangd * 100 * stickvagsbredd / (totAreal * 10000)));
-    LblSvNyckeltal = sel("Stickvägsandel: ", "Prop. of strip road: ", "Andel stikkveier: ", "", "Ajourien osuus: ") +
-                     std::to_string(stickvagsandel) + " %";
-    LblStickvagsareal += "\r\n" + LblSvNyckeltal;
-    LblSvNyckeltal += "\r\n(" + lowerAscii(stickvagarMode) + ")";
+  state.stickvagarMode = controls.rbAllaKranvinklarSv
+                             ? sel("Alla stickvägar", "All strip roads", "Alla stikkveier", "", "Kaikki ajourat")
+                             : sel("Nya stickvägar", "New strip roads", "Ny stikkvei", "", "F");
+  state.LblStickvagsareal = state.stickvagarMode + ": " + std::to_string(roundHalfEven(state.stickvagslangd)) + " m";
+  state.stickvagsandel = 0;
+  state.LblSvNyckeltal.clear();
+  if (in.totAreal > 0) {
+    state.stickvagsandel = static_cast<int>(
+        roundHalfEven(state.stickvagslangd * 100 * state.stickvagsbredd / (in.totAreal * 10000)));
+    state.LblSvNyckeltal = sel("Stickvägsandel: ", "Prop. of strip road: ", "Andel stikkveier: ", "",
+                               "Ajourien osuus: ") +
+                           std::to_string(state.stickvagsandel) + " %";
+    state.LblStickvagsareal += "\r\n" + state.LblSvNyckeltal;
+    state.LblSvNyckeltal += "\r\n(" + lowerAscii(state.stickvagarMode) + ")";
   }
 }
 
-void TChildForm::PresentStickvagar() {
-  if (!LblStickvagsareal.empty()) return;
-  if (controls.rbAllaKranvinklarSv) {
-    RitaStickvagar();
-  } else {
-    controls.rbAllaKranvinklarSv = true;
-    controls.rbKranvinkelSv = controls.RBBransleSv = false;
-  }
-}
-
-bool TChildForm::RitaStickvagarOnDemand() {
-  if (!controls.rbAllaKranvinklarSv) {
-    controls.rbAllaKranvinklarSv = true;
-    controls.rbKranvinkelSv = controls.RBBransleSv = false;
-    return false;
-  }
-  RitaStickvagar();
-  stripRoadDensityAfterDetection();
-  return true;
-}
-
-int TChildForm::stickvagSegmentCount() const {
+int stripRoadSegmentCount(const TSeriesSet& series) {
   const TSeries* roads = series.find("serStickvagar");
   return roads ? static_cast<int>(roads->items.size()) : 0;
 }
 
 // ---- the strip road tab's edits ----
 
-namespace {
-
-// The edit's text, or the default when it was left empty.
-std::string orDefault(const std::string& text, int fallback) {
+std::string stripRoadEditText(const std::string& text, int fallback) {
   std::string t(trim(text));
   return t.empty() ? std::to_string(fallback) : t;
 }
 
-}  // namespace
-
-void TChildForm::LblEdStamAvstKeyPress(const std::string& text) {
-  controls.LblEdStamAvst = orDefault(text, defaultStemDist);
-  RitaStickvagar();
-}
-
-void TChildForm::LblEdMinGruppAvstKeyPress(const std::string& text) {
-  // Values above 30 become 30 when the settings are read.
-  controls.LblEdMinGruppAvst = orDefault(text, defaultMinGroupDist);
-  RitaStickvagar();
-}
-
-void TChildForm::LblEdMaxGruppAvstKeyPress(const std::string& text) {
-  controls.LblEdMaxGruppAvst = orDefault(text, defaultMaxGroupDist);
-  RitaStickvagar();
-}
-
-void TChildForm::edKranvinkelStickvagarKeyPress(const std::string& text) {
-  controls.edKranvinkelStickvagar = orDefault(text, 30);
-  RitaStickvagar();
-}
-
-void TChildForm::lblEdStickvagsbreddKeyPress(const std::string& text) {
+std::string stripRoadWidthText(const std::string& text) {
   std::string t = text;
   std::replace(t.begin(), t.end(), ',', '.');
   // A width must be a number and cannot be negative.
   const auto width = parseDouble(t);
   if (!width || !std::isfinite(*width) || *width < 0) t = "4.3";
-  controls.lblEdStickvagsbredd = t;
-  applyStickvagsbredd();
-  RitaStickvagar();
+  return t;
 }
 
-void TChildForm::applyStickvagsbredd() {
-  const auto width = parseDouble(controls.lblEdStickvagsbredd);
-  if (width && std::isfinite(*width) && *width >= 0) stickvagsbredd = *width;
-  stripRoadPens.serStickvagar = stickvagsbredd;
-  stripRoadPens.SerRutt = 1;
-  stripRoadPens.SerRuttHeadLength = 5;
-  stripRoadPens.SerRuttHeadWidth = 3;
+void applyStripRoadWidth(TStripRoadState& state, const std::string& widthText) {
+  const auto width = parseDouble(widthText);
+  if (width && std::isfinite(*width) && *width >= 0) state.stickvagsbredd = *width;
+  state.stripRoadPens.serStickvagar = state.stickvagsbredd;
+  state.stripRoadPens.SerRutt = 1;
+  state.stripRoadPens.SerRuttHeadLength = 5;
+  state.stripRoadPens.SerRuttHeadWidth = 3;
 }
 
 // ---- the replay ----
 
-void TChildForm::TrackBarStickvagarChange(int position) {
-  stripRoadDensityDisplayOff();
-  const int p = std::clamp(position, 0, TrackBarStickvagarMax);
+void replayStripRoads(const TStripRoadState& state, TSeriesSet& series, TChildControls& controls, int position) {
+  const int p = std::clamp(position, 0, state.TrackBarStickvagarMax);
   controls.TrackBarStickvagar = p;
   TSeries& route = series["SerRutt"];
   route.kind = SeriesKind::Arrow;
@@ -653,9 +607,10 @@ void TChildForm::TrackBarStickvagarChange(int position) {
     route.items.push_back(arrow(from.x, from.y, to.x, to.y, label < 1 ? red : darkGreen));
     route.items.push_back(arrow(to.x, to.y, to.x, to.y, red, std::to_string(label < 0 ? -label : label) + " m"));
   }
+  const double width = state.stickvagsbredd;
   for (std::size_t k = 0; k < count; ++k) {
     TSeriesItem& m = markers.items[k];
-    m.x2 = (k <= static_cast<std::size_t>(p) && m.colour == lime) ? stickvagsbredd / 2 : stickvagsbredd / 4;
+    m.x2 = (k <= static_cast<std::size_t>(p) && m.colour == lime) ? width / 2 : width / 4;
   }
   for (TSeriesItem& s : series["serStickvagar"].items)
     s.colour = parseInt(s.label).value_or(0) > p ? white : roadGreen;

@@ -134,7 +134,7 @@ void TChildForm::BeraknaTathet() {
   }
   series[layerGyAreas].kind = series[layerStAreas].kind = SeriesKind::Bubble;
   setDensityLayersActive(*this);
-  for (TypeDefs::TStemGroup& g : stemGroupArr) {
+  for (TypeDefs::TStemGroup& g : stripRoads.stemGroupArr) {
     g.trslSvMSv = {};
     g.StN = 0;
     g.sumLength = 0;
@@ -192,10 +192,10 @@ void TChildForm::BeraknaTathet() {
   // 4. Every positioned, grouped stem of a described cluster into its group.
   const bool byFuel = controls.CBBransleSv;
   for (const TypeDefs::TStem& s : stems) {
-    if (s.stemCoord.RT90X <= 0 || s.stemGr < 0 || static_cast<std::size_t>(s.stemGr) >= stemGroupArr.size() ||
+    if (s.stemCoord.RT90X <= 0 || s.stemGr < 0 || static_cast<std::size_t>(s.stemGr) >= stripRoads.stemGroupArr.size() ||
         !describedCluster(s.cluster))
       continue;
-    TypeDefs::TStemGroup& g = stemGroupArr[static_cast<std::size_t>(s.stemGr)];
+    TypeDefs::TStemGroup& g = stripRoads.stemGroupArr[static_cast<std::size_t>(s.stemGr)];
     const double b = tathet::basalArea(s.dbh);
     const bool species = s.trslFS >= 1 && s.trslFS <= 5;
     if (tathet::isStripRoadTree(s.stemCoord.craneAngle, G, Manufacturer, byFuel, s.bioAdapt)) {
@@ -214,10 +214,10 @@ void TChildForm::BeraknaTathet() {
   const int perMetres = editOr(controls.LblEdTathetMeter, defaultTathetMeter);
   TSeries& gyArrows = series[layerGy];
   TSeries& stArrows = series[layerSt];
-  const std::size_t groupCount = stemGroupArr.size();
+  const std::size_t groupCount = stripRoads.stemGroupArr.size();
   std::vector<char> visited(groupCount, 0);
   for (std::size_t c = 0; c < groupCount; ++c) {
-    TypeDefs::TStemGroup& C = stemGroupArr[c];
+    TypeDefs::TStemGroup& C = stripRoads.stemGroupArr[c];
     if (C.connGroups.empty() || C.extraPoint) continue;
     // 5.1 - 5.2 Waves outwards along recorded link lengths.
     std::vector<int>& reached = C.tathetGroupArr;
@@ -232,7 +232,7 @@ void TChildForm::BeraknaTathet() {
       for (std::size_t k = waveBegin; k < waveEnd; ++k) {
         // reached grows while its earlier entries are read: index, never hold a reference.
         const std::size_t from = static_cast<std::size_t>(reached[k]);
-        for (const auto& [otherIndex, length] : stemGroupArr[from].connGroups) {
+        for (const auto& [otherIndex, length] : stripRoads.stemGroupArr[from].connGroups) {
           if (!(length > 0) || !(otherIndex >= 0) || otherIndex >= static_cast<double>(groupCount)) continue;
           const auto other = static_cast<std::size_t>(otherIndex);
           if (visited[other]) continue;
@@ -240,8 +240,8 @@ void TChildForm::BeraknaTathet() {
           reached.push_back(static_cast<int>(other));
           C.sumLength += length;
           waveLength += length;
-          gy += stemGroupArr[other].trslSvMSv[0][0];
-          st += stemGroupArr[other].StN;
+          gy += stripRoads.stemGroupArr[other].trslSvMSv[0][0];
+          st += stripRoads.stemGroupArr[other].StN;
         }
       }
       waveBegin = waveEnd;
@@ -381,7 +381,7 @@ void TChildForm::RBTathetStClick() {
 
 void TChildForm::LblEdLasUppTathetKeyUp(const std::string& text) {
   controls.LblEdLasUppTathet = text;
-  PnlTathetVisible = PnlSvInstVisible = text == tathet::advancedSettingsCode;
+  PnlTathetVisible = stripRoads.PnlSvInstVisible = text == tathet::advancedSettingsCode;
   setDensityLayersActive(*this);
 }
 

@@ -1,0 +1,112 @@
+#include "common/safewrite.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace quorvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errnoText() { return std::strerror(errno); }
+
+// A rename that fails with EEXIST instead of replacing the target.
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef SYS_renameat2
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // file systems without renameat2: a hard link fails when the name exists
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Creates a temporary file beside target and writes content into it.
+bool writeTemp(const fs::path& target, std::string_view content, fs::path& temp, std::string& error) {
+  std::random_device rd;
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    temp = folder / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = "cannot create " + temp.string() + ": " + errnoText();
+      return false;
+    }
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = "cannot write " + temp.string() + ": " + errnoText();
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+      error = "cannot write " + temp.string() + ": " + errnoText();
+      ::unlink(temp.c_str());
+      return false;
+    }
+    return true;
+  }
+  error = "cannot create a temporary file beside " + target.string();
+  return false;
+}
+
+}  // namespace
+
+bool writeNewFile(const fs::path& target, std::string_view content, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    error = target.string() + " already exists";
+    return false;
+  }
+  fs::path temp;
+  if (!writeTemp(target, content, temp, error)) return false;
+  if (!renameNoReplace(temp, target)) {
+    error = (errno == EEXIST ? target.string() + " already exists" : "cannot rename to " + target.string() + ": " + errnoText());
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    error = to.string() + " already exists";
+    return false;
+  }
+  if (renameNoReplace(from, to)) return true;
+  if (errno != EXDEV) {
+    error = "cannot move " + from.string() + " to " + to.string() + ": " + errnoText();
+    return false;
+  }
+  std::ifstream in(from, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    error = "cannot read " + from.string();
+    return false;
+  }
+  if (!writeNewFile(to, content, error)) return false;
+  fs::remove(from, ec);
+  return true;
+}
+
+}  // namespace quorvik

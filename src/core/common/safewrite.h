@@ -1,0 +1,22 @@
+#pragma once
+// Writing new files and moving files without ever replacing one that is
+// there: the content goes to a temporary file in the target's folder (created
+// with O_CREAT|O_EXCL), is flushed, and is then renamed into place with a
+// rename that refuses an existing name. Rewrites of a file in place go
+// through atomicfile.h.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+// Writes a new file; fails (returns false, file untouched) when `target`
+// already exists, even if it appears while writing.
+bool writeNewFile(const std::filesystem::path& target, std::string_view content, std::string& error);
+
+// Moves a file into place without ever overwriting an existing file
+// (a rename; across file systems a copy to a temporary name, then a
+// no-replace rename, then removal of the source).
+bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+}  // namespace quorvik

@@ -1,0 +1,68 @@
+#pragma once
+// Aggregated production files (one growing file per machine, as Finnish
+// harvesters deliver them) cut into chunk files of at most 4000 stems, and
+// the removal of chunks that later, longer chunks supersede. Reusable by the
+// opening, the sort command and the monitored folder's cataloguing.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/outsidecomponents.h"
+
+namespace quorvik {
+
+class MessageSink;
+
+inline constexpr int chunkStems = 4000;
+
+enum class ChunkNaming {
+  Opening,  // "Quorvik_" + object name + "_Stm_" + first stem + ".hpr", in the first file's folder
+  Sort,     // "Quorvik_" + contract number + "_Stm_" + first + "-" + last + ("_Complete.hpr" | ".hpr")
+};
+
+struct CutResult {
+  std::vector<std::filesystem::path> chunks;  // in stem order; an existing chunk of the same name is kept and listed
+  std::vector<std::string> errors;            // one line per file that could not be cut (named)
+  std::size_t stems = 0;
+};
+
+// A file or folder name part built from file content: no path separators,
+// no "..", no control characters, at most maxBytes bytes (whole UTF-8
+// characters); empty gives "_".
+std::string cleanNamePart(std::string_view text, std::size_t maxBytes = 80);
+
+// Cuts one batch (read together into one set of stems) into chunks in
+// `folder`. Chunks are written through a temporary file and never replace an
+// existing file. Finnish species group user IDs get the analysis's codes.
+CutResult cutBatch(const std::vector<std::filesystem::path>& batch, ChunkNaming naming,
+                   const std::filesystem::path& folder, MessageSink* sink = nullptr, int maxStems = chunkStems);
+
+// The sort command's and the cataloguing's cutting: every ".hpr" file of the
+// folder whose name lacks "Quorvik" is a batch of its own; it is removed only
+// after all its chunks are safely written. Broken files stay as they are.
+CutResult cutFolder(const std::filesystem::path& folder, MessageSink* sink = nullptr);
+
+// The first-stem prefix and last stem number of a chunk name
+// ("Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_Stm_1-", 4000).
+bool chunkNameParts(const std::string& name, std::string& prefix, long long& last);
+
+// Chunk names that later chunks supersede (of the given names).
+std::vector<std::string> supersededChunks(const std::vector<std::string>& names);
+// Removes the superseded chunk files among the ".hpr" chunk files of folder;
+// returns the removed paths.
+std::vector<std::filesystem::path> removeSupersededChunks(const std::filesystem::path& folder,
+                                                          MessageSink* sink = nullptr);
+
+// The splitter the opening calls when the aggregated-file setting is on.
+class ChunkSplitter : public AggregatedFileSplitter {
+ public:
+  explicit ChunkSplitter(MessageSink* sink = nullptr) : sink_(sink) {}
+  std::vector<std::filesystem::path> Split(const std::vector<std::filesystem::path>& files, int maxStems) override;
+  std::vector<std::string> errors;
+
+ private:
+  MessageSink* sink_;
+};
+
+}  // namespace quorvik

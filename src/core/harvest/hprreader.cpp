@@ -1,0 +1,752 @@
+#include "harvest/hprreader.h"
+
+#include <libxml/xmlreader.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "common/messagesink.h"
+
+namespace quorvik {
+
+using namespace typedefsReadHpr;
+
+namespace {
+
+// libxml2 2.12 made the error handler's error pointer const.
+#if LIBXML_VERSION >= 21200
+using XmlErrorArg = const xmlError*;
+#else
+using XmlErrorArg = xmlError*;
+#endif
+
+bool startsWith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
+bool endsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::int64_t toInt64(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty())
+    throw std::runtime_error("'" + std::string(text) + "' is not an integer");
+  return v;
+}
+
+int toInt(std::string_view text) {
+  std::int64_t v = toInt64(text);
+  if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("'" + std::string(trimmed(text)) + "' is out of range");
+  return static_cast<int>(v);
+}
+
+double toDouble(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty() || !std::isfinite(v))
+    throw std::runtime_error("'" + std::string(text) + "' is not a number");
+  return v;
+}
+
+bool toBool(std::string_view text) {
+  text = trimmed(text);
+  return text == "true" || text == "1";
+}
+
+int plusKey(int key, int machineNumber) {
+  return static_cast<int>(static_cast<std::uint32_t>(key) + static_cast<std::uint32_t>(machineNumber));
+}
+
+// A thin cursor over xmlTextReader. Element handlers are called with the
+// reader on a start tag and return with the reader on that element's last
+// node (its end tag, or the start tag itself when the element is empty).
+class Pull {
+ public:
+  Pull(xmlTextReaderPtr r) : r_(r) {
+    xmlTextReaderSetStructuredErrorHandler(r_, &Pull::onError, this);
+  }
+  ~Pull() { xmlFreeTextReader(r_); }
+
+  bool read() {
+    int rc = xmlTextReaderRead(r_);
+    if (rc < 0 || !error_.empty()) fail();
+    return rc == 1;
+  }
+  int type() const { return xmlTextReaderNodeType(r_); }
+  int depth() const { return xmlTextReaderDepth(r_); }
+  bool empty() const { return xmlTextReaderIsEmptyElement(r_) == 1; }
+  std::string_view name() const {
+    const xmlChar* n = xmlTextReaderConstLocalName(r_);
+    return n ? std::string_view(reinterpret_cast<const char*>(n)) : std::string_view();
+  }
+
+  // Visits the child elements of the current element in order.
+  template <class F>
+  void children(F&& onChild) {
+    if (empty()) return;
+    int d = depth();
+    while (read()) {
+      int t = type();
+      if (t == XML_READER_TYPE_END_ELEMENT && depth() == d) return;
+      if (t == XML_READER_TYPE_ELEMENT && depth() == d + 1) {
+        onChild(name());
+      }
+    }
+    fail("the document ends inside an element");
+  }
+
+  // Leaves the current element (reader on its last node).
+  void skip() {
+    if (empty()) return;
+    int d = depth();
+    while (read())
+      if (type() == XML_READER_TYPE_END_ELEMENT && depth() == d) return;
+    fail("the document ends inside an element");
+  }
+
+  // The text content of the current element; leaves it.
+  std::string text() {
+    std::string out;
+    if (empty()) return out;
+    int d = depth();
+    while (read()) {
+      int t = type();
+      if (t == XML_READER_TYPE_END_ELEMENT && depth() == d) return out;
+      if (t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+          t == XML_READER_TYPE_WHITESPACE) {
+        const xmlChar* v = xmlTextReaderConstValue(r_);
+        if (v) out += reinterpret_cast<const char*>(v);
+      }
+    }
+    fail("the document ends inside an element");
+    return out;
+  }
+
+  // An attribute of the current element by local name, any namespace.
+  std::string attr(std::string_view local) {
+    std::string out;
+    if (xmlTextReaderMoveToFirstAttribute(r_) != 1) return out;
+    do {
+      const xmlChar* n = xmlTextReaderConstLocalName(r_);
+      if (n && local == reinterpret_cast<const char*>(n)) {
+        const xmlChar* v = xmlTextReaderConstValue(r_);
+        if (v) out = reinterpret_cast<const char*>(v);
+        break;
+      }
+    } while (xmlTextReaderMoveToNextAttribute(r_) == 1);
+    xmlTextReaderMoveToElement(r_);
+    return out;
+  }
+
+  [[noreturn]] void fail(const std::string& why = {}) {
+    throw std::runtime_error(!error_.empty() ? error_ : (why.empty() ? std::string("the document is not well-formed") : why));
+  }
+
+ private:
+  static void onError(void* self, XmlErrorArg e) {
+    auto* p = static_cast<Pull*>(self);
+    if (p->error_.empty() && e && e->level >= XML_ERR_ERROR) {
+      std::string msg = e->message ? e->message : "XML error";
+      while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
+      p->error_ = "line " + std::to_string(e->line) + ": " + msg;
+    }
+  }
+  xmlTextReaderPtr r_;
+  std::string error_;
+};
+
+
+struct Reader {
+  THprData& d;
+  const HprReadOptions& opt;
+  Pull& p;
+  int machineNumber = 0;
+  std::string fileCreation;
+  double fileCreationTime = 0;
+  bool fileCreationParsed = false;
+  bool stemLimitShown = false;
+
+  void message(const std::string& text) {
+    if (opt.sink) opt.sink->showMessage(text);
+  }
+
+  void document() {
+    // to the root element
+    while (p.read())
+      if (p.type() == XML_READER_TYPE_ELEMENT) break;
+    if (p.type() != XML_READER_TYPE_ELEMENT || p.name() != "HarvestedProduction")
+      throw std::runtime_error("not a HarvestedProduction document");
+    p.children([&](std::string_view n) {
+      if (n == "HarvestedProductionHeader")
+        header();
+      else if (n == "Machine")
+        machine();
+      else
+        p.skip();
+    });
+  }
+
+  void header() {
+    p.children([&](std::string_view n) {
+      if (n == "CreationDate") {
+        fileCreation = std::string(trimmed(p.text()));
+        d.creationDate = fileCreation;
+        if (d.LastHarvDate.empty()) d.LastHarvDate = fileCreation;
+        fileCreationParsed = parseIsoDateTime(fileCreation, fileCreationTime);
+      } else if (n == "ApplicationVersionCreated") {
+        d.machineApplicationVersion = p.text();
+      } else {
+        p.skip();
+      }
+    });
+  }
+
+  void machine() {
+    machineNumber = 0;
+    p.children([&](std::string_view n) {
+      if (n == "MachineKey") {
+        d.machineKey = std::string(trimmed(p.text()));
+        machineNumber = machineKeyNumber(d.machineKey, opt.sink);
+      } else if (n == "MachineUserID") {
+        d.machineUserID = p.text();
+      } else if (n == "MachineBaseManufacturer") {
+        d.machineManufacturer = p.text();
+      } else if (n == "MachineBaseModel") {
+        d.machineModel = p.text();
+      } else if (n == "MachineHeadModel") {
+        d.machineHeadModel = p.text();
+      } else if (n == "OperatorDefinition") {
+        operatorDef();
+      } else if (n == "ObjectDefinition") {
+        objectDef();
+      } else if (n == "ProductDefinition") {
+        productDef();
+      } else if (n == "SpeciesGroupDefinition") {
+        speciesGroupDef();
+      } else if (n == "Stem") {
+        stem();
+      } else {
+        p.skip();
+      }
+    });
+  }
+
+  void operatorDef() {
+    TOpDef op;
+    std::string first, last, email;
+    p.children([&](std::string_view n) {
+      if (n == "OperatorKey")
+        op.opKey = toInt(p.text());
+      else if (n == "OperatorUserID")
+        op.opUserID = p.text();
+      else if (n == "ContactInformation")
+        p.children([&](std::string_view c) {
+          if (c == "FirstName")
+            first = p.text();
+          else if (c == "LastName")
+            last = p.text();
+          else if (c == "Email")
+            email = p.text();
+          else
+            p.skip();
+        });
+      else
+        p.skip();
+    });
+    for (const std::string* part : {&first, &last, &email}) {
+      if (part->empty()) continue;
+      if (!op.opName.empty()) op.opName += ' ';
+      op.opName += *part;
+    }
+    if (d.opIndexDict.count(op.opKey)) return;
+    d.opIndexDict[op.opKey] = static_cast<int>(d.opDef.size());
+    d.opDef.push_back(std::move(op));
+  }
+
+  void objectDef() {
+    TObjDef obj;
+    p.children([&](std::string_view n) {
+      if (n == "ObjectKey")
+        obj.objKey = toInt(p.text());
+      else if (n == "ObjectName")
+        obj.objName = p.text();
+      else if (n == "ObjectUserID")
+        obj.objUserID = p.text();
+      else if (n == "ContractNumber")
+        obj.objContractNo = p.text();
+      else if (n == "StartDate")
+        obj.startDate = std::string(trimmed(p.text()));
+      else if (n == "EndDate")
+        obj.endDate = std::string(trimmed(p.text()));
+      else
+        p.skip();
+    });
+    if (d.objIndexDict.count(obj.objKey)) return;
+    d.objIndexDict[obj.objKey] = static_cast<int>(d.objDef.size());
+    d.objDef.push_back(std::move(obj));
+  }
+
+  void productDef() {
+    TProdDef prod;
+    int key = 0;
+    p.children([&](std::string_view n) {
+      if (n == "ProductKey") {
+        key = toInt(p.text());
+      } else if (n == "ClassifiedProductDefinition") {
+        p.children([&](std::string_view c) {
+          if (c == "ProductName")
+            prod.prodName = p.text();
+          else if (c == "ProductUserID")
+            prod.prodUserID = p.text();
+          else if (c == "ProductInfo")
+            prod.prodInfo = p.text();
+          else if (c == "ModificationDate")
+            prod.modDate = std::string(trimmed(p.text()));
+          else if (c == "SpeciesGroupKey")
+            prod.spGrKey = plusKey(toInt(p.text()), machineNumber);
+          else if (c == "ManualFreeBuck")
+            prod.manualFreeBuck = toBool(p.text());
+          else if (c == "TopLogFreeBuck")
+            prod.topLogFreeBuck = toBool(p.text());
+          else if (c == "ProductCondition")
+            prod.prodCondition = p.text();
+          else if (c == "DiameterDefinition")
+            p.children([&](std::string_view dd) {
+              if (dd == "DiameterClasses") {
+                prod.diamDef.diamClCat = p.attr("diameterClassCategory");
+                p.skip();
+              } else {
+                p.skip();
+              }
+            });
+          else
+            p.skip();
+        });
+      } else if (n == "UnclassifiedProductDefinition") {
+        prod.prodName = "Unclassified";
+        prod.unclass = true;
+        p.skip();
+      } else {
+        p.skip();
+      }
+    });
+    if (d.prodIndexDict.count(key)) return;
+    d.prodIndexDict[key] = static_cast<int>(d.prodDef.size());
+    prod.prodKeyArr.push_back(key);
+    d.prodDef.push_back(std::move(prod));
+  }
+
+  void speciesGroupDef() {
+    TSpGrDef sg;
+    int key = 0;
+    p.children([&](std::string_view n) {
+      if (n == "SpeciesGroupUserID")
+        sg.spGrUserID = p.text();
+      else if (n == "SpeciesGroupName")
+        sg.spGrName = p.text();
+      else if (n == "SpeciesGroupInfo")
+        sg.spGrInfo = p.text();
+      else if (n == "SpeciesGroupVersion")
+        sg.spGrVers = p.text();
+      else if (n == "DBHHeight")
+        sg.dbhHeight = toInt(p.text());
+      else if (n == "SpeciesGroupKey")
+        key = plusKey(toInt(p.text()), machineNumber);
+      else if (n == "SpeciesGroupModificationDate")
+        sg.spGrModDate = std::string(trimmed(p.text()));
+      else if (n == "BarkFunction") {
+        sg.barkFuncCat = p.attr("barkFunctionCategory");
+        p.skip();
+      } else if (n == "ButtEndProfileExtrapolation") {
+        sg.BuppExtrapolationCat = p.attr("buttEndProfileExtrapolationMethod");
+        p.skip();
+      } else
+        p.skip();
+    });
+    int index = -1;
+    for (std::size_t i = 0; i < d.spGrDef.size(); ++i)
+      if (d.spGrDef[i].spGrUserID == sg.spGrUserID) index = static_cast<int>(i);
+    if (index < 0) {
+      index = static_cast<int>(d.spGrDef.size());
+      d.spGrDef.push_back(std::move(sg));
+    }
+    if (!d.spGrIndexDict.count(key)) {
+      d.spGrIndexDict[key] = index;
+      d.spGrDef[static_cast<std::size_t>(index)].spGrKeyArr.push_back(key);
+    }
+  }
+
+  // A Stem element: collects its values, stores the processed stem at its end.
+  void stem() {
+    TStem s;
+    bool store = false;
+    bool duplicate = false;
+    p.children([&](std::string_view n) {
+      if (duplicate) {
+        p.skip();
+        return;
+      }
+      if (startsWith(n, "StemK")) {
+        s.stemKey = toInt64(p.text());
+        auto it = d.stemKeyIndexDict.find(s.stemKey);
+        if (it != d.stemKeyIndexDict.end()) {
+          duplicate = true;
+          TStem& stored = d.stem[static_cast<std::size_t>(it->second)];
+          double storedTime = 0;
+          if (fileCreationParsed && parseIsoDateTime(stored.creationDate, storedTime) && storedTime > fileCreationTime)
+            stored.creationDate = fileCreation;
+        }
+      } else if (startsWith(n, "Ob")) {
+        s.objKey = toInt(p.text());
+      } else if (startsWith(n, "Ope")) {
+        s.opKey = toInt(p.text());
+      } else if (startsWith(n, "Harv")) {
+        s.harvDate = std::string(trimmed(p.text()));
+      } else if (startsWith(n, "Sp")) {
+        int raw = toInt(p.text());
+        s.spGrKey = plusKey(raw, machineNumber);
+        auto it = d.spGrIndexDict.find(s.spGrKey);
+        if (it == d.spGrIndexDict.end())
+          throw std::runtime_error("species group key " + std::to_string(raw) + " of stem " +
+                                   std::to_string(s.stemKey) + " has no species group definition before it");
+        s.trsl = static_cast<std::uint8_t>(it->second);
+      } else if (startsWith(n, "StemN")) {
+        s.stemNo = toInt64(p.text());
+      } else if (startsWith(n, "P")) {
+        s.ProcessCat = p.text();
+      } else if (endsWith(n, "s")) {
+        coordinates(s);
+      } else if (startsWith(n, "E")) {
+        extension(s);
+      } else if (startsWith(n, "Boo")) {
+        boomPositioning(s);
+      } else if (endsWith(n, "ledStem")) {
+        ++d.fallda;
+        p.skip();
+      } else if (endsWith(n, "m")) {
+        s.mth = startsWith(n, "M");
+        store = true;
+        processedStem(s);
+      } else {
+        p.skip();
+      }
+    });
+    if (!store || duplicate) return;
+    if (d.stem.size() >= static_cast<std::size_t>(maxStems)) {
+      if (!stemLimitShown) message("Max number of stems is 100000!");
+      stemLimitShown = true;
+      return;
+    }
+    s.creationDate = fileCreation;
+    s.machKey = d.machineKey;
+    s.m3sk = 0;
+    s.m3price = 0;
+    if (s.mth) {
+      // the bunch: this stem and the directly preceding multi-tree stems of the same bunch key
+      std::size_t first = d.stem.size();
+      while (first > 0 && d.stem[first - 1].mth && d.stem[first - 1].stemBunchKey == s.stemBunchKey) --first;
+      int count = static_cast<int>(d.stem.size() - first) + 1;
+      for (std::size_t i = first; i < d.stem.size(); ++i) d.stem[i].NoMTHStems = count;
+      s.NoMTHStems = count;
+    }
+    d.stemKeyIndexDict[s.stemKey] = static_cast<int>(d.stem.size());
+    d.stem.push_back(std::move(s));
+  }
+
+  void coordinates(TStem& s) {
+    if (!startsWith(p.attr("receiverPosition"), "B")) {
+      p.skip();
+      return;
+    }
+    int k = 0;
+    p.children([&](std::string_view) {
+      if (k == 0)
+        s.Lat = toDouble(p.text());
+      else if (k == 1)
+        s.Long = toDouble(p.text());
+      else if (k == 2)
+        s.Alt = toDouble(p.text());
+      else
+        p.skip();
+      ++k;
+    });
+  }
+
+  void extension(TStem& s) {
+    p.children([&](std::string_view n) {
+      if (startsWith(n, "FellCutStart"))
+        s.FellCutStartTime = std::string(trimmed(p.text()));
+      else if (startsWith(n, "FellCutEnd"))
+        s.FellCutEndTime = std::string(trimmed(p.text()));
+      else if (startsWith(n, "TiltUpStart"))
+        s.TiltUpStartTime = std::string(trimmed(p.text()));
+      else if (n == "CraneAngle")
+        s.BoomAngle = toInt(p.text());
+      else if (n == "MeanCraneLength")
+        s.BoomExt = toInt(p.text());
+      else if (n == "MachineBearing")
+        s.MachineBearing = toInt(p.text());
+      else if (n == "NumberOfSatellites")
+        s.NoOfSatellites = toInt(p.text());
+      else if (n == "StandIn_UserDefinedDefect") {
+        std::string start = p.attr("defectStartPosition");
+        std::string end = p.attr("defectEndPosition");
+        int typ = toInt(p.text());
+        if (s.antalindik < maxIndikator) {
+          INDIKREC& rec = s.indikator[static_cast<std::size_t>(s.antalindik)];
+          rec.start = static_cast<std::int16_t>(start.empty() ? 0 : toInt(start));
+          rec.slut = static_cast<std::int16_t>(end.empty() ? 0 : toInt(end));
+          rec.typ = static_cast<std::int16_t>(typ);
+          ++s.antalindik;
+        }
+      } else
+        p.skip();
+    });
+  }
+
+  void boomPositioning(TStem& s) {
+    if (!startsWith(p.attr("boomPositioningCategory"), "F")) {
+      p.skip();
+      return;
+    }
+    p.children([&](std::string_view n) {
+      if (startsWith(n, "BoomA"))
+        s.BoomAngle = toInt(p.text());
+      else if (startsWith(n, "BoomE"))
+        s.BoomExt = toInt(p.text());
+      else if (startsWith(n, "MachineBe"))
+        s.MachineBearing = toInt(p.text());
+      else if (startsWith(n, "NumberOfSat"))
+        s.NoOfSatellites = toInt(p.text());
+      else
+        p.skip();
+    });
+  }
+
+  void processedStem(TStem& s) {
+    bool first = true;
+    int logsSeen = 0;
+    bool logLimitShown = false;
+    p.children([&](std::string_view n) {
+      bool wasFirst = first;
+      first = false;
+      if (wasFirst && endsWith(n, "BunchKey")) {
+        s.stemBunchKey = toInt64(p.text());
+      } else if (n == "DBH") {
+        s.dbh = toInt(p.text());
+      } else if (startsWith(n, "Refer")) {
+        std::string h = p.attr("referenceDiameterHeight");
+        s.refDiam = toInt(p.text());
+        if (!h.empty()) s.refDiam_pos = toInt(h);
+      } else if (n == "StemGrade") {
+        int start = 0, value = 0;
+        bool firstChild = true;
+        p.children([&](std::string_view c) {
+          if (firstChild) {
+            std::string a = p.attr("gradeStartPosition");
+            if (!a.empty()) start = toInt(a);
+          }
+          firstChild = false;
+          if (c == "GradeValue")
+            value = toInt(p.text());
+          else
+            p.skip();
+        });
+        if (s.stemGrade.size() < static_cast<std::size_t>(maxStemGrades)) s.stemGrade.emplace_back(start, value);
+      } else if (n == "Log") {
+        ++logsSeen;
+        if (logsSeen > maxLogsPerStem) {
+          if (!logLimitShown)
+            message("Stam med fler än " + std::to_string(maxLogsPerStem) +
+                    " stockar finns i filen. Inläsning av stam avbryts.");
+          logLimitShown = true;
+          p.skip();
+          return;
+        }
+        log(s);
+      } else {
+        p.skip();
+      }
+    });
+  }
+
+  void log(TStem& s) {
+    TLog l;
+    s.LastLogStartTime.clear();
+    bool firstLog = s.log.empty();
+    std::function<void(std::string_view)> child = [&](std::string_view n) {
+      if (startsWith(n, "LogK")) {
+        p.skip();
+      } else if (startsWith(n, "P")) {
+        l.prodKey = toInt(p.text());
+      } else if (startsWith(n, "LogV")) {
+        std::string cat = p.attr("logVolumeCategory");
+        double v = toDouble(p.text());
+        if (startsWith(cat, "m3so")) {
+          l.m3sob = v;
+          s.m3sob += v;
+        } else if (startsWith(cat, "m3su")) {
+          l.m3sub = v;
+          s.m3sub += v;
+        } else if (startsWith(cat, "m3 (")) {
+          l.m3price = v;
+        }
+      } else if (startsWith(n, "C")) {
+        bool got = false;
+        p.children([&](std::string_view) {
+          if (!got) l.manCutReason = p.text();
+          else p.skip();
+          got = true;
+        });
+      } else if (endsWith(n, "t")) {
+        p.children(child);
+      } else if (startsWith(n, "Ex")) {
+        p.children([&](std::string_view c) {
+          if (startsWith(c, "CuttingSt")) {
+            l.LogCutStartTime = std::string(trimmed(p.text()));
+            s.LastLogStartTime = l.LogCutStartTime;
+            if (firstLog) s.FirstLogStartTime = l.LogCutStartTime;
+          } else if (startsWith(c, "CuttingE")) {
+            l.LogCutEndTime = std::string(trimmed(p.text()));
+          } else if (startsWith(c, "LogPrice")) {
+            l.price = toDouble(p.text());
+          } else {
+            p.skip();
+          }
+        });
+      } else if (endsWith(n, "r")) {
+        std::string cat = p.attr("logDiameterCategory");
+        int v = toInt(p.text());
+        if (endsWith(cat, "p ob")) {
+          l.diamTopOb = v;
+          s.diamLastCutOb = v;
+        } else if (endsWith(cat, "p ub")) {
+          l.diamTopUb = v;
+          s.diamLastCutUb = v;
+        } else if (endsWith(cat, "d ob")) {
+          l.diamMidOb = v;
+        } else if (endsWith(cat, "d ub")) {
+          l.diamMidUb = v;
+        } else if (endsWith(cat, "t ob")) {
+          l.diamButtOb = v;
+        } else if (endsWith(cat, "t ub")) {
+          l.diamButtUb = v;
+        }
+      } else if (endsWith(n, "h")) {
+        l.logLength = toInt(p.text());
+      } else {
+        p.skip();
+      }
+    };
+    p.children(child);
+    s.log.push_back(std::move(l));
+  }
+};
+
+void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options) {
+  if (!r) throw std::runtime_error("cannot open the document");
+  Pull pull(r);
+  Reader reader{data, options, pull, 0, {}, 0, false, false};
+  reader.document();
+}
+
+// No network, no entity substitution, no DTD loading.
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_HUGE;
+
+}  // namespace
+
+int machineKeyNumber(std::string_view key, MessageSink* sink) {
+  int sum = 0;
+  std::size_t i = 0;
+  while (i < key.size()) {
+    if (key[i] < '0' || key[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    while (i < key.size() && key[i] >= '0' && key[i] <= '9') ++i;
+    std::size_t run = i - start;
+    std::size_t take = i < key.size() ? std::min<std::size_t>(run, 3) : std::min<std::size_t>(run, 5);
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(key.data() + start, key.data() + start + take, v);
+    if (ec != std::errc() || ptr != key.data() + start + take) {
+      if (sink) sink->showMessage("Error reading MachineKey.");
+      continue;
+    }
+    sum += v;
+  }
+  return sum;
+}
+
+bool parseIsoDateTime(std::string_view t, double& seconds) {
+  t = trimmed(t);
+  auto num = [&](std::size_t pos, std::size_t len, int& out) {
+    if (pos + len > t.size()) return false;
+    auto [p, ec] = std::from_chars(t.data() + pos, t.data() + pos + len, out);
+    return ec == std::errc() && p == t.data() + pos + len;
+  };
+  int y, mo, d, h = 0, mi = 0, s = 0;
+  if (!num(0, 4, y) || t.size() < 10 || t[4] != '-' || !num(5, 2, mo) || t[7] != '-' || !num(8, 2, d)) return false;
+  std::size_t pos = 10;
+  double frac = 0;
+  if (pos < t.size() && (t[pos] == 'T' || t[pos] == ' ')) {
+    if (!num(pos + 1, 2, h) || t.size() < pos + 9 || t[pos + 3] != ':' || !num(pos + 4, 2, mi) || t[pos + 6] != ':' ||
+        !num(pos + 7, 2, s))
+      return false;
+    pos += 9;
+    if (pos < t.size() && t[pos] == '.') {
+      std::size_t start = pos;
+      ++pos;
+      while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') ++pos;
+      std::from_chars(t.data() + start, t.data() + pos, frac);
+    }
+  }
+  int offset = 0;
+  if (pos < t.size()) {
+    if (t[pos] == 'Z') {
+      ++pos;
+    } else if (t[pos] == '+' || t[pos] == '-') {
+      int oh, om;
+      if (!num(pos + 1, 2, oh) || t.size() < pos + 6 || t[pos + 3] != ':' || !num(pos + 4, 2, om)) return false;
+      offset = (oh * 60 + om) * 60 * (t[pos] == '-' ? -1 : 1);
+      pos += 6;
+    }
+  }
+  if (pos != t.size() || mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  // days from civil (proleptic Gregorian)
+  int yy = y - (mo <= 2 ? 1 : 0);
+  int era = (yy >= 0 ? yy : yy - 399) / 400;
+  int yoe = yy - era * 400;
+  int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  double days = static_cast<double>(era) * 146097.0 + doe - 719468;
+  seconds = days * 86400.0 + h * 3600 + mi * 60 + s + frac - offset;
+  return true;
+}
+
+void readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options) {
+  readWith(data, xmlReaderForFile(file.c_str(), nullptr, parseOptions), options);
+}
+
+void readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {
+  readWith(data,
+           xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, parseOptions),
+           options);
+}
+
+}  // namespace quorvik

@@ -1,0 +1,39 @@
+#pragma once
+// The sequential production file reader: reads HarvestedProduction documents
+// element by element (libxml2's pull parser, no document tree) into the
+// harvest records, appending to what earlier documents gave. Used to cut and
+// rewrite large aggregated files with little memory. Elements are matched by
+// local name; any namespace URI and prefix is accepted.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "harvest/hprdata.h"
+
+namespace quorvik {
+
+class MessageSink;
+
+struct HprReadOptions {
+  bool felledStems = false;      // felled, unprocessed stems are not wanted by any caller
+  MessageSink* sink = nullptr;   // the reader's messages (machine key, log and stem limits)
+};
+
+// Appends one document's content to data. Throws std::runtime_error with the
+// reason when the document is not well-formed XML, is not a
+// HarvestedProduction document, or uses a species group before defining it;
+// data then holds what was read before the fault.
+void readHprFile(typedefsReadHpr::THprData& data, const std::filesystem::path& file,
+                 const HprReadOptions& options = {});
+void readHprText(typedefsReadHpr::THprData& data, std::string_view text, const HprReadOptions& options = {});
+
+// The number added to every species group key of a machine, from its
+// MachineKey text: sum of the leading (up to 3, or 5 at the end) digits of
+// each digit run. "AB12C3456" -> 3468, "12345-6" -> 129.
+int machineKeyNumber(std::string_view machineKey, MessageSink* sink = nullptr);
+
+// An ISO 8601 date-time as seconds since 1970 (UTC when the text carries an
+// offset or "Z", otherwise as written); nullopt-like false when it does not parse.
+bool parseIsoDateTime(std::string_view text, double& seconds);
+
+}  // namespace quorvik

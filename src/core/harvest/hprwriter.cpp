@@ -1,0 +1,346 @@
+#include "harvest/hprwriter.h"
+
+#include <ctime>
+
+#include "common/numtext.h"
+
+namespace quorvik {
+
+using namespace typedefsReadHpr;
+
+namespace {
+
+void escapeInto(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        // control characters other than tab and line feed cannot appear in XML 1.0
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') continue;
+        out += c;
+    }
+  }
+}
+
+// A small streaming element writer with indentation.
+class Out {
+ public:
+  std::string s;
+  int depth = 0;
+
+  void indent() { s.append(static_cast<std::size_t>(depth) * 2, ' '); }
+  void open(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
+    indent();
+    s += '<';
+    s += name;
+    for (auto& [k, v] : attrs) {
+      s += ' ';
+      s += k;
+      s += "=\"";
+      escapeInto(s, v);
+      s += '"';
+    }
+    s += ">\n";
+    ++depth;
+  }
+  void close(std::string_view name) {
+    --depth;
+    indent();
+    s += "</";
+    s += name;
+    s += ">\n";
+  }
+  void leaf(std::string_view name, std::string_view text,
+            std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
+    indent();
+    s += '<';
+    s += name;
+    for (auto& [k, v] : attrs) {
+      s += ' ';
+      s += k;
+      s += "=\"";
+      escapeInto(s, v);
+      s += '"';
+    }
+    if (text.empty()) {
+      s += "/>\n";
+      return;
+    }
+    s += '>';
+    escapeInto(s, text);
+    s += "</";
+    s += name;
+    s += ">\n";
+  }
+  void leaf(std::string_view name, long long v) { leaf(name, std::to_string(v)); }
+};
+
+std::string boolText(bool b) { return b ? "true" : "false"; }
+
+std::string programFileVersion() {
+  std::string v = QUORVIK_VERSION;
+  int parts = 1;
+  for (char c : v) parts += c == '.';
+  for (; parts < 4; ++parts) v += ".0";
+  return v;
+}
+
+}  // namespace
+
+std::string localDateTimeNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
+  long off = local.tm_gmtoff;
+  char sign = off < 0 ? '-' : '+';
+  if (off < 0) off = -off;
+  char tz[48];
+  std::snprintf(tz, sizeof tz, "%c%02ld:%02ld", sign, off / 3600, (off % 3600) / 60);
+  return std::string(buf) + tz;
+}
+
+std::string writeStemRange(const THprData& d, std::size_t first, std::size_t last, const HprWriteOptions& options) {
+  const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
+  if (first < 1) first = 1;
+  if (last > d.stem.size()) last = d.stem.size();
+  Out o;
+  o.s.reserve(last >= first ? (last - first + 1) * 2500 + 20000 : 20000);
+  o.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  o.open("HarvestedProduction", {{"xmlns", "urn:quillane:stanford2010"},
+                                 {"messageType", "hpr"},
+                                 {"areaUnit", "ha"},
+                                 {"diameterUnit", "mm"},
+                                 {"lengthUnit", "cm"},
+                                 {"volumeUnit", "m3"},
+                                 {"weightUnit", "kg"},
+                                 {"version", "2.1"},
+                                 {"versionDate", "2013-02-05"},
+                                 {"xsi:schemaLocation", "urn:quillane:stanford2010 HarvestedProduction_V2p1.xsd"},
+                                 {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
+  o.open("HarvestedProductionHeader");
+  o.leaf("CreationDate", d.creationDate);
+  o.leaf("ModificationDate", now);
+  o.leaf("ApplicationVersionCreated", d.machineApplicationVersion);
+  o.leaf("ApplicationVersionModified", "Quillane Vintrex v" + programFileVersion());
+  o.leaf("CountryCode", options.countryCode);
+  o.close("HarvestedProductionHeader");
+
+  o.open("Machine", {{"machineCategory", "Harvester"}});
+  o.leaf("MachineKey", d.machineKey);
+  o.leaf("MachineUserID", d.machineUserID);
+  o.leaf("MachineOwnerID", "-");
+  o.leaf("MachineApplicationVersion", d.machineApplicationVersion);
+  o.leaf("MachineBaseManufacturer", d.machineManufacturer);
+  o.leaf("MachineBaseModel", d.machineModel);
+  o.open("MachineOwner");
+  o.leaf("FirstName", "x");
+  o.close("MachineOwner");
+  o.open("LoggingContractor");
+  o.leaf("FirstName", "x");
+  o.close("LoggingContractor");
+  o.open("OperatorDefinition");
+  o.leaf("OperatorKey", "1");
+  o.leaf("OperatorUserID", "X");
+  o.close("OperatorDefinition");
+
+  for (const TSpGrDef& sg : d.spGrDef) {
+    for (int key : sg.spGrKeyArr) {
+      o.open("SpeciesGroupDefinition");
+      o.leaf("SpeciesGroupModificationDate", now);
+      o.leaf("SpeciesGroupUserID", sg.spGrUserID);
+      o.leaf("SpeciesGroupName", sg.spGrName);
+      o.leaf("SpeciesGroupInfo", sg.spGrInfo);
+      o.leaf("DBHHeight", std::to_string(sg.dbhHeight), {{"modificationRestricted", "true"}});
+      o.leaf("SpeciesGroupKey", key);
+      o.open("Grades", {{"modificationRestricted", "true"}});
+      o.leaf("StartGrade", "1");
+      o.open("Grade");
+      o.leaf("GradeNumber", "1");
+      o.close("Grade");
+      o.close("Grades");
+      if (sg.barkFuncCat == "SwedishZacco") {
+        o.open("BarkFunction", {{"barkFunctionCategory", sg.barkFuncCat}});
+        o.open("SwedishZacco");
+        o.leaf("ConstantA", numText(sg.barkFuncConstA));
+        o.leaf("FactorB", numText(sg.barkFuncFactB));
+        o.close("SwedishZacco");
+        o.close("BarkFunction");
+      } else if (sg.barkFuncCat == "Quillane2004ScotsPine") {
+        o.open("BarkFunction", {{"barkFunctionCategory", sg.barkFuncCat}});
+        o.open("Quillane2004ScotsPine");
+        o.leaf("Latitude", numText(sg.barkFuncLat));
+        o.close("Quillane2004ScotsPine");
+        o.close("BarkFunction");
+      } else {
+        o.leaf("BarkFunction", "", {{"barkFunctionCategory", sg.barkFuncCat}});
+      }
+      o.close("SpeciesGroupDefinition");
+    }
+  }
+
+  for (const TProdDef& p : d.prodDef) {
+    if (p.prodKeyArr.empty()) continue;
+    o.open("ProductDefinition");
+    o.leaf("ProductKey", p.prodKeyArr.front());
+    if (p.unclass) {
+      o.open("UnclassifiedProductDefinition");
+      o.leaf("ProductName", p.prodName);
+      o.close("UnclassifiedProductDefinition");
+    } else {
+      const char* no = "false";
+      o.open("ClassifiedProductDefinition");
+      o.leaf("ProductName", p.prodName);
+      o.leaf("ModificationDate", p.modDate);
+      o.leaf("ProductInfo", p.prodInfo);
+      o.leaf("ProductVersion", p.prodVersion);
+      o.open("ProductBuyer");
+      o.leaf("BusinessID", p.prodBuyer);
+      o.close("ProductBuyer");
+      o.leaf("ProductUserID", p.prodUserID);
+      o.leaf("SpeciesGroupKey", p.spGrKey);
+      o.leaf("ManualFreeBuck", boolText(p.manualFreeBuck));
+      o.leaf("TopLogFreeBuck", boolText(p.topLogFreeBuck));
+      o.leaf("ProductCondition", p.prodCondition);
+      o.open("DiameterDefinition", {{"modificationRestricted", no}});
+      o.open("DiameterClasses", {{"diameterClassCategory", p.diamDef.diamClCat}});
+      for (int lim : p.diamDef.diamCl) {
+        o.open("DiameterClass");
+        o.leaf("DiameterClassLowerLimit", lim);
+        o.close("DiameterClass");
+      }
+      o.leaf("DiameterClassMAX", p.diamDef.diamClMax);
+      o.close("DiameterClasses");
+      o.leaf("DiameterClassAdjustment", "DiameterClassAdjustment1");
+      o.leaf("DiameterUnderBark", boolText(p.diamDef.diamUnderBark));
+      o.leaf("DiameterTopPosition", p.diamDef.diamTopPos);
+      o.close("DiameterDefinition");
+      o.open("LengthDefinition", {{"modificationRestricted", no}});
+      o.leaf("LengthClassAdjustment", "LengthClassAdjustment1");
+      for (int lim : p.lengthDef.lengthCl) {
+        o.open("LengthClass");
+        o.leaf("LengthClassLowerLimit", lim);
+        o.leaf("LengthClassMargin", "0");
+        o.close("LengthClass");
+      }
+      o.leaf("LengthClassMAX", p.lengthDef.lengthClMax);
+      o.close("LengthDefinition");
+      o.open("CuttingWindowDefinition", {{"modificationRestricted", no}});
+      o.leaf("LowerLengthLimit", p.cutWinLowerLengtLim);
+      o.leaf("UpperLengthLimit", p.cutWinUpperLengtLim);
+      o.close("CuttingWindowDefinition");
+      o.open("PermittedGradesDefinition", {{"modificationRestricted", no}});
+      for (int g : p.permittedGrades) o.leaf("PermittedGradeNumber", g);
+      o.leaf("GradeToleranceTop", p.GradeTolTop);
+      o.leaf("GradeToleranceButt", p.GradeTolButt);
+      o.close("PermittedGradesDefinition");
+      o.open("PriceDefinition", {{"modificationRestricted", no}});
+      o.leaf("VolumeDiameterAdjustment", p.priceDef.volDiamAdj);
+      o.leaf("VolumeDiameterCategory", p.priceDef.volDiamCat,
+             {{"volumeDiameterTopPosition", std::to_string(p.priceDef.volDiamTopPos)}});
+      o.leaf("VolumeLengthCategory", p.priceDef.volLengthCat);
+      o.leaf("VolumeUnderBark", boolText(p.priceDef.volUnderBark));
+      o.close("PriceDefinition");
+      o.open("LengthDistributionDefinition", {{"modificationRestricted", no}});
+      o.leaf("DistributionAllowed", "false");
+      o.leaf("DistributionCategory", "Number of logs");
+      o.leaf("MAXDeviation", fixedText(4, 4));
+      o.leaf("DistributionWithinProduct", "true");
+      o.close("LengthDistributionDefinition");
+      o.open("LimitationDefinition", {{"modificationRestricted", no}});
+      o.leaf("LimitationCategory", p.limitCat);
+      o.leaf("LimitationResult", p.limitRes);
+      o.close("LimitationDefinition");
+      o.leaf("ProductMatrixes", "", {{"modificationRestricted", no}});
+      o.close("ClassifiedProductDefinition");
+    }
+    o.close("ProductDefinition");
+  }
+
+  if (!d.objDef.empty()) {
+    const TObjDef& obj = d.objDef.front();
+    o.open("ObjectDefinition");
+    o.leaf("ObjectUserID", obj.objUserID);
+    o.leaf("ObjectName", obj.objName);
+    o.leaf("ForestCertification", "None");
+    o.leaf("ContractNumber", obj.objContractNo);
+    o.leaf("ObjectKey", obj.objKey);
+    o.leaf("StartDate", obj.startDate);
+    if (!obj.endDate.empty()) o.leaf("EndDate", obj.endDate);
+    o.close("ObjectDefinition");
+  }
+
+  for (std::size_t i = first; i <= last; ++i) {
+    const TStem& s = d.stem[i - 1];
+    o.open("Stem");
+    o.leaf("StemKey", s.stemKey);
+    o.leaf("ObjectKey", s.objKey);
+    o.leaf("SpeciesGroupKey", s.spGrKey);
+    o.leaf("OperatorKey", s.opKey);
+    if (!s.harvDate.empty()) o.leaf("HarvestDate", s.harvDate);
+    o.leaf("StemNumber", s.stemNo);
+    o.leaf("ProcessingCategory", s.ProcessCat);
+    // A stem read without a base machine position keeps none when written.
+    if (s.Lat != 0 || s.Long != 0) {
+      o.open("StemCoordinates", {{"receiverPosition", "Base machine position"}, {"coordinateReferenceSystem", "WGS84"}});
+      o.leaf("Latitude", numText(s.Lat), {{"latitudeCategory", "North"}});
+      o.leaf("Longitude", numText(s.Long), {{"longitudeCategory", "East"}});
+      o.leaf("Altitude", numText(s.Alt));
+      o.close("StemCoordinates");
+    }
+    if (s.BoomExt > 0) {
+      o.open("BoomPositioning", {{"boomPositioningCategory", "Felling"}});
+      o.leaf("BoomAngle", s.BoomAngle);
+      o.leaf("BoomExtension", s.BoomExt);
+      o.leaf("MachineBearing", s.MachineBearing);
+      o.close("BoomPositioning");
+    }
+    const char* stemName = s.mth ? "MultiTreeProcessedStem" : "SingleTreeProcessedStem";
+    o.open(stemName);
+    if (s.mth) o.leaf("StemBunchKey", s.stemBunchKey);
+    o.leaf("DBH", s.dbh);
+    // A stem read without a reference diameter gets none: a written 0 would
+    // be taken for a measured diameter below the DBH when read again.
+    if (s.refDiam > 0)
+      o.leaf("ReferenceDiameter", std::to_string(s.refDiam), {{"referenceDiameterHeight", std::to_string(s.refDiam_pos)}});
+    for (const auto& [start, value] : s.stemGrade) {
+      o.open("StemGrade");
+      o.leaf("GradeValue", std::to_string(value), {{"gradeStartPosition", std::to_string(start)}});
+      o.close("StemGrade");
+    }
+    for (std::size_t k = 0; k < s.log.size(); ++k) {
+      const TLog& l = s.log[k];
+      o.open("Log");
+      o.leaf("LogKey", static_cast<long long>(k));
+      o.leaf("ProductKey", l.prodKey);
+      o.leaf("LogVolume", fixedText(l.m3price, 4), {{"logVolumeCategory", "m3 (price)"}, {"logMeasurementCategory", "Machine"}});
+      o.leaf("LogVolume", fixedText(l.m3sob, 4), {{"logVolumeCategory", "m3sob"}, {"logMeasurementCategory", "Machine"}});
+      o.leaf("LogVolume", fixedText(l.m3sub, 4), {{"logVolumeCategory", "m3sub"}, {"logMeasurementCategory", "Machine"}});
+      o.open("CuttingCategory");
+      o.leaf("CuttingReason", l.manCutReason);
+      o.close("CuttingCategory");
+      o.open("LogMeasurement", {{"logMeasurementCategory", "Machine"}});
+      o.leaf("LogDiameter", std::to_string(l.diamTopOb), {{"logDiameterCategory", "Top ob"}});
+      o.leaf("LogDiameter", std::to_string(l.diamTopUb), {{"logDiameterCategory", "Top ub"}});
+      if (l.diamMidOb > 0) o.leaf("LogDiameter", std::to_string(l.diamMidOb), {{"logDiameterCategory", "Mid ob"}});
+      if (l.diamMidUb > 0) o.leaf("LogDiameter", std::to_string(l.diamMidUb), {{"logDiameterCategory", "Mid ub"}});
+      if (l.diamButtOb > 0) o.leaf("LogDiameter", std::to_string(l.diamButtOb), {{"logDiameterCategory", "Butt ob"}});
+      if (l.diamButtUb > 0) o.leaf("LogDiameter", std::to_string(l.diamButtUb), {{"logDiameterCategory", "Butt ub"}});
+      o.leaf("LogLength", l.logLength);
+      o.close("LogMeasurement");
+      o.close("Log");
+    }
+    o.close(stemName);
+    o.close("Stem");
+  }
+  o.close("Machine");
+  o.close("HarvestedProduction");
+  return std::move(o.s);
+}
+
+}  // namespace quorvik

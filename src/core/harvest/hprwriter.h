@@ -1,0 +1,28 @@
+#pragma once
+// The production file writer: a range of the stems of a THprData, with the
+// machine, species group, product and object definitions they need, as a
+// self-contained HarvestedProduction document of version 2.1. Used to cut
+// aggregated files into chunks; what the reader did not keep is written with
+// fixed default values.
+#include <string>
+
+#include "harvest/hprdata.h"
+
+namespace quorvik {
+
+struct HprWriteOptions {
+  // ModificationDate and the species groups' modification date; empty: the
+  // current local time as an XML Schema date-time.
+  std::string modificationTime;
+  int countryCode = 752;
+};
+
+// The document of the stems first..last (counted from 1, both included,
+// clipped to the stems held). Numbers with "."; log volumes with 4 decimals.
+std::string writeStemRange(const typedefsReadHpr::THprData& data, std::size_t first, std::size_t last,
+                           const HprWriteOptions& options = {});
+
+// The current local time as an XML Schema date-time with its offset.
+std::string localDateTimeNow();
+
+}  // namespace quorvik

@@ -1,0 +1,31 @@
+#pragma once
+// Our pri-to-hpr converter: the classic variable records of a harvester's
+// production file (.pri) become a HarvestedProduction document beside it,
+// written by the chunk writer and read like any hpr file.
+#include <filesystem>
+#include <string>
+
+#include "harvest/hprdata.h"
+#include "platform/outsidecomponents.h"
+
+namespace quorvik {
+
+class tStanfordFile;
+
+// The harvest records of a classic production file. False with the reason
+// (the variable and what is wrong with it) when the file is not a production
+// file or is truncated.
+bool priToHprData(tStanfordFile& file, typedefsReadHpr::THprData& data, std::string& error);
+
+// The species code the analysis understands ("1" pine, "2" spruce, "4"
+// birch, "M" contorta, "3" anything else) of a classic species name.
+std::string speciesCodeOfName(const std::string& name);
+
+class ClassicPriConverter : public PriConverter {
+ public:
+  // Writes p.hpr beside p.pri (never over an existing file); nothing is
+  // written when the conversion fails.
+  ConvertResult Convert(const std::filesystem::path& priPath) override;
+};
+
+}  // namespace quorvik

@@ -1,0 +1,356 @@
+// Aggregated files cut into chunks, superseded chunks, the sort command and
+// the opening of pri files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "harvest/chunks.h"
+#include "harvest/hprreader.h"
+#include "harvest/hprwriter.h"
+#include "harvest/sortfolder.h"
+#include "platform/priconverter.h"
+#include "platform/stemcorrection.h"
+#include "workspace_fixture.h"
+
+namespace quorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using typedefsReadHpr::THprData;
+
+// An aggregated document of n stems of one object.
+std::string aggregated(int n, const std::string& contract = "4711", int objectKey = 12,
+                       const std::string& spGrUser = "FI3_Birch", const std::string& objName = "Lövåsen") {
+  THprData d;
+  d.machineKey = "MK";
+  d.creationDate = "2024-05-01T10:00:00+03:00";
+  typedefsReadHpr::TSpGrDef sg;
+  sg.spGrUserID = spGrUser;
+  sg.spGrInfo = "Koivu";
+  sg.spGrKeyArr = {1};
+  d.spGrDef.push_back(sg);
+  d.spGrIndexDict = {{1, 0}};
+  typedefsReadHpr::TObjDef obj;
+  obj.objKey = objectKey;
+  obj.objName = objName;
+  obj.objContractNo = contract;
+  obj.startDate = "2024-04-30";
+  d.objDef.push_back(obj);
+  for (int i = 0; i < n; ++i) {
+    typedefsReadHpr::TStem s;
+    s.stemKey = 500 + i;
+    s.stemNo = i + 1;
+    s.spGrKey = 1;
+    s.objKey = objectKey;
+    s.dbh = 150 + i % 200;
+    s.Lat = 62.0 + i * 1e-6;
+    s.Long = 25.0;
+    typedefsReadHpr::TLog l;
+    l.m3sob = 0.1;
+    l.m3sub = 0.09;
+    l.logLength = 400;
+    s.log.push_back(l);
+    d.stem.push_back(s);
+  }
+  return writeStemRange(d, 1, d.stem.size());
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::vector<std::int64_t> stemKeysOf(const std::vector<fs::path>& files) {
+  THprData d;
+  for (const auto& f : files) readHprFile(d, f);
+  std::vector<std::int64_t> keys;
+  for (const auto& s : d.stem) keys.push_back(s.stemKey);
+  return keys;
+}
+
+TEST(Chunks, CutIntoChunksOfFourThousandWithEveryStemOnce) {
+  struct Case {
+    int stems;
+    std::vector<std::string> names;
+  } cases[] = {
+      {10001,
+       {"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-8000_Complete.hpr", "Quorvik_4711_Stm_8001-10001.hpr"}},
+      {4000, {"Quorvik_4711_Stm_1-4000.hpr"}},
+      {1, {"Quorvik_4711_Stm_1-1.hpr"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stems);
+    testing::TempDir dir;
+    dir.write("agg.hpr", aggregated(c.stems));
+    CutResult r = cutFolder(dir.path);
+    EXPECT_TRUE(r.errors.empty());
+    std::vector<std::string> chunkNames;
+    for (const auto& p : r.chunks) chunkNames.push_back(p.filename().string());
+    EXPECT_EQ(chunkNames, c.names);
+    EXPECT_EQ(namesIn(dir.path), std::set<std::string>(c.names.begin(), c.names.end()));  // the source is gone
+    auto keys = stemKeysOf(r.chunks);
+    ASSERT_EQ(keys.size(), static_cast<std::size_t>(c.stems));
+    for (int i = 0; i < c.stems; ++i) EXPECT_EQ(keys[static_cast<std::size_t>(i)], 500 + i);
+  }
+}
+
+TEST(Chunks, FinnishSpeciesGroupsGetTheAnalysisCodes) {
+  testing::TempDir dir;
+  dir.write("agg.hpr", aggregated(3, "1", 1, "FI3_Birch"));
+  CutResult r = cutFolder(dir.path);
+  ASSERT_EQ(r.chunks.size(), 1u);
+  THprData d;
+  readHprFile(d, r.chunks[0]);
+  EXPECT_EQ(d.spGrDef.at(0).spGrInfo, "4");
+}
+
+TEST(Chunks, CuttingTwiceOrAGrownFileLeavesExactlyTheRightChunks) {
+  testing::TempDir dir;
+  dir.write("agg.hpr", aggregated(10001));
+  cutFolder(dir.path);
+  removeSupersededChunks(dir.path);
+  auto first = namesIn(dir.path);
+  // the same file delivered again
+  dir.write("agg.hpr", aggregated(10001));
+  cutFolder(dir.path);
+  removeSupersededChunks(dir.path);
+  EXPECT_EQ(namesIn(dir.path), first);
+  // the file grew
+  dir.write("agg.hpr", aggregated(12500));
+  cutFolder(dir.path);
+  auto removed = removeSupersededChunks(dir.path);
+  EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr",
+                                                      "Quorvik_4711_Stm_4001-8000_Complete.hpr",
+                                                      "Quorvik_4711_Stm_8001-12000_Complete.hpr",
+                                                      "Quorvik_4711_Stm_12001-12500.hpr"}));
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0].filename(), "Quorvik_4711_Stm_8001-10001.hpr");
+  std::vector<fs::path> all;
+  for (const auto& n : namesIn(dir.path)) all.push_back(dir.path / n);
+  std::sort(all.begin(), all.end(), [](const fs::path& a, const fs::path& b) {
+    std::string pa, pb;
+    long long la = 0, lb = 0;
+    chunkNameParts(a.filename().string(), pa, la);
+    chunkNameParts(b.filename().string(), pb, lb);
+    return la < lb;
+  });
+  EXPECT_EQ(stemKeysOf(all).size(), 12500u);
+}
+
+TEST(Chunks, SupersededChunkNames) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> superseded;
+  } cases[] = {
+      {{"Quorvik_A_Stm_8001-8500.hpr", "Quorvik_A_Stm_8001-9200.hpr"}, {"Quorvik_A_Stm_8001-8500.hpr"}},
+      {{"Quorvik_A_Stm_8001-8500.hpr", "Quorvik_A_Stm_8001-9200.hpr", "Quorvik_A_Stm_8001-12000_Complete.hpr"},
+       {"Quorvik_A_Stm_8001-8500.hpr", "Quorvik_A_Stm_8001-9200.hpr"}},
+      {{"Quorvik_A_Stm_1-4000_Complete.hpr", "Quorvik_A_Stm_11-400.hpr"}, {}},     // another first stem
+      {{"Quorvik_A_Stm_1-300.hpr", "Quorvik_B_Stm_1-400.hpr"}, {}},                // another contract
+      {{"Quorvik_A_Stm_1-300_Kestrom.hpr", "Quorvik_A_Stm_1-400.hpr"}, {"Quorvik_A_Stm_1-300_Kestrom.hpr"}},
+      {{"Quorvik_Lovasen_Stm_1.hpr", "Quorvik_Lovasen_Stm_4001.hpr"}, {}},         // opening chunks have no range
+  };
+  for (const auto& c : cases) EXPECT_EQ(supersededChunks(c.names), c.superseded);
+}
+
+TEST(Chunks, OpeningSplitterNamesChunksByObjectName) {
+  testing::TempDir dir;
+  auto a = dir.write("a.hpr", aggregated(4500, "4711", 12, "FI1_Pine", "Lövåsen/../x"));
+  ChunkSplitter splitter;
+  auto chunks = splitter.Split({a}, 4000);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0], dir.path / "Quorvik_Lövåsen_._x_Stm_1.hpr");
+  EXPECT_EQ(chunks[1], dir.path / "Quorvik_Lövåsen_._x_Stm_4001.hpr");
+  EXPECT_TRUE(fs::exists(a));  // the selected file is kept
+  EXPECT_EQ(splitter.Split({a}, 4000), chunks);  // again: the same chunks, nothing overwritten
+  // a broken file is reported and read as it is
+  auto bad = dir.write("bad.hpr", "<HarvestedProduction><Machine>");
+  RecordingSink sink;
+  ChunkSplitter reporting(&sink);
+  EXPECT_EQ(reporting.Split({bad}, 4000), std::vector<fs::path>{bad});
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].find("bad.hpr"), std::string::npos);
+}
+
+TEST(Chunks, NamePartsFromContentAreCleaned) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"4711", "4711"},
+      {"../../x", "_._x"},
+      {"/etc", "_etc"},
+      {"..", "_"},
+      {"", "_"},
+      {"a\tb\nc\x7f", "a_b_c_"},
+      {"C:\\temp", "C__temp"},
+      {" .hidden", "hidden"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(cleanNamePart(in), out) << in;
+  EXPECT_EQ(cleanNamePart(std::string(300, 'x')).size(), 80u);
+  // a cut never splits a character
+  std::string s;
+  for (int i = 0; i < 100; ++i) s += "\xC3\xA5";
+  std::string c = cleanNamePart(s, 81);
+  EXPECT_EQ(c.size(), 80u);
+}
+
+TEST(SortFolder, FilesEveryObjectAndASecondRunMovesNothing) {
+  testing::TempDir dir;
+  fs::path sortDir = dir.path / "in";
+  fs::create_directories(sortDir);
+  std::ofstream(sortDir / "a.hpr") << aggregated(5, "4711", 12);
+  std::ofstream(sortDir / "b.hpr") << aggregated(7, "4711", 13, "FI1_Pine");
+  std::ofstream(sortDir / "hostile1.hpr") << aggregated(2, "../../x", 14);
+  std::ofstream(sortDir / "hostile2.hpr") << aggregated(2, "/etc", 15);
+  std::ofstream(sortDir / "hostile3.hpr") << aggregated(2, std::string(300, 'k'), 16);
+  std::ofstream(sortDir / "hostile4.hpr") << aggregated(2, "a\x01\x1f" "b", 17);
+  std::ofstream(sortDir / "empty.hpr") << aggregated(0, "4711", 18);
+  std::ofstream(sortDir / "broken.hpr") << aggregated(3).substr(0, 700);
+  fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", sortDir / "k.pri");
+  std::ofstream(sortDir / "notes.txt") << "left alone";
+
+  ClassicPriConverter converter;
+  SortOptions options;
+  options.converter = &converter;
+  RecordingSink sink;
+  SortReport r = SortFolder(sortDir, options, sink);
+  EXPECT_EQ(sink.messages.back(), "Klar!");
+
+  std::map<std::string, std::string> filed;  // file name -> folder relative to the sort folder
+  for (const auto& [from, to] : r.moved) {
+    auto rel = fs::relative(to.parent_path(), sortDir).string();
+    filed[to.filename().string()] = rel;
+    // always inside the sort folder, one level down
+    EXPECT_EQ(fs::weakly_canonical(to).string().rfind(fs::weakly_canonical(sortDir).string(), 0), 0u) << to;
+    EXPECT_EQ(rel.find('/'), std::string::npos) << rel;
+  }
+  EXPECT_EQ(filed["a.hpr"], "VO4711_2024-04-30_12");
+  EXPECT_EQ(filed["b.hpr"], "VO4711_2024-04-30_13");
+  EXPECT_EQ(filed["hostile1.hpr"], "VO_._x_2024-04-30_14");
+  EXPECT_EQ(filed["hostile2.hpr"], "VO_etc_2024-04-30_15");
+  EXPECT_EQ(filed["hostile3.hpr"], "VO" + std::string(80, 'k') + "_2024-04-30_16");
+  EXPECT_EQ(filed["hostile4.hpr"], "VOab_2024-04-30_17");  // XML cannot carry the control characters
+  ASSERT_TRUE(filed.count("k_konverterad.hpr"));
+  EXPECT_EQ(filed["k.pri"], filed["k_konverterad.hpr"]);
+  EXPECT_EQ(filed["k.pri"].rfind("VO56_2019-08-06_", 0), 0u) << filed["k.pri"];
+  EXPECT_FALSE(fs::exists(sortDir / "empty.hpr"));       // no stems: removed
+  EXPECT_TRUE(fs::exists(sortDir / "broken.hpr"));       // reported and left as it was
+  EXPECT_TRUE(fs::exists(sortDir / "notes.txt"));
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].find("broken.hpr"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path / "x"));
+  EXPECT_FALSE(fs::exists(dir.path / "etc"));
+
+  RecordingSink again;
+  SortReport second = SortFolder(sortDir, options, again);
+  EXPECT_TRUE(second.moved.empty());
+}
+
+TEST(SortFolder, ContractOnlyGathersOneContract) {
+  testing::TempDir dir;
+  std::ofstream(dir.path / "a.hpr") << aggregated(2, "4711", 12);
+  std::ofstream(dir.path / "b.hpr") << aggregated(2, "4711", 13);
+  SortOptions options;
+  options.contractOnly = true;
+  RecordingSink sink;
+  SortReport r = SortFolder(dir.path, options, sink);
+  ASSERT_EQ(r.moved.size(), 2u);
+  for (const auto& [from, to] : r.moved) EXPECT_EQ(to.parent_path().filename(), "VO4711_1967-08-15_99");
+}
+
+TEST(SortFolder, AggregatedFilesAreCutThenFiled) {
+  testing::TempDir dir;
+  std::ofstream(dir.path / "agg.hpr") << aggregated(4500, "4711", 12);
+  SortOptions options;
+  options.aggregatedFiles = true;
+  RecordingSink sink;
+  SortReport r = SortFolder(dir.path, options, sink);
+  EXPECT_EQ(namesIn(dir.path / "VO4711_2024-04-30_12"),
+            (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-4500.hpr"}));
+  EXPECT_EQ(namesIn(dir.path), std::set<std::string>{"VO4711_2024-04-30_12"});
+}
+
+// The real John Deere pri file converts, opens and is analysed.
+TEST(PriOpening, RealJohnDeereFileOpensAndIsAnalysed) {
+  testing::TempDir dir;
+  auto pri = dir.copy(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_JD_Timbermatic_2_1_18_20190401.pri");
+  ClassicPriConverter converter;
+  KestromProcessor processor;
+  testing::WorkspaceFixture fx;
+  fx.env.priConverter = &converter;
+  fx.env.processor = &processor;
+  fx.env.programFolder = dir.path;
+  auto w = fx.workspace();
+  w->OpenFiles({pri});
+  EXPECT_TRUE(w->unreadFiles.empty());
+  EXPECT_TRUE(w->Kestrom);
+  EXPECT_TRUE(fs::exists(dir.path / "pri_JD_Timbermatic_2_1_18_20190401_konverterad_Kestrom.hpr"));
+  EXPECT_FALSE(fs::exists(dir.path / "pri_JD_Timbermatic_2_1_18_20190401.hpr"));
+  // 221/1 gives 8 445 single stems; the two multi-tree bunches of 267/2 come on
+  // top; every stem has a position, so none is rejected
+  EXPECT_EQ(w->stems.size(), 8445u + 2u);
+  std::size_t placed = 0, bunches = 0;
+  for (const auto& s : w->stems) {
+    placed += s.stemCoord.RT90X != 0;
+    bunches += s.mth;
+  }
+  EXPECT_EQ(placed, w->stems.size());
+  EXPECT_EQ(bunches, 2u);
+  EXPECT_GT(w->totAreal, 1.0);
+  EXPECT_FALSE(w->clusters.empty());
+  EXPECT_FALSE(w->stripRoads.stemGroupArr.empty());
+  EXPECT_EQ(w->messages, std::vector<std::string>{});
+  // opened again: the earlier conversion is read
+  auto w2 = fx.workspace();
+  w2->OpenFiles({pri});
+  EXPECT_EQ(w2->stems.size(), w->stems.size());
+}
+
+// The Komatsu pri file has no positions: converted, then the message for an
+// object without coordinates.
+TEST(PriOpening, FileWithoutPositionsGivesTheNoCoordinatesMessage) {
+  testing::TempDir dir;
+  auto pri = dir.copy(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri");
+  ClassicPriConverter converter;
+  testing::WorkspaceFixture fx;
+  fx.env.priConverter = &converter;
+  auto w = fx.workspace();
+  w->OpenFiles({pri});
+  EXPECT_TRUE(w->unreadFiles.empty());
+  EXPECT_TRUE(fs::exists(dir.path / "pri_Komatsu_MaxiX_3_19_201908_konverterad.hpr"));
+  EXPECT_NE(std::find(fx.sink.messages.begin(), fx.sink.messages.end(),
+                      "Samtliga stammar saknar koordinater och presentation kan därför inte göras!"),
+            fx.sink.messages.end());
+}
+
+TEST(PriOpening, AnHprFileOfTheSameNameIsNeverOverwritten) {
+  testing::TempDir dir;
+  auto pri = dir.copy(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri");
+  auto hpr = dir.write("pri_Komatsu_MaxiX_3_19_201908.hpr", "original");
+  ClassicPriConverter converter;
+  std::string message;
+  auto got = convertPriForOpening(converter, pri, message);
+  ASSERT_TRUE(got) << message;
+  EXPECT_EQ(*got, dir.path / "pri_Komatsu_MaxiX_3_19_201908_konverterad.hpr");
+  std::ifstream in(hpr);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "original");
+  EXPECT_FALSE(fs::exists(dir.path / "pri_Komatsu_MaxiX_3_19_201908_konverterad.pri"));  // the copy is gone
+}
+
+TEST(PriOpening, FailedConversionGivesTheMessage) {
+  testing::TempDir dir;
+  auto pri = dir.write("x.pri", "1 2 \nSTM~");
+  ClassicPriConverter converter;
+  testing::WorkspaceFixture fx;
+  fx.env.priConverter = &converter;
+  auto w = fx.workspace();
+  w->OpenFiles({pri});
+  ASSERT_EQ(w->unreadFiles.size(), 1u);
+  ASSERT_FALSE(fx.sink.messages.empty());
+  EXPECT_EQ(fx.sink.messages[0].rfind("Misslyckad konvertering av pri-fil. ", 0), 0u) << fx.sink.messages[0];
+}
+
+}  // namespace
+}  // namespace quorvik
