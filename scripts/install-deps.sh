@@ -8,7 +8,7 @@ packages=(
   libpugixml-dev libxml2-dev libshp-dev rapidjson-dev
   qt6-base-dev libgtest-dev
   # test-only: independent references and a headless display
-  proj-bin gdal-bin xvfb libxml2-utils
+  proj-bin gdal-bin xvfb libxml2-utils python3
 )
 
 missing=()

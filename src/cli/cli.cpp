@@ -11,6 +11,7 @@
 #include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
+#include "export/ogiexport.h"
 #include "harvest/chunks.h"
 #include "harvest/sortfolder.h"
 #include "layers/svgmap.h"
@@ -98,6 +99,17 @@ bool writeExports(TChildForm& w, const fs::path& dir, std::ostream& out, std::os
       ok = false;
     }
   }
+  // The three text files: stems, inventory trees (with an inventory) and
+  // logs. The window's name edits default to "test" for the last two, which
+  // in one folder would overwrite each other: here they are named after the object.
+  const size_t before = w.messages.size();
+  w.LblEdInvTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_inv";
+  w.LblEdStockDataTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_logs";
+  if (auto p = w.btnExporteraHprClick(dir); !p.empty()) written.push_back(p);
+  if (!w.inventory.invTradArr.empty())
+    if (auto p = w.BtnExporteraInvClick(dir); !p.empty()) written.push_back(p);
+  if (auto p = w.BtnExporteraStockDataClick(dir); !p.empty()) written.push_back(p);
+  if (w.messages.size() > before) ok = false;  // the sink has printed why
   if (!quiet)
     for (const auto& p : written) out << "exported: " << p.string() << "\n";
   return ok;
@@ -172,6 +184,13 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TChildForm w(env, controls);
   w.OpenFiles(files);
   if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
+  // The inventory files, as the import button with the files chosen in its dialog.
+  bool inventoryOk = true;
+  if (!opts->inventoryFiles.empty() && analysed(w)) {
+    const size_t before = w.messages.size();
+    w.btnImportInvClick(std::vector<fs::path>(opts->inventoryFiles.begin(), opts->inventoryFiles.end()));
+    inventoryOk = w.messages.size() == before;
+  }
 
   // Every output is attempted, and the report is written whatever else failed.
   bool failed = false;
@@ -189,7 +208,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
   for (const auto& u : w.unreadFiles) err << "quorvik analyse: not read: " << oneLine(u) << "\n";
-  return analysed(w) && !failed ? 0 : 1;
+  return analysed(w) && inventoryOk && !failed ? 0 : 1;
 }
 
 int languageOf(const std::string& code) {

@@ -16,7 +16,8 @@ const char* usageText =
     "  --json FILE            write the report as JSON (- = standard output)\n"
     "  --map FILE.svg         draw the main map's active layers\n"
     "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
-    "  --export DIR           write the object's exports into DIR\n"
+    "  --export DIR           write the object's exports and its three text files into DIR\n"
+    "  --inventory FILE.inv   import a post-harvest calliper inventory (repeatable)\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
     "  --crs sweref99|rt90|lks92|etrs89fin   the installation's reference system (default sweref99)\n"
     "  --settings FILE        the settings document to use instead of the default one\n"
@@ -83,6 +84,9 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
       o.layers.push_back(v);
     } else if (a == "--export") {
       if (!path(o.exportDir)) return std::nullopt;
+    } else if (a == "--inventory") {
+      if (!path(v)) return std::nullopt;
+      o.inventoryFiles.push_back(v);
     } else if (a == "--lang") {
       if (!value(v)) return std::nullopt;
       o.languageCode = languageCodeFromName(v);

@@ -16,6 +16,7 @@ struct AnalyseOptions {
   std::string mapPath;
   std::vector<std::string> layers;
   std::string exportDir;
+  std::vector<std::string> inventoryFiles;  // --inventory, in order
   int languageCode = 1;
   int referenceSystemCode = 1;
   bool rt90 = false;

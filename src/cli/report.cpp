@@ -77,6 +77,18 @@ void writeStems(Writer& w, const TChildForm& f) {
       {"totKranvMiss", f.totKranvMiss}};
   for (auto [name, value] : counters) key(w, name), w.Int(value);
   key(w, "kranvinkel"), w.Bool(f.kranvinkel);
+  // Volume sums of the stems and of their logs (the log text file's columns).
+  double m3sub = 0, m3sk = 0, logM3sob = 0, logM3sub = 0;
+  size_t logs = 0;
+  for (const auto& s : f.stems) {
+    m3sub += s.m3sub, m3sk += s.m3sk;
+    for (const auto& l : s.log) logM3sob += l.m3sob, logM3sub += l.m3sub, ++logs;
+  }
+  key(w, "m3sub"), w.Double(m3sub);
+  key(w, "m3sk"), w.Double(m3sk);
+  key(w, "logs"), w.Uint64(logs);
+  key(w, "logM3sob"), w.Double(logM3sob);
+  key(w, "logM3sub"), w.Double(logM3sub);
   key(w, "extent");
   w.StartObject();
   key(w, "minX"), w.Int(f.minX);
@@ -231,6 +243,96 @@ void writeKeyFigures(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+void numbers(Writer& w, const std::array<double, 21>& v) {
+  w.StartArray();
+  for (double x : v) w.Double(x);
+  w.EndArray();
+}
+
+// A grid as an array of rows of cell texts.
+void grid(Writer& w, const TTextGrid& g) {
+  w.StartArray();
+  const size_t cols = g.colCount();
+  for (size_t r = 0; r < g.rowCount(); ++r) {
+    w.StartArray();
+    for (size_t c = 0; c < cols; ++c) str(w, g.at(r, c));
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
+void classFunction(Writer& w, const TClassFunction& f) {
+  w.StartObject();
+  key(w, "built"), w.Bool(f.built);
+  key(w, "status"), numbers(w, f.rows[0]);
+  key(w, "computed"), numbers(w, f.rows[1]);
+  key(w, "inUse"), numbers(w, f.rows[2]);
+  w.EndObject();
+}
+
+void writeFunctions(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  key(w, "volEnhetStr"), str(w, f.volEnhetStr);
+  key(w, "medelvolArr"), classFunction(w, f.functions.medelvolArr);
+  key(w, "medelhojdArr"), classFunction(w, f.functions.medelhojdArr);
+  key(w, "sgVolymAvverkade"), grid(w, f.functions.sgVolymAvverkade);
+  w.EndObject();
+}
+
+void writeSelection(Writer& w, const TChildForm& f) {
+  int selected = 0;
+  for (const auto& s : f.stems) selected += s.passed != 0;
+  w.StartObject();
+  key(w, "selected"), w.Int(selected);
+  key(w, "totalVolume"), w.Double(f.selection.totalVolume);
+  key(w, "selectedVolume"), w.Double(f.selection.sums.volume[0]);
+  key(w, "SgUrvalAvverkade"), grid(w, f.selection.SgUrvalAvverkade);
+  key(w, "sgSammanstallning"), grid(w, f.selection.sgSammanstallning);
+  // The sums behind the comparison table, unrounded: per block and species slot (0 all, 1..5).
+  key(w, "area"), w.Double(f.selection.area);
+  key(w, "blocks");
+  w.StartObject();
+  const char* names[] = {"harvested", "part", "after", "before"};
+  for (size_t b = 0; b < 4; ++b) {
+    key(w, names[b]);
+    w.StartArray();
+    for (size_t j = 0; j < 7; ++j) {
+      const auto& q = f.selection.tableSums[b][j];
+      w.StartObject();
+      key(w, "stems"), w.Double(q[0]);
+      key(w, "volume"), w.Double(q[1]);
+      key(w, "basalArea"), w.Double(q[2]);
+      key(w, "dgv"), w.Double(q[2] > 0 ? q[4] / q[2] : 0.0);
+      key(w, "hgv"), w.Double(q[2] > 0 ? q[5] / q[2] : 0.0);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  w.EndObject();
+  w.EndObject();
+}
+
+void writeInventory(Writer& w, const TChildForm& f) {
+  const auto& inv = f.inventory;
+  double volume = 0;
+  for (const auto& t : inv.invTradArr) volume += t.vol;
+  w.StartObject();
+  key(w, "trees"), w.Uint64(inv.invTradArr.size());
+  key(w, "volume"), w.Double(volume);
+  key(w, "species");
+  w.StartArray();
+  for (const auto& sp : inv.invTrslArr) {
+    w.StartObject();
+    key(w, "trslNamn"), str(w, sp.trslNamn);
+    key(w, "fsSpIndex"), w.Int(sp.fsSpIndex);
+    w.EndObject();
+  }
+  w.EndArray();
+  key(w, "sgVolymInventerade"), grid(w, inv.sgVolymInventerade);
+  key(w, "sgInventeringstrad"), grid(w, inv.sgInventeringstrad);
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -251,6 +353,12 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeStripRoads(w, f);
   key(w, "keyFigures");
   writeKeyFigures(w, f);
+  key(w, "functions");
+  writeFunctions(w, f);
+  key(w, "selection");
+  writeSelection(w, f);
+  key(w, "inventory");
+  writeInventory(w, f);
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);

@@ -286,6 +286,43 @@ TEST(Command, FilesTheProcessorCannotRewriteAreReadWithoutItsResults) {
 namespace quorvik {
 namespace {
 
+// The follow-up: the selection's controls by name, an inventory, the report's
+// three parts and the three text files of the export.
+TEST(Command, InventorySelectionAndTextExports) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0303_MaxiXplorer_0324_20220424.hpr");
+  std::ofstream(s.path / "a.inv", std::ios::binary) << "120 1 \nTall\nGran~120 3 1 2~652 1 1 2 1~653 1 150 230 300~";
+  std::ofstream(s.path / "bad.inv", std::ios::binary) << "120 1 \nTall~120 3 1~652 1 3~653 1 150~";
+  auto json = s.path / "report.json";
+  auto out = s.path / "out";
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", json.string(), "--export", out.string(), "--set",
+                                    "rbKranvinkel=true", "--set", "edKranvinkel=20", "--inventory",
+                                    (s.path / "a.inv").string(), file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  rapidjson::Document doc;
+  std::string text = testing::slurp(json);
+  ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError()) << text;
+  EXPECT_TRUE(doc["functions"]["medelvolArr"]["built"].GetBool());
+  EXPECT_EQ(doc["functions"]["medelvolArr"]["inUse"].Size(), 21u);
+  EXPECT_EQ(doc["inventory"]["trees"].GetInt(), 3);
+  EXPECT_EQ(doc["selection"]["blocks"]["after"][0]["stems"].GetDouble(), 3);
+  EXPECT_LT(doc["selection"]["selected"].GetInt(), doc["stems"]["accepted"].GetInt());
+  const std::string caption = doc["object"]["caption"].GetString();
+  for (const std::string& name : {caption + ".txt", caption + "_inv.txt", caption + "_logs.txt"})
+    EXPECT_TRUE(fs::exists(out / name)) << name;
+  EXPECT_EQ(testing::slurp(out / (caption + "_inv.txt")).substr(0, 9), "Trädslag");
+
+  // A bad inventory file: its name and variable on standard error, exit 1, nothing imported.
+  r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", json.string(), "--inventory",
+                               (s.path / "bad.inv").string(), (s.path / (fs::path(file).stem().string() + "_Kestrom.hpr")).string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.inv"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("652/1"), std::string::npos) << r.err;
+  text = testing::slurp(json);
+  ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError());
+  EXPECT_EQ(doc["inventory"]["trees"].GetInt(), 0);
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;

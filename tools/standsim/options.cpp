@@ -56,6 +56,8 @@ the harvester
   --spot-min M --spot-max M  distance between working spots (default 8 and 15)
   --reach M              crane reach (default 10)
   --grade F              share of basal area removed, roads included (default 0.30)
+  --grade template       each sub-stand thinned down to the basal area of the
+                         thinning template's line at its dominant height
   --quotient F           thinning quotient between the strip roads: quadratic
                          mean diameter of the trees taken there over that of
                          the trees within reach before (default 0.8)
@@ -73,6 +75,9 @@ faults, each counted in truth.json
   --dbh-errors N         DBH registered too large (smaller ReferenceDiameter)
   --zero-boom F          share of stems with boom angle 0
   --washed               add a file whose CreationDate is "vasket"
+  --inventory            also write a calliper inventory of the trees left
+                         standing per object (inventory_KEY.inv, classic
+                         variable file; its truth in truth.json)
 
 the machine and its files
   --machine NAME         )" + names + R"( (default komatsu)
@@ -204,7 +209,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       {"--spot-min", real(&o.spotMin)},
       {"--spot-max", real(&o.spotMax)},
       {"--reach", real(&o.craneReach)},
-      {"--grade", real(&o.grade)},
+      {"--grade",
+       [&](const std::string& v) {
+         o.gradeTemplate = v == "template";
+         return o.gradeTemplate || real(&o.grade)(v);
+       }},
       {"--quotient", real(&o.quotient)},
       {"--gps-sigma", real(&o.gpsSigma)},
       {"--bearing-sigma", real(&o.bearingSigma)},
@@ -248,6 +257,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   std::map<std::string, bool*> flags = {
       {"--overwrite", &cl.overwrite}, {"--quiet", &cl.quiet}, {"--help", &cl.help},
       {"--aggregate", &o.aggregate},  {"--washed", &o.washed},
+      {"--inventory", &o.inventory},
   };
 
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -45,6 +45,7 @@ struct SimOptions {
   double spotMax = 15;
   double craneReach = 10;      // m
   double grade = 0.30;         // share of basal area removed, strip roads included
+  bool gradeTemplate = false;  // instead: each sub-stand thinned to its template line's basal area
   double quotient = 0.8;       // between the roads: quadratic mean diameter taken / within reach before
   double gpsSigma = 1.5;       // m, per axis
   double bearingSigma = 3.0;   // degrees, recorded machine bearing
@@ -60,6 +61,9 @@ struct SimOptions {
   int dbhErrors = 0;           // DBH registered too large (ReferenceDiameter smaller)
   double zeroBoomShare = 0;    // share of stems with boom angle 0
   bool washed = false;         // add a file whose CreationDate is "vasket"
+
+  // After the thinning: a calliper inventory of the trees left standing.
+  bool inventory = false;
 
   // The machine and its files.
   std::string machine = "komatsu";

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "hprwriter.h"
+#include "inventory.h"
 #include "priwriter.h"
 #include "truth.h"
 
@@ -24,7 +25,7 @@ bool writeFile(const std::filesystem::path& path, const std::string& text, std::
 }
 
 bool ownsName(const std::filesystem::path& p) {
-  return p.extension() == ".hpr" || p.extension() == ".pri" || p.filename() == "truth.json";
+  return p.extension() == ".hpr" || p.extension() == ".pri" || p.extension() == ".inv" || p.filename() == "truth.json";
 }
 
 // Whether a file is written as a classic pri file.
@@ -88,6 +89,12 @@ std::vector<std::string> writeOutput(const SimResult& r, const std::filesystem::
     }
     written.push_back(f.name);
   }
+  if (r.options.inventory)
+    for (const auto& obj : r.objects) {
+      const std::string name = inventoryFileName(obj);
+      if (!writeFile(dir / name, inventoryText(obj), error)) return {};
+      written.push_back(name);
+    }
   if (!writeFile(dir / "truth.json", truthJson(r), error)) return {};
   written.push_back("truth.json");
   return written;

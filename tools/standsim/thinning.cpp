@@ -1,6 +1,8 @@
 #include "thinning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace standsim {
 
@@ -44,6 +46,36 @@ double solveOffset(const std::vector<DiameterClass>& classes, SelectionRule r, d
 
 }  // namespace
 
+double templateBasalArea(const ObjectModel& obj, std::size_t stand) {
+  double pine = 0, spruce = 0, all = 0;
+  for (const auto& t : obj.trees) {
+    if (t.stand != stand) continue;
+    const double g = t.dbh * t.dbh;
+    all += g;
+    if (t.species == 0 || t.species == 3) pine += g;
+    if (t.species == 1) spruce += g;
+  }
+  if (!(all > 0)) return 0;
+  const double H = obj.stands[stand].spec.dominantHeight;
+  const double c = std::round(100 * pine / all), g = std::round(100 * spruce / all), b = 100 - c - g;
+  double line = 0.7955 * H + 4.60431;
+  if (b > 50)
+    line -= b / 100 * 2.5;
+  else if (c < g || (c > g && H < 17))
+    line = 1.095 * H + 0.93604;
+  return line;
+}
+
+double standGrade(const ObjectModel& obj, std::size_t stand, const SimOptions& o) {
+  if (!o.gradeTemplate) return o.grade;
+  double g = 0;
+  for (const auto& t : obj.trees)
+    if (t.stand == stand) g += std::numbers::pi / 4 * t.dbh * t.dbh / 1e6;
+  const double area = obj.stands[stand].areaHa;
+  if (!(g > 0) || !(area > 0)) return 0;
+  return std::clamp(1 - templateBasalArea(obj, stand) / (g / area), 0.0, 0.9);
+}
+
 std::vector<SelectionRule> solveSelection(const ObjectModel& obj, const SimOptions& o) {
   const std::size_t n = obj.stands.size();
   std::vector<double> nBefore(n), gBefore(n), nRoad(n), gRoad(n);
@@ -75,7 +107,7 @@ std::vector<SelectionRule> solveSelection(const ObjectModel& obj, const SimOptio
       continue;
     }
     r.dq = std::sqrt(gBefore[s] / nBefore[s]);
-    const double gWanted = o.grade * gBefore[s] - gRoad[s];
+    const double gWanted = standGrade(obj, s, o) * gBefore[s] - gRoad[s];
     double gReachable = 0;
     for (const auto& c : cl) gReachable += c.g;
     if (gWanted <= 0) {

@@ -22,6 +22,15 @@ struct SelectionRule {
   double probability(double dbh) const;
 };
 
+// The remaining basal area (m2/ha) the thinning template's line gives a
+// sub-stand at its dominant height: the pine line 0.7955 H + 4.60431, the
+// spruce line 1.095 H + 0.93604 where spruce outweighs pine (or pine leads
+// below 17 m), lowered by 2.5 x the broadleaf share in a broadleaf stand.
+// Species shares by basal area of the sub-stand's trees.
+double templateBasalArea(const ObjectModel& obj, std::size_t stand);
+// The share of basal area a sub-stand loses: the fixed grade, or down to the template line.
+double standGrade(const ObjectModel& obj, std::size_t stand, const SimOptions& o);
+
 // One rule per sub-stand, chosen so that the expected grade and quotient
 // meet the targets as closely as the reachable trees allow.
 std::vector<SelectionRule> solveSelection(const ObjectModel& obj, const SimOptions& o);

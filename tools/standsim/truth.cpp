@@ -7,7 +7,10 @@
 #include <numbers>
 
 #include "common/numtext.h"
+#include "inventory.h"
 #include "operation.h"
+#include "stem.h"
+#include "thinning.h"
 #include "roads.h"
 
 namespace standsim {
@@ -345,6 +348,68 @@ std::string truthJson(const SimResult& r) {
     w.EndObject();
   }
   w.EndArray();
+  if (o.inventory) {
+    // The calliper inventory of the trees left standing: what its file says
+    // (whole-millimetre diameters, basal area pi/4 d^2 summed in file order),
+    // and the trees' true heights and bucked volumes.
+    w.Key("inventory");
+    w.StartArray();
+    for (const auto& obj : r.objects) {
+      struct Sums {
+        int stems = 0;
+        double basal = 0, dbhBasal = 0, heightBasal = 0, m3sub = 0;
+      };
+      std::vector<Sums> bySpecies(inventorySpecies().size() + 1);  // 0 all
+      for (const Tree* t : inventoriedTrees(obj)) {
+        const int d = calliperDbh(*t);
+        const double ba = std::numbers::pi / 4 * static_cast<double>(d) * d / 1000000.0;
+        const double v = sumM3sub(buck(*t));
+        for (std::size_t k : {std::size_t{0}, static_cast<std::size_t>(t->species) + 1}) {
+          auto& x = bySpecies[k];
+          x.stems += 1, x.basal += ba, x.dbhBasal += d * ba, x.heightBasal += t->height * ba, x.m3sub += v;
+        }
+      }
+      w.StartObject();
+      w.Key("object");
+      w.Int(obj.key);
+      w.Key("file");
+      w.String(inventoryFileName(obj).c_str());
+      w.Key("species");  // index 0 all trees, then 1 pine .. 5 other broadleaf
+      w.StartArray();
+      for (std::size_t k = 0; k < bySpecies.size(); ++k) {
+        const auto& x = bySpecies[k];
+        w.StartObject();
+        if (k > 0) {
+          w.Key("code");
+          w.Int(inventorySpecies()[k - 1].code);
+          w.Key("name");
+          w.String(inventorySpecies()[k - 1].name.c_str());
+        }
+        w.Key("stems");
+        w.Int(x.stems);
+        w.Key("basal_area_m2");
+        w.Double(x.basal);
+        w.Key("dgv_mm");
+        w.Double(x.basal > 0 ? x.dbhBasal / x.basal : 0.0);
+        w.Key("hgv_m");
+        w.Double(x.basal > 0 ? x.heightBasal / x.basal : 0.0);
+        w.Key("m3sub");
+        w.Double(x.m3sub);
+        w.EndObject();
+      }
+      w.EndArray();
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  if (o.gradeTemplate) {
+    // The template line each sub-stand was thinned to, m2/ha.
+    w.Key("template_basal_area_ha");
+    w.StartArray();
+    for (const auto& obj : r.objects)
+      for (std::size_t si = 0; si < obj.stands.size(); ++si) w.Double(rounded(templateBasalArea(obj, si), 3));
+    w.EndArray();
+  }
   w.EndObject();
   return std::string(buf.GetString(), buf.GetSize());
 }

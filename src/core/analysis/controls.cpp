@@ -38,6 +38,29 @@ Setter intSetter(int TChildControls::*field) {
   return [field](TChildControls& c, std::string_view v) { return parseBool(v, c.*field); };
 }
 
+// One of the five selection rules: checking it clears the other four.
+Setter selectionRule(bool TSelectionControls::*field) {
+  return [field](TChildControls& c, std::string_view v) {
+    bool on = false;
+    if (!parseBool(v, on)) return false;
+    auto& s = c.selection;
+    if (on) s.rbAllaTrad = s.rbKranvinkel = s.rbBioflagga = s.rbKranOchBio = s.rbKranEllerBio = false;
+    s.*field = on;
+    return true;
+  };
+}
+
+// One of a radio pair: the other gets the opposite state.
+Setter selectionPair(bool TSelectionControls::*field, bool TSelectionControls::*other) {
+  return [field, other](TChildControls& c, std::string_view v) {
+    bool on = false;
+    if (!parseBool(v, on)) return false;
+    c.selection.*field = on;
+    c.selection.*other = !on;
+    return true;
+  };
+}
+
 const std::map<std::string, Setter, std::less<>>& setters() {
   static const std::map<std::string, Setter, std::less<>> table = {
       {"edKvadratstorlek", textSetter(&TChildControls::edKvadratstorlek)},
@@ -202,6 +225,42 @@ const std::map<std::string, Setter, std::less<>>& setters() {
       {"CBStamantalFunktion", boolSetter(&TChildControls::CBStamantalFunktion)},
       {"CBHansynTabell", boolSetter(&TChildControls::CBHansynTabell)},
       {"CBHansynTabellHa", boolSetter(&TChildControls::CBHansynTabellHa)},
+      // ==== harvested-tree selection and summaries ====
+      // The five selection rules are one radio group.
+      {"rbAllaTrad", selectionRule(&TSelectionControls::rbAllaTrad)},
+      {"rbKranvinkel", selectionRule(&TSelectionControls::rbKranvinkel)},
+      {"rbBioflagga", selectionRule(&TSelectionControls::rbBioflagga)},
+      {"rbKranOchBio", selectionRule(&TSelectionControls::rbKranOchBio)},
+      {"rbKranEllerBio", selectionRule(&TSelectionControls::rbKranEllerBio)},
+      // The crane-angle limit: up to two digits, or nothing (30 then applies).
+      {"edKranvinkel",
+       [](TChildControls& c, std::string_view v) {
+         if (v.size() > 2 || (!v.empty() && !parseInt(v))) return false;
+         c.selection.edKranvinkel = std::string(v);
+         return true;
+       }},
+      {"radiogrpKranVinkelTyp",
+       [](TChildControls& c, std::string_view v) {
+         auto i = parseInt(v);
+         if (!i || *i < 0 || *i > 1) return false;
+         c.selection.radiogrpKranVinkelTyp = static_cast<int>(*i);
+         return true;
+       }},
+      // Two radio pairs of the comparison table.
+      {"RbEnligtUrval", selectionPair(&TSelectionControls::RbEnligtUrval, &TSelectionControls::RbAterstoden)},
+      {"RbAterstoden", selectionPair(&TSelectionControls::RbAterstoden, &TSelectionControls::RbEnligtUrval)},
+      {"RbForeAvverkn", selectionPair(&TSelectionControls::RbForeAvverkn, &TSelectionControls::RbAllaAvverkade)},
+      {"RbAllaAvverkade", selectionPair(&TSelectionControls::RbAllaAvverkade, &TSelectionControls::RbForeAvverkn)},
+      {"CbPerHektar",
+       [](TChildControls& c, std::string_view v) { return parseBool(v, c.selection.CbPerHektar); }},
+      {"CbAnvBerAreal",
+       [](TChildControls& c, std::string_view v) { return parseBool(v, c.selection.CbAnvBerAreal); }},
+      {"lblEdErsBerAreal",
+       [](TChildControls& c, std::string_view v) {
+         if (!trim(v).empty() && !parseDouble(v)) return false;
+         c.selection.lblEdErsBerAreal = std::string(v);
+         return true;
+       }},
   };
   return table;
 }

@@ -5,7 +5,29 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/selection/selection.h"
+
 namespace quorvik {
+
+// The check boxes of the stem file's tab.
+struct TStemTextColumns {
+  bool cbInklTrsl = true;
+  bool cbInklDbh = true;
+  bool CBInklTid = true;
+  bool CbInklKoord = true;
+  bool cbInklBio = false;
+  bool cbInklKranv = true;
+  bool CbInklKranvKap = true;
+  bool CBInklMaskinRiktn = true;
+};
+
+// The check boxes of the inventory file's tab.
+struct TInventoryTextColumns {
+  bool CbInklTrslInv = true;
+  bool CbInklDbhInv = true;
+  bool CbInklVolInv = true;
+  bool CbInklHojdInv = true;
+};
 
 struct TChildControls {
   std::string edKvadratstorlek = "13";  // grid square side, m
@@ -104,6 +126,9 @@ struct TChildControls {
   bool CBStamantalFunktion = false;  // stem count and mean stem by function (remaining stand)
   bool CBHansynTabell = false;       // the table shows the retention objects instead
   bool CBHansynTabellHa = true;      // ... per hectare of the harvested area
+  // ==== harvested-tree selection and summaries ====
+  // Set by their own names (rbAllaTrad, edKranvinkel, RbEnligtUrval, ...).
+  TSelectionControls selection;
 
   // Sets one control from its text; false when the name is unknown or the
   // value does not fit the control (the message says which).

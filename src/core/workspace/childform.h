@@ -15,6 +15,9 @@
 #include "analysis/area/areagrid.h"
 #include "analysis/calcareas/calcareas.h"
 #include "analysis/controls.h"
+#include "analysis/functions/classfunctions.h"
+#include "analysis/inventory/inventorytables.h"
+#include "analysis/selection/selection.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
 #include "layers/series.h"
@@ -461,6 +464,23 @@ class TChildForm {
   void writePrjFile(const std::filesystem::path& basePath) const;
   bool Label35Visible = false;  // the export tab's "Klar!" label
 
+  // ==== text exports (textexportcommand.cpp) ====
+  // The three "Exportera" buttons of the text-file tabs: the stem file
+  // (hprPath + lblEdHprName + ".txt"), the inventory file (invPath +
+  // LblEdInvTextName + ".txt") and the log file (hprPath +
+  // LblEdStockDataTextName + ".txt"). `folder` replaces the default folder
+  // (the command line's export folder). An empty name edit becomes "test".
+  // Returns the path written, or an empty path after showing the failure.
+  std::filesystem::path btnExporteraHprClick(const std::filesystem::path& folder = {});
+  std::filesystem::path BtnExporteraInvClick(const std::filesystem::path& folder = {});
+  std::filesystem::path BtnExporteraStockDataClick(const std::filesystem::path& folder = {});
+  TStemTextColumns stemTextColumns;
+  TInventoryTextColumns inventoryTextColumns;
+  std::string LblEdInvTextName = "test";
+  std::string LblEdStockDataTextName = "test";
+  // The tabs' "Klar!" labels.
+  bool Label17Visible = false, Label22Visible = false, Label49Visible = false;
+
   // ==== key figures (presentcalcarea.cpp) ====
   // Shows calculation area q of cluster r in the key-figure panel; the
   // summary cluster (the last entry of clusters) with q = 0 shows all
@@ -493,6 +513,56 @@ class TChildForm {
   bool CBHansynTabellHaVisible = false;
   bool LblLegendHansynVisible = false;
   bool CBTrslAndelVisible = true;
+
+  // ==== class functions, harvested-tree selection, inventory (followup.cpp) ====
+  // The selection pass (the five selection buttons, radiogrpKranVinkelTyp,
+  // the presentation's stage); ends with the comparison table.
+  void UrvalAvverkade();
+  // The comparison table (the four summary buttons, CbPerHektar).
+  void UpdateSammanstallning();
+  void RbEnligtUrvalClick() { UpdateSammanstallning(); }
+  // Enter in edKranvinkel with its text: an empty edit gets "30"; the pass
+  // runs unless all trees or fuel adaptation is chosen.
+  void edKranvinkelKeyPress(const std::string& text);
+  // The calculated-area check box (controls.selection.CbAnvBerAreal holds its new state).
+  void CbAnvBerArealClick();
+  // Enter in the replacement area with its text.
+  void lblEdErsBerArealKeyPress(const std::string& text);
+  // The volume unit chosen in ComboVolEnhet: rebuilds the functions, reruns
+  // the selection, the inventory tables and the comparison table.
+  void ComboVolEnhetChange(const std::string& text);
+  // The class functions' display; the volume function also reapplies the
+  // functions to the inventory trees.
+  void ShowVolumeFunction();
+  void ShowHeightFunction();
+  // The drag on a function chart (chart "chartVolymFunk" or "ChartHojdFunk"):
+  // mouse down on point `pointIndex` of the chart's point series (-1
+  // elsewhere), mouse up at value y in axis units.
+  void chartVolymFunkMouseDown(const std::string& chart, int pointIndex);
+  void chartVolymFunkMouseUp(const std::string& chart, double y);
+  // The two "Återställ" buttons.
+  void btnAterstallVolymerClick();
+  void BtnAterstallHojderClick();
+  // Volumes and heights of the inventory trees and the two inventory tables.
+  void UpdateInventoryTables();
+  // The inventory import with the files chosen in the dialog (an empty list:
+  // the dialog was cancelled). A file that cannot be imported is reported
+  // naming it and the variable; nothing of it is imported.
+  void btnImportInvClick(const std::vector<std::filesystem::path>& files);
+  // Another class picked for row `row` of the species matching list.
+  void vleTrslMatchnSetEditText(std::size_t row, const std::string& className);
+  // The first click into the matching list turns its group box white.
+  void vleTrslMatchnClick() { inventory.gbTrslMatchnInstColour = {255, 255, 255}; }
+  // The grids' pop-up menu: "Kopiera tabell" and "Kopiera markering" on the
+  // grid the menu was opened on (nullptr: another control, nothing happens);
+  // the text the clipboard gets.
+  static std::string miKopieraTabellClick(const TTextGrid* grid);
+  static std::string MiKopieraMarkeringClick(const TTextGrid* grid, std::size_t left, std::size_t top,
+                                             std::size_t right, std::size_t bottom);
+
+  TFunctionsState functions;  // medelvolArr, medelhojdArr, sgVolymAvverkade
+  TSelectionState selection;  // SgUrvalAvverkade, sgSammanstallning
+  TInventoryState inventory;  // invTrslArr, invTradArr, the inventory tables
 
   // Every message shown during the opening and the presentation, in order.
   std::vector<std::string> messages;
@@ -531,7 +601,6 @@ class TChildForm {
   void RitaStickvagar();
   TStripRoadInputs stripRoadInputs();
   void ZeroAreaSwitch();
-  void UrvalAvverkade();
   void SettingsUI1();
   void SettingsUI2();
 

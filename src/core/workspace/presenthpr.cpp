@@ -71,9 +71,6 @@ void TChildForm::PresentHpr() {
   }
 }
 
-// Stages not built yet.
-void TChildForm::UrvalAvverkade() {}
-
 void TChildForm::SettingsUI1() {
   // The calculation areas, thinning grade, site index and prognosis need the
   // stem-correction results.

@@ -1,0 +1,220 @@
+// The harvested-tree selection and the comparison table of the follow-up tab.
+#include <gtest/gtest.h>
+
+#include "analysis/selection/selection.h"
+#include "workspace_fixture.h"
+
+namespace quorvik {
+namespace {
+
+TypeDefs::TStem stem(int dbh, int craneAngle, int bioAdapt = 0, double m3sub = 0.1, int trslFS = 1,
+                     int lastCut = 0) {
+  TypeDefs::TStem s;
+  s.dbh = dbh;
+  s.stemCoord.craneAngle = craneAngle;
+  s.stemCoord.craneAngleLastLog = lastCut;
+  s.bioAdapt = bioAdapt;
+  s.m3sub = m3sub;
+  s.m3sk = m3sub * 1.2;
+  s.trslFS = static_cast<std::uint8_t>(trslFS);
+  s.tradhojd = 1500;
+  return s;
+}
+
+TSelectionControls rule(const char* name, const char* limit = "30") {
+  TChildControls c;
+  std::string msg;
+  EXPECT_TRUE(c.set(name, "true", msg)) << msg;
+  EXPECT_TRUE(c.set("edKranvinkel", limit, msg)) << msg;
+  return c.selection;
+}
+
+TEST(Selection, ValueByRule) {
+  const struct {
+    const char* rule;
+    int bio, angle, value;
+  } cases[] = {
+      {"rbAllaTrad", 0, 90, 1},     {"rbAllaTrad", 2, 90, 3},      {"rbBioflagga", 0, 0, 0},
+      {"rbBioflagga", 3, 90, 3},    {"rbKranvinkel", 0, 30, 1},    {"rbKranvinkel", 0, -30, 1},
+      {"rbKranvinkel", 1, 31, 0},   {"rbKranvinkel", 2, -10, 3},   {"rbKranOchBio", 0, -10, 0},
+      {"rbKranOchBio", 2, -10, 2},  {"rbKranOchBio", 2, 60, 0},    {"rbKranEllerBio", 0, 60, 0},
+      {"rbKranEllerBio", 2, 60, 2}, {"rbKranEllerBio", 0, 10, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(selectionValue(rule(c.rule), c.bio, c.angle), c.value) << c.rule << " bio " << c.bio << " a " << c.angle;
+}
+
+struct SelectionFixture : ::testing::Test {
+  testing::WorkspaceFixture fx;
+  std::unique_ptr<TChildForm> w = fx.workspace();
+  void SetUp() override {
+    setLanguageCode(langSwedish);
+    w->volEnhetStr = "(m3fub)";
+  }
+  void TearDown() override { setLanguageCode(langSwedish); }
+};
+
+TEST_F(SelectionFixture, CraneAngleAboveHalfCircleIsNegative) {
+  // 350 degrees is -10: inside ±30. 200 is -160: outside.
+  w->stems = {stem(100, 350, 0), stem(100, 350, 2), stem(100, 200, 0, 0.1, 1, 200), stem(100, 0, 0, 0.1, 1, 340)};
+  std::string msg;
+  w->controls.set("rbKranOchBio", "true", msg);
+  w->UrvalAvverkade();
+  EXPECT_EQ(w->stems[0].passed, 0);
+  EXPECT_EQ(w->stems[1].passed, 2);
+  w->controls.set("rbKranvinkel", "true", msg);
+  w->UrvalAvverkade();
+  EXPECT_EQ(w->stems[0].passed, 1);
+  EXPECT_EQ(w->stems[2].passed, 0);
+  // The angle at the last cut.
+  w->stems[3].stemCoord.craneAngle = 90;
+  w->controls.set("radiogrpKranVinkelTyp", "1", msg);
+  w->UrvalAvverkade();
+  EXPECT_EQ(w->stems[3].passed, 1);
+  const auto& chart = w->series["serUrvalAvverkade"].items;
+  ASSERT_EQ(chart.size(), 4u);
+  EXPECT_DOUBLE_EQ(chart[3].y, -20);
+  EXPECT_EQ(chart[2].colour, colours::silver);
+  EXPECT_EQ(chart[3].colour, colours::blue);
+  const auto& limits = w->series["serKranvinkelGranser"].items;
+  ASSERT_EQ(limits.size(), 2u);
+  EXPECT_DOUBLE_EQ(limits[0].y, 30);
+  EXPECT_DOUBLE_EQ(limits[1].y2, -30);
+  EXPECT_DOUBLE_EQ(limits[0].x2, 4);
+}
+
+TEST_F(SelectionFixture, ClassRowsTotalsAndFunctionsBuiltOnce) {
+  w->stems = {stem(35, 0, 0, 0.02), stem(405, 90, 2, 1.5), stem(405, 10, 3, 1.7), stem(210, 100, 0, 0.5)};
+  std::string msg;
+  w->UrvalAvverkade();  // all trees
+  const auto& vg = w->functions.sgVolymAvverkade;
+  EXPECT_EQ(vg.at(0, 0), "DBH-klass");
+  EXPECT_EQ(vg.at(0, 2), "0-");
+  EXPECT_EQ(vg.at(0, 21), "400-");
+  EXPECT_EQ(vg.at(1, 0), "Volym (m3fub)");
+  EXPECT_EQ(vg.at(2, 1), "4");   // all stems
+  EXPECT_EQ(vg.at(2, 2), "1");   // class 1
+  EXPECT_EQ(vg.at(2, 21), "2");  // class 20
+  EXPECT_EQ(vg.at(1, 21), "3.2");
+  EXPECT_EQ(vg.at(2, 3), "");    // empty classes stay blank
+  EXPECT_EQ(w->stems[1].passed, 3);
+  EXPECT_EQ(w->stems[0].passed, 1);
+  EXPECT_TRUE(w->functions.medelvolArr.built);
+  EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[1][20], 1.6);
+  const auto& ug = w->selection.SgUrvalAvverkade;
+  EXPECT_EQ(ug.at(0, 1), "Urval");
+  EXPECT_EQ(ug.at(1, 1), "4");
+  EXPECT_EQ(ug.at(2, 1), "100%");
+  EXPECT_EQ(ug.at(4, 1), "100%");
+
+  // A narrower selection leaves the functions as built.
+  w->controls.set("rbKranvinkel", "true", msg);
+  w->UrvalAvverkade();
+  EXPECT_EQ(ug.at(1, 1), "2");
+  EXPECT_EQ(ug.at(2, 1), "50%");  // one of the two fuel-adapted stems
+  EXPECT_EQ(ug.at(3, 1), "1.7");
+  EXPECT_EQ(ug.at(4, 1), "46%");  // 1.72 of 3.72
+  EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[1][20], 1.6);
+
+  // A new volume unit rebuilds them from the current selection, over bark.
+  w->ComboVolEnhetChange("m3sk");
+  EXPECT_EQ(w->volEnhetStr, "(m3sk)");
+  EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[1][20], 2.04);
+  EXPECT_EQ(w->functions.sgVolymAvverkade.at(4, 0), "Medelvolym (m3sk)");
+}
+
+TEST_F(SelectionFixture, ComparisonWithoutInventory) {
+  w->stems = {stem(200, 0, 0, 0.3, 1), stem(200, 90, 0, 0.3, 2)};
+  w->totAreal = 2.5;
+  w->UrvalAvverkade();
+  const auto& g = w->selection.sgSammanstallning;
+  EXPECT_EQ(g.at(5, 0), "Stamantal före ");
+  EXPECT_EQ(g.at(5, 1), "0");  // before: zeros without an inventory
+  EXPECT_EQ(g.at(2, 1), "");   // no removal share
+  EXPECT_EQ(g.at(3, 1), "");   // no quotient
+  EXPECT_EQ(g.at(1, 0), "");   // no area row unless per hectare
+  EXPECT_EQ(g.at(6, 1), "2");
+  EXPECT_EQ(g.at(6, 2), "1");
+  EXPECT_EQ(g.at(13, 1), "");  // no mean stem for an empty block
+  EXPECT_EQ(g.at(14, 1), "0.3");
+  EXPECT_EQ(g.at(22, 1), "200");
+  EXPECT_EQ(g.at(26, 1), "200");
+  EXPECT_EQ(g.at(30, 1), "15.0");
+}
+
+TEST_F(SelectionFixture, PerHectareAndReplacementArea) {
+  for (int i = 0; i < 1000; ++i) w->stems.push_back(stem(100, i % 2 ? 0 : 90));
+  w->totAreal = 2.5;
+  std::string msg;
+  w->controls.set("CbPerHektar", "true", msg);
+  w->controls.set("RbAllaAvverkade", "true", msg);
+  w->UrvalAvverkade();
+  auto& g = w->selection.sgSammanstallning;
+  EXPECT_EQ(g.at(1, 0), "Areal (ha)");
+  EXPECT_EQ(g.at(1, 1), "2.5");
+  EXPECT_EQ(g.at(5, 0), "Stamantal uttag ");
+  EXPECT_EQ(g.at(5, 1), "400");
+  // The remaining harvest of a crane-angle pick.
+  w->controls.set("rbKranvinkel", "true", msg);
+  w->controls.set("RbAterstoden", "true", msg);
+  w->UrvalAvverkade();
+  EXPECT_EQ(g.at(6, 0), "Stamantal rest enl hpr ");
+  EXPECT_EQ(g.at(6, 1), "200");
+
+  // The replacement area: Enter with a comma; a bad value gives the area back.
+  w->controls.selection.CbAnvBerAreal = false;
+  w->CbAnvBerArealClick();
+  EXPECT_TRUE(w->selection.lblEdErsBerArealEnabled);
+  EXPECT_EQ(w->controls.selection.lblEdErsBerAreal, "2.5");
+  w->lblEdErsBerArealKeyPress("5,0");
+  EXPECT_EQ(g.at(5, 1), "200");
+  w->lblEdErsBerArealKeyPress("x");
+  EXPECT_EQ(w->controls.selection.lblEdErsBerAreal, "2.5");
+  // A value that does not parse leaves the table as it was.
+  w->controls.selection.lblEdErsBerAreal = "abc";
+  g.set(5, 1, "kept");
+  w->UpdateSammanstallning();
+  EXPECT_EQ(g.at(5, 1), "kept");
+}
+
+TEST_F(SelectionFixture, InventoryGivesBeforeShareAndQuotient) {
+  w->stems = {stem(200, 0, 0, 0.3, 1), stem(200, 0, 0, 0.3, 1)};
+  w->UrvalAvverkade();
+  w->inventory.invTrslArr = {{"Tall", 1}, {"Gran", 2}};
+  w->inventory.invTradArr = {{0, 200, 0.3, 15}, {0, 200, 0.3, 15}, {1, 100, 0.1, 10}};
+  w->UpdateSammanstallning();
+  const auto& g = w->selection.sgSammanstallning;
+  EXPECT_EQ(g.at(5, 1), "5");   // before = harvest + after
+  EXPECT_EQ(g.at(7, 1), "3");   // after
+  EXPECT_EQ(g.at(7, 3), "1");   // spruce after
+  EXPECT_EQ(g.at(2, 2), "50");  // pine: half the basal area taken
+  EXPECT_EQ(g.at(3, 2), "1");   // pine: DGV 200 / 200
+  EXPECT_EQ(g.at(3, 3), "");    // spruce: nothing harvested
+  EXPECT_EQ(g.at(27, 3), "100");
+  EXPECT_EQ(g.at(31, 3), "10.0");
+}
+
+TEST(SelectionControls, SetByName) {
+  const struct {
+    const char* name;
+    const char* value;
+    bool ok;
+  } cases[] = {{"edKranvinkel", "45", true},       {"edKranvinkel", "", true},      {"edKranvinkel", "123", false},
+               {"edKranvinkel", "ab", false},      {"radiogrpKranVinkelTyp", "2", false},
+               {"lblEdErsBerAreal", "3,5", true},  {"lblEdErsBerAreal", "x", false}, {"CbPerHektar", "yes", false}};
+  for (const auto& c : cases) {
+    TChildControls ctl;
+    std::string msg;
+    EXPECT_EQ(ctl.set(c.name, c.value, msg), c.ok) << c.name << "=" << c.value;
+  }
+  TChildControls ctl;
+  std::string msg;
+  ctl.set("rbKranEllerBio", "true", msg);
+  EXPECT_FALSE(ctl.selection.rbAllaTrad);
+  EXPECT_TRUE(ctl.selection.rbKranEllerBio);
+  ctl.set("rbAllaTrad", "true", msg);
+  EXPECT_FALSE(ctl.selection.rbKranEllerBio);
+}
+
+}  // namespace
+}  // namespace quorvik

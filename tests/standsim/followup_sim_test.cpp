@@ -1,0 +1,184 @@
+// The follow-up on simulated thinnings: the inventory of the standing trees
+// against the simulated remaining stand, the crane-angle selection against
+// the simulated strip road trees, and the prognosis of stands thinned to
+// their template line (or much harder) against the simulated stand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+#include "opened.h"
+
+namespace standsim::test {
+namespace {
+
+TEST(SimulatedFollowUp, InventoryAfterColumnMatchesTheStandingTrees) {
+  SimOptions o = smallRun(7, 1500);
+  o.inventory = true;
+  TempDir dir("inventory");
+  Opened op;
+  openSimulated(o, dir, &op);
+  auto& w = *op.w;
+  const auto& truth = op.written.truth;
+  ASSERT_TRUE(truth.HasMember("inventory"));
+  const auto& inv = truth["inventory"][0];
+  w.btnImportInvClick({dir.path() / inv["file"].GetString()});
+  ASSERT_TRUE(w.messages.empty()) << w.messages.front();
+  // Species names of the file (ISO 8859-1) matched to the classes.
+  ASSERT_EQ(w.inventory.invTrslArr.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(w.inventory.invTrslArr[i].trslNamn, inv["species"][static_cast<rapidjson::SizeType>(i + 1)]["name"].GetString());
+    EXPECT_EQ(w.inventory.invTrslArr[i].fsSpIndex, i + 1);
+  }
+  const auto& after = w.selection.tableSums[2];  // the "after" block, by species slot
+  for (rapidjson::SizeType k = 0; k <= 5; ++k) {
+    const auto& t = inv["species"][k];
+    const auto& a = after[k];
+    SCOPED_TRACE("species slot " + std::to_string(k));
+    // From the inventory alone: exact.
+    EXPECT_EQ(a[0], t["stems"].GetInt());
+    EXPECT_DOUBLE_EQ(a[2], t["basal_area_m2"].GetDouble());
+    if (a[2] > 0) {
+      EXPECT_NEAR(a[4] / a[2], t["dgv_mm"].GetDouble(), 1e-9);
+    }
+    // From the class functions of the harvested stems: within a few percent
+    // for the species with many trees.
+    if (t["stems"].GetInt() >= 150) {
+      EXPECT_NEAR(a[1] / t["m3sub"].GetDouble(), 1.0, 0.06);
+      EXPECT_NEAR(a[5] / a[2] / t["hgv_m"].GetDouble(), 1.0, 0.06);
+    }
+    std::printf("slot %u: %g stems, volume %.2f vs %.2f m3, HGV %.2f vs %.2f m\n", k, a[0], a[1],
+                t["m3sub"].GetDouble(), a[2] > 0 ? a[5] / a[2] : 0.0, t["hgv_m"].GetDouble());
+  }
+  // The table shows the same.
+  EXPECT_EQ(w.selection.sgSammanstallning.at(7, 1), std::to_string(inv["species"][0]["stems"].GetInt()));
+}
+
+TEST(SimulatedFollowUp, CraneAngleSelectionFindsTheStripRoadTrees) {
+  SimOptions o = smallRun(8, 2000);
+  TempDir dir("selection");
+  Opened op;
+  openSimulated(o, dir, &op, false);
+  auto& w = *op.w;
+  std::string msg;
+  ASSERT_TRUE(w.controls.set("rbKranvinkel", "true", msg));
+  w.UrvalAvverkade();
+  std::map<std::int64_t, bool> inRoad;
+  for (const auto& s : op.written.truth["stems"].GetArray()) inRoad[s["key"].GetInt64()] = s["in_road"].GetBool();
+  int roadTrees = 0, found = 0, between = 0, selected = 0;
+  for (const auto& s : w.stems) {
+    auto it = inRoad.find(s.stemKey);
+    ASSERT_NE(it, inRoad.end());
+    roadTrees += it->second;
+    found += it->second && s.passed;
+    between += !it->second && s.passed;
+    selected += s.passed != 0;
+  }
+  std::printf("%zu stems, %d strip road trees: the selection (crane angle within 30 degrees) takes %d, "
+              "%d of them in the roads and %d from between the roads\n",
+              w.stems.size(), roadTrees, selected, found, between);
+  ASSERT_GT(roadTrees, 50);
+  // Road trees standing to the side of the machine are felled at wider
+  // angles; trees between the roads straight ahead at narrow ones.
+  EXPECT_GE(found, roadTrees * 3 / 4);
+  EXPECT_LE(between, selected / 5);
+}
+
+struct AreaVerdict {
+  double area = 0, predicted = 0, truth = 0;
+  bool successful = false;
+  int gradeClass = -1;  // of the template's height interval; 4 and 5: 40 % and more
+  double grade = 0;
+};
+
+// The calculation areas of a simulated object with the basal area left
+// standing in their squares.
+std::vector<AreaVerdict> verdicts(const SimOptions& o, const TempDir& dir) {
+  Opened op;
+  openSimulated(o, dir, &op);
+  auto& w = *op.w;
+  std::map<std::pair<int, int>, double> left;
+  const double g = w.gridSize;
+  for (const auto& obj : op.written.result.objects)
+    for (const auto& t : obj.trees) {
+      if (t.removed) continue;
+      const int i = static_cast<int>(std::floor((t.pos.e - w.areaMinY) / g));
+      const int j = static_cast<int>(std::floor((t.pos.n - w.areaMinX) / g));
+      if (!w.areaGrid.inside(i, j)) continue;
+      const auto& sq = w.areaGrid.at(i, j);
+      if (!(sq.area > 0) || sq.clusterIndex < 0 || sq.subClusterIndex < 0) continue;
+      left[{sq.clusterIndex, sq.subClusterIndex}] += std::numbers::pi / 4 * t.dbh * t.dbh / 1e6;
+    }
+  std::vector<AreaVerdict> out;
+  for (const auto& [key, b] : left) {
+    const auto& c = w.clusters[static_cast<std::size_t>(key.first)];
+    if (!c.kvarPrognos) continue;
+    const auto& a = c.subClusters[static_cast<std::size_t>(key.second)];
+    if (!(a.area > 0) || a.trslKvarArr.empty()) continue;
+    AreaVerdict v;
+    v.area = a.area;
+    v.predicted = a.trslKvarArr[0][1] / a.area;
+    v.truth = b / a.area;
+    v.successful = a.successful;
+    v.gradeClass = a.instIndexArr[4];
+    v.grade = a.gStyrka;
+    out.push_back(v);
+  }
+  return out;
+}
+
+TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
+  double sumAbs = 0, worst = 0, area = 0, within = 0, templateGrade = 0;
+  int n = 0;
+  for (unsigned seed = 61; seed <= 70; ++seed) {
+    SimOptions o = smallRun(seed, 3000);
+    o.gradeTemplate = true;
+    TempDir dir("template" + std::to_string(seed));
+    for (const auto& v : verdicts(o, dir)) {
+      const double e = std::fabs(v.predicted - v.truth);
+      std::printf("seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated m2/ha\n", seed, v.area, v.predicted, v.truth);
+      sumAbs += e * v.area;
+      area += v.area;
+      within += e <= 1.0 ? v.area : 0;
+      templateGrade += v.grade * v.area;
+      worst = std::max(worst, e);
+      ++n;
+    }
+  }
+  ASSERT_GT(n, 5);
+  std::printf("template grade, ten seeds: %d areas, %.1f ha; area-weighted mean absolute error %.2f m2/ha, "
+              "largest %.2f m2/ha, %.0f %% of the area within 1 m2/ha\n",
+              n, area, sumAbs / area, worst, 100 * within / area);
+  // The prognosis aims at the template line; the simulated stands end below
+  // it where their strip roads alone take more than the template asks (the
+  // simulator's stands carry about 10 % more basal area than the line before
+  // thinning, the roads take 16 to 20 %), so the prediction lies about 2 m2/ha above.
+  EXPECT_LT(sumAbs / area, 3.0);
+  EXPECT_LT(worst, 7.0);
+
+  // Thinned much harder: the prognosis sees a harder thinning (its grade), and
+  // the verdict's grade class "40 % and more" is counted.
+  double hard = 0, all = 0, hardGrade = 0;
+  for (unsigned seed = 71; seed <= 73; ++seed) {
+    SimOptions o = smallRun(seed, 3000);
+    o.grade = 0.4;
+    TempDir dir("hard" + std::to_string(seed));
+    for (const auto& v : verdicts(o, dir)) {
+      std::printf("grade 0.4 seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated, %s, grade %.2f, class %d\n",
+                  seed, v.area, v.predicted, v.truth, v.successful ? "successful" : "failed", v.grade, v.gradeClass);
+      all += v.area;
+      hard += v.successful && v.gradeClass >= 4 ? v.area : 0;
+      hardGrade += v.grade * v.area;
+    }
+  }
+  ASSERT_GT(all, 0);
+  std::printf("grade 0.4: %.0f %% of %.1f ha judged thinned too hard; predicted grade %.2f against %.2f for the "
+              "template-thinned objects\n",
+              100 * hard / all, all, hardGrade / all, templateGrade / area);
+  EXPECT_GT(hardGrade / all, templateGrade / area + 0.05);
+}
+
+}  // namespace
+}  // namespace standsim::test
