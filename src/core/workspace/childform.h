@@ -62,6 +62,7 @@ struct TWorkspaceEnv {
 
 class TChildForm {
  public:
+  // Throws std::invalid_argument when a required part of env is missing.
   explicit TChildForm(TWorkspaceEnv env, TChildControls controls = {});
 
   // The file-open command: prepares and reads the selected files and presents the object.
