@@ -32,7 +32,8 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
   tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
 }
 
-AnalysisWindow::~AnalysisWindow() = default;
+// The window's close writes the installation settings it leaves for the next.
+AnalysisWindow::~AnalysisWindow() { w_->FormDestroy(); }
 
 void AnalysisWindow::openFiles(const std::vector<std::filesystem::path>& files) {
   w_->OpenFiles(files);

@@ -1,24 +1,49 @@
 // quorvik-gui: the desktop program.
 //
-//   quorvik-gui [FILE...] [--screenshot PNG]
+//   quorvik-gui [options] [FILE...]
 //
 // Files named on the command line are opened in one analysis window at
-// start. --screenshot writes a picture of the main window once those files
-// are open and quits; messages are then printed instead of shown in boxes.
+// start, through the tool bar's open command. The other options drive the
+// program from a script (screenshots, checks of what it stores): they pick
+// a language or reference system as the dialogs would, click controls of the
+// settings window, print the captions, save pictures and close the program
+// the ordinary way, so that everything a user's session stores is stored.
+// With any of them, messages are printed instead of shown in boxes.
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 #include <clocale>
 #include <cstdio>
 
+#include "analysiswindow.h"
 #include "mainwindow.h"
-#include "qtext.h"
 #include "harvest/chunks.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
-#include "settings/settingsdocument.h"
 #include "qsettingsstore.h"
+#include "qtext.h"
+#include "settingswindow.h"
+
+namespace {
+
+void printCaptions(quorvik::MainWindow& window) {
+  std::printf("caption: %s\n", window.windowTitle().toUtf8().constData());
+  for (QAction* a : window.toolBar()->actions())
+    std::printf("command %s: %s%s\n", a->objectName().toUtf8().constData(), a->text().toUtf8().constData(),
+                a->isVisible() ? "" : " (hidden)");
+  if (QTabBar* tabs = window.tabBar())
+    for (int i = 0; i < tabs->count(); ++i) std::printf("tab: %s\n", tabs->tabText(i).toUtf8().constData());
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -35,42 +60,89 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral("Follow-up of thinnings from harvester production files."));
   parser.addHelpOption();
   parser.addVersionOption();
-  QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                QStringLiteral("Write a picture of the main window to <png> after opening, then quit."),
-                                QStringLiteral("png"));
-  parser.addOption(screenshot);
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Write a picture of the main window to <png> after opening."),
+                                      QStringLiteral("png"));
+  const QCommandLineOption settingsShot(QStringLiteral("settings-screenshot"),
+                                        QStringLiteral("Write a picture of the settings window to <png>."),
+                                        QStringLiteral("png"));
+  const QCommandLineOption language(QStringLiteral("language"),
+                                    QStringLiteral("Choose language <n> (1 Svenska .. 5 Finnish) in the language dialog."),
+                                    QStringLiteral("n"));
+  const QCommandLineOption reference(QStringLiteral("reference-system"),
+                                     QStringLiteral("Choose reference system <n> (1..3) in its dialog."),
+                                     QStringLiteral("n"));
+  const QCommandLineOption click(QStringLiteral("click"),
+                                 QStringLiteral("Click the settings window's control <name> (may be repeated)."),
+                                 QStringLiteral("name"));
+  const QCommandLineOption captions(QStringLiteral("print-captions"),
+                                    QStringLiteral("Print the window caption, the commands and the tabs."));
+  const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Close the program when done."));
+  parser.addOptions({screenshot, settingsShot, language, reference, click, captions, quit});
   parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("hpr or pri files to open at start."),
                                QStringLiteral("[files...]"));
   parser.process(app);
   const QStringList files = parser.positionalArguments();
-  const QString shot = parser.value(screenshot);
+  const bool scripted = parser.isSet(screenshot) || parser.isSet(settingsShot) || parser.isSet(language) ||
+                        parser.isSet(reference) || parser.isSet(click) || parser.isSet(captions) || parser.isSet(quit);
 
   quorvik::QSettingsStore store;
-  quorvik::MainWindow window(store);
-  if (!shot.isEmpty()) window.messageSink().setMode(quorvik::QtMessageSink::Mode::Recording);
-  // The outside components and the settings document, once for the program.
+  quorvik::MainWindow::Startup startup;
+  startup.programFolder = quorvik::toPath(QCoreApplication::applicationDirPath());
+  startup.recordMessages = scripted;
+  quorvik::MainWindow window(store, startup);
+  // The outside components, once for the program.
   quorvik::KestromProcessor processor;
   window.processor = &processor;
   quorvik::ClassicPriConverter priConverter;
   window.priConverter = &priConverter;
   quorvik::ChunkSplitter splitter(&window.messageSink());
   window.splitter = &splitter;
-  quorvik::TSettingsDocument settingsDocument(window.messageSink(),
-                                              quorvik::toPath(QCoreApplication::applicationDirPath()));
-  const TypeDefs::TInst inst = settingsDocument.ReadSettings();
-  window.inst = &inst;
   window.resize(1280, 800);
   window.show();
+  if (!scripted) return QApplication::exec();
 
   QTimer::singleShot(0, &window, [&] {
-    if (!files.isEmpty()) window.openFiles(files);
-    if (shot.isEmpty()) return;
-    // Let the layout settle and the views fit their contents before the picture.
+    auto& sink = window.messageSink();
+    if (!files.isEmpty()) {
+      window.chooseFiles = [&files] { return files; };
+      window.findChild<QAction*>(QStringLiteral("FileOpen1"))->trigger();
+    }
+    for (const QString& name : parser.values(click)) {
+      auto* b = window.settingsWindow()->findChild<QAbstractButton*>(name);
+      if (b)
+        b->click();
+      else
+        std::fprintf(stderr, "quorvik-gui: no control %s\n", name.toUtf8().constData());
+    }
+    auto pick = [&](const QCommandLineOption& option, const char* action) {
+      if (!parser.isSet(option)) return;
+      const int position = parser.value(option).toInt() - 1;
+      window.choose = [position](const QString&, const QString&, const QStringList&, int) { return position; };
+      window.findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    };
+    pick(language, "Action2");
+    pick(reference, "Action5");
+    // Let the layout settle and the views fit their contents before the pictures.
     QTimer::singleShot(300, &window, [&] {
-      for (const auto& m : window.messageSink().recorded.messages) std::fprintf(stderr, "message: %s\n", m.c_str());
-      const bool saved = window.grab().save(shot);
-      if (!saved) std::fprintf(stderr, "quorvik-gui: cannot write %s\n", shot.toLocal8Bit().constData());
-      QCoreApplication::exit(saved ? 0 : 1);
+      int status = 0;
+      for (const auto& m : sink.recorded.messages) std::fprintf(stderr, "message: %s\n", m.c_str());
+      if (parser.isSet(captions)) printCaptions(window);
+      auto save = [&status](QWidget& w, const QString& file) {
+        if (w.grab().save(file)) return;
+        std::fprintf(stderr, "quorvik-gui: cannot write %s\n", file.toLocal8Bit().constData());
+        status = 1;
+      };
+      if (parser.isSet(screenshot)) save(window, parser.value(screenshot));
+      if (parser.isSet(settingsShot)) {
+        // The settings window's tab selected, the whole frame in the picture.
+        for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+          if (sub->widget() == window.settingsWindow()) window.mdiArea()->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        save(window, parser.value(settingsShot));
+      }
+      window.close();
+      QCoreApplication::exit(status);
     });
   });
   return QApplication::exec();

@@ -1,17 +1,28 @@
 #include "mainwindow.h"
 
-#include <QActionGroup>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QStatusBar>
-#include <array>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "analysiswindow.h"
 #include "common/language.h"
+#include "export/ogiexport.h"
+#include "harvest/sortfolder.h"
+#include "icons.h"
 #include "qtext.h"
 #include "settingswindow.h"
 
@@ -28,106 +39,161 @@ class ProtectedSubWindow : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-// The names in the language menu (by code - 1) and in the message that confirms a choice.
-constexpr std::array<const char*, 5> languageItems = {"Svenska", "English", "Norska", "Latvia", "Finnish"};
-constexpr std::array<const char*, 5> languageNames = {"Svenska", "English", "Norska", "Latvian", "Finnish"};
-constexpr std::array<const char*, 3> referenceSystemNames = {"SweRef99 (incl Norway)", "LKS92_Latvia",
-                                                             "ETRS89_Finland"};
+TMainForm::Handle handleOf(const QMdiSubWindow* sub) { return reinterpret_cast<TMainForm::Handle>(sub); }
+
+QStringList qlist(const std::vector<std::string>& items) {
+  QStringList out;
+  for (const auto& s : items) out << qstr(s);
+  return out;
+}
 
 }  // namespace
 
-MainWindow::MainWindow(InstallationStore& store, QWidget* parent)
-    : QMainWindow(parent), store_(store), mdi_(new QMdiArea(this)) {
-  languageCode_ = store_.readInt("LanguageCode", 1);
-  referenceSystemCode_ = store_.readInt("ReferenceSystemCode", 1);
-  setLanguageCode(languageCode_);
+int chooseFromList(QWidget* parent, const QString& title, const QString& text, const QStringList& items,
+                   int current) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(text));
+  auto* group = new QButtonGroup(&dialog);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(items[i]);
+    b->setChecked(i == current);
+    group->addButton(b, i);
+    layout->addWidget(b);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return -2;
+  return group->checkedId();
+}
 
-  setWindowTitle(QStringLiteral("Quillane Quorvik v") + QStringLiteral(QUORVIK_VERSION));
+MainWindow::MainWindow(InstallationStore& store, QWidget* parent) : MainWindow(store, Startup{}, parent) {}
+
+MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget* parent)
+    : QMainWindow(parent), store_(store), mdi_(new QMdiArea(this)) {
+  setWindowIcon(applicationIcon(false));
+  sink_ = std::make_unique<QtMessageSink>(this, statusBar(), startup.recordMessages
+                                                                 ? QtMessageSink::Mode::Recording
+                                                                 : QtMessageSink::Mode::Interactive);
+  mainForm_.FormCreate(store_, *sink_);
+
+  setWindowTitle(qstr(TMainForm::Caption(ogi::programFileVersion())));
   mdi_->setViewMode(QMdiArea::TabbedView);
   mdi_->setDocumentMode(true);
   mdi_->setTabsMovable(true);
   setCentralWidget(mdi_);
-  sink_ = std::make_unique<QtMessageSink>(this, statusBar());
 
   createCommands();
   setCaptions();
-
-  // The settings window: the first child, never closed.
-  settingsForm_.FormCreate(store_, referenceSystemCode_);
-  settingsWindow_ = new SettingsWindow(settingsForm_);
-  auto* sub = new ProtectedSubWindow;
-  sub->setWidget(settingsWindow_);
-  sub->setWindowTitle(settingsWindow_->windowTitle());
-  mdi_->addSubWindow(sub);
-  sub->showMaximized();
+  createSettingsWindow(startup);
+  if (QTabBar* tabs = tabBar()) {
+    tabs->installEventFilter(this);
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this, &MainWindow::tabMenuRequested);
+  }
   updateCommands();
 }
 
 MainWindow::~MainWindow() {
-  // The workspaces use this window's sink, store and settings: they go first,
-  // also those closed but not yet deleted, and without telling this window.
+  // The workspaces use this window's sink, store and settings: they go first
+  // (each writes the installation settings as it closes), also those closed
+  // but not yet deleted, and without telling this window.
   for (QMdiSubWindow* sub : mdi_->findChildren<QMdiSubWindow*>()) {
     disconnect(sub, nullptr, this, nullptr);
     delete sub;
   }
 }
 
+void MainWindow::createSettingsWindow(const Startup& startup) {
+  if (startup.programFolder.empty()) {
+    settingsForm_.FormCreate(store_, mainForm_.referenceSystemCode);
+    settingsForm_.SetMessageSink(sink_.get());
+  } else {
+    settingsDocument_ = std::make_unique<TSettingsDocument>(*sink_, startup.programFolder);
+    TSettingsForm::TStart start;
+    start.sink = sink_.get();
+    start.settingsDocument = settingsDocument_->defaultPath();
+    start.templateFolder = thinningTemplateFolder(startup.programFolder);
+    start.document = settingsDocument_.get();
+    settingsForm_.FormCreate(store_, mainForm_.referenceSystemCode, start);
+  }
+  settingsWindow_ = new SettingsWindow(settingsForm_);
+  auto* sub = new ProtectedSubWindow;
+  sub->setWidget(settingsWindow_);
+  sub->setWindowTitle(settingsWindow_->windowTitle());
+  sub->setWindowIcon(windowIcon());
+  mdi_->addSubWindow(sub);
+  sub->showMaximized();
+  settingsSub_ = sub;
+  mainForm_.SetProtectedChild(handleOf(sub));
+  mainForm_.ChildCreated(handleOf(sub));
+}
+
 void MainWindow::createCommands() {
-  fileMenu_ = menuBar()->addMenu(QString());
-  fileOpen_ = fileMenu_->addAction(QString(), this, &MainWindow::fileOpen);
-  fileOpen_->setObjectName(QStringLiteral("FileOpen1"));
-  fileOpen_->setShortcut(QKeySequence::Open);
-  closeAll_ = fileMenu_->addAction(QString(), this, &MainWindow::closeAll);
-  closeAll_->setObjectName(QStringLiteral("CloseAll"));
-  fileMenu_->addSeparator();
-  exit_ = fileMenu_->addAction(QString(), this, &QWidget::close);
-  exit_->setObjectName(QStringLiteral("Exit"));
-  exit_->setShortcut(QKeySequence::Quit);
+  toolBar_ = addToolBar(QStringLiteral("ToolBar1"));
+  toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+  toolBar_->setMovable(false);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  toolBar_->setIconSize(QSize(24, 24));
 
-  languageMenu_ = menuBar()->addMenu(QString());
-  auto* languages = new QActionGroup(this);
-  for (int code = 1; code <= static_cast<int>(languageItems.size()); ++code) {
-    QAction* a = languageMenu_->addAction(QString::fromUtf8(languageItems[code - 1]));
-    a->setObjectName(QStringLiteral("language%1").arg(code));
-    a->setCheckable(true);
-    a->setChecked(code == languageCode_);
-    languages->addAction(a);
-    connect(a, &QAction::triggered, this, [this, code] { selectLanguage(code); });
-    languageActions_.append(a);
-  }
+  auto add = [this](const char* name, CommandIcon icon, int width, void (MainWindow::*slot)()) {
+    QAction* a = toolBar_->addAction(commandIcon(icon), QString());
+    a->setObjectName(QString::fromLatin1(name));
+    if (slot) connect(a, &QAction::triggered, this, slot);
+    if (width > 0)
+      if (QWidget* button = toolBar_->widgetForAction(a)) button->setMinimumWidth(width);
+    return a;
+  };
+  fileOpen_ = add("FileOpen1", CommandIcon::Open, 160, &MainWindow::fileOpen);
+  fileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  closeAll_ = add("CloseAll", CommandIcon::CloseAll, 120, &MainWindow::closeAll);
+  monitor_ = add("Action1", CommandIcon::Monitor, 0, nullptr);
+  sort_ = add("Action3", CommandIcon::Sort, 120, &MainWindow::sortFiles);
+  language_ = add("Action2", CommandIcon::Language, 100, &MainWindow::languageDialog);
+  referenceSystem_ = add("Action5", CommandIcon::ReferenceSystem, 0, &MainWindow::referenceSystemDialog);
 
-  referenceMenu_ = menuBar()->addMenu(QString());
-  auto* systems = new QActionGroup(this);
-  for (int code = 1; code <= static_cast<int>(referenceSystemNames.size()); ++code) {
-    QAction* a = referenceMenu_->addAction(QString::fromUtf8(referenceSystemNames[code - 1]));
-    a->setObjectName(QStringLiteral("referenceSystem%1").arg(code));
-    a->setCheckable(true);
-    a->setChecked(code == referenceSystemCode_);
-    systems->addAction(a);
-    connect(a, &QAction::triggered, this, [this, code] { selectReferenceSystem(code); });
-    referenceActions_.append(a);
-  }
+  tabMenu_ = new QMenu(this);
+  tabMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+  tabClose_ = tabMenu_->addAction(QString(), this, &MainWindow::closeOne);
+  tabClose_->setObjectName(QStringLiteral("Close1"));
 }
 
 void MainWindow::setCaptions() {
-  fileMenu_->setTitle(qsel("&Arkiv", "&File", "&Fil", "", "&Tiedosto"));
-  fileOpen_->setText(qsel("Öppna...", "Open...", "Åpne...", "", "Avaa..."));
-  fileOpen_->setToolTip(qsel("Öppna hpr-fil direkt", "Open hpr file directly", "Åpne hpr filer direkte", "",
-                             "Avaa hpr-tiedosto suoraan"));
-  closeAll_->setText(qsel("Stäng alla", "Close all", "Lukk alle", "", "Sulje kaikki"));
-  exit_->setText(qsel("Avsluta", "Exit", "Avslutt", "", "Lopeta"));
-  languageMenu_->setTitle(qsel("&Språk...", "&Language...", "&Språk...", "", "&Kieli..."));
-  referenceMenu_->setTitle(qsel("&Koordinatsystem...", "&Coordinate reference system...", "&Koordinatsystem...", "",
-                                "K&oordinaattijärjestelmä..."));
+  fileOpen_->setText(qsel("Öppna hpr-fil direkt", "Open hpr file directly", "Åpne hpr filer direkte", "",
+                          "Avaa hpr-tiedosto suoraan"));
+  closeAll_->setText(qsel("Stäng alla fönster", "Close all files", "Lukk alle faner", "", "Sulje kaikki ikkunat"));
+  monitor_->setText(qsel("Bevaka nytt objekt", "Monitor new object", "Bevaka nytt objekt", "",
+                         "Tarkastele uutta kohdetta"));
+  sort_->setText(qsel("Sortera pri/hpr", "Sort pri/hpr", "Sortere pri/hpr", "", "Lajittele pri/hpr"));
+  // The command names a language to switch to; its button reads "Language".
+  language_->setText(qstr(mainForm_.LanguageCaption()));
+  language_->setIconText(QStringLiteral("Language"));
+  referenceSystem_->setText(qsel("Referenssystem koordinater", "Coordinate reference system",
+                                 "Referenssystem koordinater", "", "F"));
+  tabClose_->setText(qsel("Stäng", "Close", "Lukk", "", "F"));
 }
 
-void MainWindow::updateCommands() { closeAll_->setEnabled(!analysisWindows().isEmpty()); }
+void MainWindow::updateCommands() {
+  closeAll_->setVisible(mainForm_.CloseAllVisible);
+  monitor_->setVisible(mainForm_.Action1Visible);
+  setWindowIcon(applicationIcon(mainForm_.Action1Visible));
+}
+
+QTabBar* MainWindow::tabBar() const { return mdi_->findChild<QTabBar*>(); }
 
 void MainWindow::fileOpen() {
-  const QStringList paths = QFileDialog::getOpenFileNames(
-      this, qsel("Välj hpr-fil", "Choose hpr file", "Velg hpr fil", "", "F"),
-      QString::fromStdString(settingsForm_.lastObjDir),
-      QStringLiteral("hpr-filer (*.hpr);;pri-filer (*.pri);;hpr/pri (*.hpr *.pri)"));
+  QStringList paths;
+  if (chooseFiles) {
+    paths = chooseFiles();
+  } else {
+    QFileDialog dialog(this, qsel("Välj hpr-fil", "Choose hpr file", "Velg hpr fil", "", "F"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("hpr-filer (*.hpr)"), QStringLiteral("pri-filer (*.pri)")});
+    if (dialog.exec() == QDialog::Accepted) paths = dialog.selectedFiles();
+  }
   if (!paths.isEmpty()) openFiles(paths);
 }
 
@@ -137,18 +203,21 @@ AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   env.sink = sink_.get();
   env.store = &store_;
   env.settings = &settingsForm_;
-  env.referenceSystemCode = referenceSystemCode_;
+  env.referenceSystemCode = mainForm_.referenceSystemCode;
   env.programFolder = toPath(QCoreApplication::applicationDirPath());
   env.sleep = sleep;
   env.processor = processor;
-  env.inst = inst;
+  env.inst = inst ? inst : (settingsForm_.instLoaded ? &settingsForm_.inst : nullptr);
   env.priConverter = priConverter;
   env.splitter = splitter;
+  env.storedWindowSettings = true;
 
   auto* window = new AnalysisWindow(env);
   auto* sub = mdi_->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  connect(sub, &QObject::destroyed, this, [this] { updateCommands(); });
+  sub->setWindowIcon(windowIcon());
+  const TMainForm::Handle h = handleOf(sub);
+  connect(sub, &QObject::destroyed, this, [this, h] { childDestroyed(h); });
   sub->showMaximized();
   mdi_->setActiveSubWindow(sub);
 
@@ -159,9 +228,17 @@ AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   opening_ = true;
   window->openFiles(files);
   opening_ = false;
+  // The tab carries the window's final caption.
   sub->setWindowTitle(window->windowTitle());
+  mainForm_.ChildCreated(h);
+  mdi_->setActiveSubWindow(sub);
   updateCommands();
   return window;
+}
+
+void MainWindow::childDestroyed(TMainForm::Handle h) {
+  mainForm_.ChildDestroyed(h);
+  updateCommands();
 }
 
 QList<AnalysisWindow*> MainWindow::analysisWindows() const {
@@ -172,27 +249,87 @@ QList<AnalysisWindow*> MainWindow::analysisWindows() const {
 }
 
 void MainWindow::closeAll() {
+  const auto handles = mainForm_.CloseAll();
   for (QMdiSubWindow* sub : mdi_->subWindowList())
-    if (qobject_cast<AnalysisWindow*>(sub->widget())) sub->close();  // leaves the area at once, deleted later
+    if (std::find(handles.begin(), handles.end(), handleOf(sub)) != handles.end())
+      sub->close();  // leaves the area at once, deleted later
   updateCommands();
 }
 
-void MainWindow::selectLanguage(int code) {
-  if (code < 1 || code > static_cast<int>(languageNames.size())) return;
-  languageCode_ = code;
-  // Windows opened from now on and all messages use it; the open windows keep their texts.
-  setLanguageCode(code);
-  setCaptions();
-  languageActions_[code - 1]->setChecked(true);
-  sink_->showMessage(std::string("You selected language \"") + languageNames[code - 1] + "\"! Restart application!");
+void MainWindow::closeOne() {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  if (!sub || mainForm_.CloseOne(handleOf(sub)) == 0) return;
+  sub->close();
 }
 
-void MainWindow::selectReferenceSystem(int code) {
-  if (code < 1 || code > static_cast<int>(referenceSystemNames.size())) return;
-  referenceSystemCode_ = code;
-  referenceActions_[code - 1]->setChecked(true);
-  sink_->showMessage(std::string("You selected coordinate reference system \"") + referenceSystemNames[code - 1] +
-                     "\"! Restart application!");
+void MainWindow::tabMenuRequested(const QPoint& pos) {
+  QTabBar* tabs = tabBar();
+  if (!tabs || tabs->tabAt(pos) < 0) return;
+  tabMenu_->popup(tabs->mapToGlobal(pos));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A right press on the tab row first selects the tab under the mouse, so
+  // that the context menu acts on it.
+  if (watched == tabBar() && event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::RightButton) {
+      const int index = tabBar()->tabAt(me->position().toPoint());
+      if (index >= 0) tabBar()->setCurrentIndex(index);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::sortFiles() {
+  const QString title = qsel("Sortera pri/hpr", "Sort pri/hpr", "Sortere pri/hpr", "", "Lajittele pri/hpr");
+  const QString folder = chooseFolder ? chooseFolder(title) : QFileDialog::getExistingDirectory(this, title);
+  if (folder.isEmpty()) return;
+  if (sortFolder) {
+    sortFolder(toPath(folder));
+    return;
+  }
+  // The installation's choices: aggregated files cut first, object folders
+  // by contract number alone or with the start date.
+  SortOptions options;
+  options.aggregatedFiles = settingsForm_.aggregatedFiles;
+  options.contractOnly = settingsForm_.rdgrpKatalogiseraTyp == 1;
+  options.converter = priConverter;
+  options.processor = processor;
+  options.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
+  SortFolder(toPath(folder), options, *sink_);
+}
+
+void MainWindow::languageDialog() {
+  const QString title = QStringLiteral("Language...");
+  const QString text = QStringLiteral("Select language...");
+  const QStringList items = qlist(TMainForm::LanguageItems());
+  const int current = mainForm_.languageCode - 1;
+  const int position = choose ? choose(title, text, items, current) : chooseFromList(this, title, text, items, current);
+  if (position != -2) selectLanguage(position);
+}
+
+void MainWindow::referenceSystemDialog() {
+  const QString title = QStringLiteral("Coordinate refeence system...");
+  const QString text = QStringLiteral("Select reference system...");
+  const QStringList items = qlist(TMainForm::ReferenceSystemItems());
+  const int current = mainForm_.referenceSystemCode - 1;
+  const int position = choose ? choose(title, text, items, current) : chooseFromList(this, title, text, items, current);
+  if (position != -2) selectReferenceSystem(position);
+}
+
+void MainWindow::selectLanguage(int position) {
+  // Windows opened from now on and all messages use it; the open windows keep their texts.
+  const std::string message = mainForm_.LanguageSelected(position);
+  sink_->showMessage(message);
+  setCaptions();
+}
+
+void MainWindow::selectReferenceSystem(int position) {
+  const std::string message = mainForm_.ReferenceSystemSelected(position);
+  if (message.empty()) return;
+  sink_->showMessage(message);
+  setCaptions();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -202,8 +339,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  store_.writeInt("LanguageCode", languageCode_);
-  store_.writeInt("ReferenceSystemCode", referenceSystemCode_);
+  try {
+    mainForm_.FormClose(store_);
+  } catch (const std::exception&) {
+    sink_->showMessage(sel("Fel inställningar", "Error settings", "Fel inställningar", "", "F"));
+  }
   event->accept();
 }
 

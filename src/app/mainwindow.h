@@ -1,16 +1,21 @@
 #pragma once
-// The main window: a multi-document frame with a tab row. Its first child is
-// the settings window, which is never closed; every opening of files adds an
-// analysis window. It owns the installation-wide language and reference
-// system codes: read from the installation store at start, written at close.
+// The main window: a multi-document frame with a command tool bar, a tab row
+// with one tab per child window and a progress bar along the bottom. Its
+// first child is the settings window, which the close commands never close;
+// every opening of files adds an analysis window. Its model, TMainForm, owns
+// the installation-wide language and reference system codes: read from the
+// installation store at start, written at close.
 #include <QMainWindow>
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "platform/outsidecomponents.h"
 #include "qtmessagesink.h"
 #include "settings/installationstore.h"
+#include "settings/mainform.h"
+#include "settings/settingsdocument.h"
 #include "settings/settingsform.h"
 #include "settings/tinst.h"
 
@@ -18,6 +23,8 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTabBar;
+class QToolBar;
 
 namespace quorvik {
 
@@ -28,8 +35,16 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  struct Startup {
+    // The folder of the program file: its settings document and thinning
+    // templates. Empty: the built-in rules, no document and no templates.
+    std::filesystem::path programFolder;
+    // Messages are kept instead of shown in boxes (tests, scripted runs).
+    bool recordMessages = false;
+  };
   // The store must outlive the window.
   explicit MainWindow(InstallationStore& store, QWidget* parent = nullptr);
+  MainWindow(InstallationStore& store, const Startup& startup, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Creates one analysis window for these files and runs its opening (what
@@ -38,17 +53,33 @@ class MainWindow : public QMainWindow {
   QList<AnalysisWindow*> analysisWindows() const;
   SettingsWindow* settingsWindow() const { return settingsWindow_; }
   QMdiArea* mdiArea() const { return mdi_; }
+  QToolBar* toolBar() const { return toolBar_; }
+  QTabBar* tabBar() const;
+  QMenu* tabMenu() const { return tabMenu_; }
   QtMessageSink& messageSink() { return *sink_; }
   const TSettingsForm& settingsForm() const { return settingsForm_; }
-  int languageCode() const { return languageCode_; }
-  int referenceSystemCode() const { return referenceSystemCode_; }
+  TSettingsForm& settingsForm() { return settingsForm_; }
+  const TMainForm& mainForm() const { return mainForm_; }
+  int languageCode() const { return mainForm_.languageCode; }
+  int referenceSystemCode() const { return mainForm_.referenceSystemCode; }
 
   // The waits of an opening; unset, the workspace really waits. Tests make them instant.
   std::function<void(int milliseconds)> sleep;
+  // The dialogs, replaceable for tests and scripted runs. chooseFiles gives
+  // the files to open (empty: cancelled); chooseFolder a folder (empty:
+  // cancelled); choose the position picked in a list dialog (-1: nothing
+  // picked, -2: cancelled).
+  std::function<QStringList()> chooseFiles;
+  std::function<QString(const QString& title)> chooseFolder;
+  std::function<int(const QString& title, const QString& text, const QStringList& items, int current)> choose;
+  // Replaces the sort of a folder's production files (tests); unset, the
+  // folder is sorted with the installation's choices.
+  std::function<void(const std::filesystem::path& folder)> sortFolder;
   // The outside components the openings use (owned by the caller, created
   // once at start); absent, files are read as an installation without them.
   StemCorrectionProcessor* processor = nullptr;
-  // The settings document's rules (read once at start); absent, the built-in defaults.
+  // The settings document's rules; absent, those the settings window read
+  // at start (or the built-in defaults without a program folder).
   const TypeDefs::TInst* inst = nullptr;
   PriConverter* priConverter = nullptr;
   AggregatedFileSplitter* splitter = nullptr;
@@ -57,36 +88,55 @@ class MainWindow : public QMainWindow {
   void fileOpen();
   // Closes every analysis window; the settings window stays.
   void closeAll();
-  // Language codes 1 Swedish, 2 English, 3 Norwegian, 4 Latvian, 5 Finnish.
-  void selectLanguage(int code);
-  // 1 SWEREF 99 TM (also Norway), 2 LKS92_Latvia, 3 ETRS89_Finland.
-  void selectReferenceSystem(int code);
+  // The tab row's close command for the selected tab.
+  void closeOne();
+  // The sort command: sorts the production files of a chosen folder.
+  void sortFiles();
+  // The language and reference system dialogs.
+  void languageDialog();
+  void referenceSystemDialog();
+  // The dialogs' choices (position in the list; -1 nothing chosen).
+  void selectLanguage(int position);
+  void selectReferenceSystem(int position);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createCommands();
   void setCaptions();
   void updateCommands();
+  void createSettingsWindow(const Startup& startup);
+  void tabMenuRequested(const QPoint& pos);
+  void childDestroyed(TMainForm::Handle h);
 
   InstallationStore& store_;
-  int languageCode_ = 1;
-  int referenceSystemCode_ = 1;
+  TMainForm mainForm_;
   TSettingsForm settingsForm_;
+  std::unique_ptr<TSettingsDocument> settingsDocument_;
   QMdiArea* mdi_;
   std::unique_ptr<QtMessageSink> sink_;
   SettingsWindow* settingsWindow_ = nullptr;
+  QMdiSubWindow* settingsSub_ = nullptr;
   bool opening_ = false;
 
-  QMenu* fileMenu_ = nullptr;
-  QMenu* languageMenu_ = nullptr;
-  QMenu* referenceMenu_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QMenu* tabMenu_ = nullptr;
+  QAction* tabClose_ = nullptr;
   QAction* fileOpen_ = nullptr;
   QAction* closeAll_ = nullptr;
-  QAction* exit_ = nullptr;
-  QList<QAction*> languageActions_;
-  QList<QAction*> referenceActions_;
+  QAction* monitor_ = nullptr;
+  QAction* sort_ = nullptr;
+  QAction* language_ = nullptr;
+  QAction* referenceSystem_ = nullptr;
 };
+
+// The list dialogs of the language and reference system commands: a text,
+// one radio choice per item (the current one preselected), OK and Cancel.
+// Returns the position chosen, -1 when OK was pressed with nothing chosen,
+// -2 when cancelled.
+int chooseFromList(QWidget* parent, const QString& title, const QString& text, const QStringList& items,
+                   int current);
 
 }  // namespace quorvik

@@ -2,6 +2,8 @@
 
 #include "qtext.h"
 
+#include <stdexcept>
+
 namespace quorvik {
 
 QSettingsStore::QSettingsStore() : settings_(QStringLiteral("Quillane"), QStringLiteral("Quorvik")) {}
@@ -19,6 +21,8 @@ std::optional<std::string> QSettingsStore::read(const std::string& name) const {
 void QSettingsStore::write(const std::string& name, const std::string& value) {
   settings_.setValue(key(name), qstr(value));
   settings_.sync();
+  if (settings_.status() != QSettings::NoError)
+    throw std::runtime_error("cannot write the installation setting " + name);
 }
 
 }  // namespace quorvik

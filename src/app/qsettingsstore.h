@@ -14,7 +14,8 @@ class QSettingsStore : public InstallationStore {
  public:
   QSettingsStore();
   std::optional<std::string> read(const std::string& name) const override;
-  // Written through at once, so that nothing is lost if the program ends abruptly.
+  // Written through at once, so that nothing is lost if the program ends
+  // abruptly; throws std::runtime_error when the store cannot be written.
   void write(const std::string& name, const std::string& value) override;
 
  private:

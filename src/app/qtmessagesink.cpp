@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QFrame>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -44,18 +45,26 @@ Button fallbackAnswer(const std::vector<Button>& buttons) {
 QtMessageSink::QtMessageSink(QWidget* dialogParent, QStatusBar* statusBar, Mode mode)
     : parent_(dialogParent), mode_(mode) {
   if (statusBar) {
-    splash_ = new QLabel(statusBar);
+    // The splash window: borderless, one panel with the status in a large
+    // font, shown over the main window while files are read.
+    splash_ = new QLabel(dialogParent, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash_->setObjectName(QStringLiteral("splash"));
     QFont f = splash_->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setPointSizeF(f.pointSizeF() * 1.8);
     f.setBold(true);
     splash_->setFont(f);
+    splash_->setAlignment(Qt::AlignCenter);
+    splash_->setMargin(24);
+    splash_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    splash_->setLineWidth(2);
+    splash_->setAutoFillBackground(true);
     splash_->hide();
-    statusBar->addWidget(splash_, 1);
+    // The progress bar runs along the bottom of the main window.
     progress_ = new QProgressBar(statusBar);
+    progress_->setObjectName(QStringLiteral("ProgressBar1"));
     progress_->setRange(0, 100);
-    progress_->setMaximumWidth(300);
     progress_->hide();
-    statusBar->addPermanentWidget(progress_);
+    statusBar->addWidget(progress_, 1);
   }
 }
 
@@ -98,7 +107,14 @@ void QtMessageSink::setSplashText(const std::string& text) {
 void QtMessageSink::showSplash() {
   if (mode_ == Mode::Recording) recorded.showSplash();
   if (!splash_) return;
+  splash_->adjustSize();
+  splash_->resize(std::max(splash_->width(), 420), std::max(splash_->height(), 120));
+  if (parent_) {
+    const QRect frame = parent_->frameGeometry();
+    splash_->move(frame.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
+  }
   splash_->show();
+  splash_->raise();
   repaint();
 }
 

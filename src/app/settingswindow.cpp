@@ -1,11 +1,16 @@
 #include "settingswindow.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,161 +21,139 @@ namespace quorvik {
 
 namespace {
 
-// The window shows the settings; the controls take no input yet.
 template <typename W>
-W* shown(W* w, const char* name) {
+W* named(W* w, const char* name) {
   w->setObjectName(QString::fromLatin1(name));
-  w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  w->setFocusPolicy(Qt::NoFocus);
   return w;
 }
 
-QLineEdit* shownEdit(const char* name) {
-  auto* e = new QLineEdit;
-  e->setObjectName(QString::fromLatin1(name));
-  e->setReadOnly(true);
-  return e;
-}
-
-QGroupBox* group(const QString& title, QLayout* layout) {
-  auto* g = new QGroupBox(title);
+QGroupBox* group(const char* name, const QString& title, QLayout* layout) {
+  auto* g = named(new QGroupBox(title), name);
   g->setLayout(layout);
   return g;
 }
 
+QVBoxLayout* column(std::initializer_list<QWidget*> widgets) {
+  auto* l = new QVBoxLayout;
+  for (QWidget* w : widgets) l->addWidget(w);
+  return l;
+}
+
+// An edit of at most `digits` digits.
+QLineEdit* digitsEdit(const char* name, int digits) {
+  auto* e = named(new QLineEdit, name);
+  e->setMaxLength(digits);
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+  e->setMaximumWidth(60);
+  return e;
+}
+
 }  // namespace
 
-SettingsWindow::SettingsWindow(const TSettingsForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+SettingsWindow::SettingsWindow(TSettingsForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setWindowTitle(qsel("Inställningar", "Settings", "Instillingar", "", "Asetukset"));
 
-  katalogval_ = shownEdit("edMappnamn");
-  lastObjDir_ = shownEdit("lastObjDir");
-  CBIgnoreraEfter_ = shown(new QCheckBox(qsel("Läs ej in hpr-filer äldre än", "Dont use hpr-file older than",
-                                              "Ikke bruk hpr-filer eldre enn", "",
-                                              "Älä lataa hpr-tiedostoja, jotka ovat vanhempia kuin")),
-                           "CBIgnoreraEfter");
-  LblEdIgnoreraEfter_ = shownEdit("LblEdIgnoreraEfter");
-  LblEdIgnoreraEfter_->setMaximumWidth(60);
-  CBKatalogStrl_ = shown(new QCheckBox(qsel("Begränsa storleken på den katalog som bevakas till",
-                                            "Limit size of folder to be monitored",
-                                            "Begrens størrelsen på overvåket mappe til", "",
-                                            "Rajoita avattavan hakemiston koko")),
-                         "CBKatalogStrl");
-  LblEdKatalogStrl_ = shownEdit("LblEdKatalogStrl");
-  LblEdKatalogStrl_->setMaximumWidth(60);
-  katalogTyp0_ = shown(new QRadioButton(qsel("Virkesorder och start-datum", "ContractNumber and StartDate",
-                                             "Virkesorder och start-datum", "", "Puutilaus ja aloituspäivä")),
-                       "rdgrpKatalogiseraTyp0");
-  katalogTyp1_ = shown(new QRadioButton(qsel("Enbart virkesorder", "Only ContractNumber", "Enbart virkesorder", "",
-                                             "Vain puutavaratilaukset")),
-                       "rdgrpKatalogiseraTyp1");
+  // Coordinate system and stems outside the analyses.
+  RBRT90_ = named(new QRadioButton(qsel("RT90", "RT90 (old Swedish)", "RT90 (gammal svensk)", "", "F")), "RBRT90");
+  RBSWEREF99_ = named(new QRadioButton, "RBSWEREF99");
+  CBUteslutBransleanpassade_ = named(new QCheckBox(qsel("Uteslut bränsleanpassade stammar från analyserna",
+                                                        "Exclude fuel adapted stems from analyses",
+                                                        "Uteslut bränsleanpassade stammar från analyserna", "",
+                                                        "Jätä rungot mukautetut kannat pois analyyseistä")),
+                                     "CBUteslutBransleanpassade");
+  auto* Label1 = named(new QLabel(qsel(
+                           "Observera att dessa val behöver göras innan analys påbörjas och inte kan ändras under "
+                           "analysens gång.",
+                           "Observe that these selection must be done before analysis is carried out and cannot be "
+                           "changed during analysis",
+                           "Observera att dessa val behöver göras innan analys påbörjas och inte kan ändras under "
+                           "analysens gång.",
+                           "",
+                           "Huomaa, että nämä valinnat on tehtävä ennen analyysin aloittamista, eikä niitä voi muuttaa "
+                           "analyysin aikana.")),
+                       "Label1");
+  Label1->setWordWrap(true);
+  auto* GroupBox2 =
+      group("GroupBox2",
+            qsel("Koordinatsystem och hantering av avlägg/vägar utanför objektet",
+                 "Coordinate system and handling of landings/roads outside object",
+                 "Koordinatsystem och hantering av avlägg/vägar utanför objektet", "",
+                 "Kohteen ulkopuolisten varastopaikka/teiden koordinointijärjestelmä ja hallinta"),
+            column({RBRT90_, RBSWEREF99_, CBUteslutBransleanpassade_, Label1}));
 
-  auto* folder = new QVBoxLayout;
-  folder->addWidget(katalogval_);
-  auto* last = new QHBoxLayout;
-  last->addWidget(new QLabel(qsel("Senast katalogiserade objekt:", "Last catalogued object:",
-                                  "Sist katalogiserte objekt:", "", "F")));
-  last->addWidget(lastObjDir_);
-  folder->addLayout(last);
-  auto* ignore = new QHBoxLayout;
-  ignore->addWidget(CBIgnoreraEfter_);
-  ignore->addWidget(LblEdIgnoreraEfter_);
-  ignore->addWidget(new QLabel(qsel("dagar då ny bevakning påbörjas", "days when new monitoring is started",
-                                    "dager når ny overvåkning startes.", "",
-                                    "päivät, jolloin uusi tarkastelu alkaa")));
-  ignore->addStretch();
-  folder->addLayout(ignore);
-  auto* size = new QHBoxLayout;
-  size->addWidget(CBKatalogStrl_);
-  size->addWidget(LblEdKatalogStrl_);
-  size->addWidget(new QLabel(QStringLiteral("MB")));
-  size->addStretch();
-  folder->addLayout(size);
-  auto* typ = new QHBoxLayout;
-  typ->addWidget(katalogTyp0_);
-  typ->addWidget(katalogTyp1_);
-  typ->addStretch();
-  folder->addWidget(group(qsel("Katalogisera baserat på", "Sort in folder based on", "Katalogisera baserat på", "",
-                               "F"),
-                          typ));
+  // The settings document: shown, never chosen here.
+  auto* bttnSelectSettingsDoc = named(
+      new QPushButton(qsel("Välj inställningsdokument", "Select settings document", "Velg instillingsfil", "", "F")),
+      "bttnSelectSettingsDoc");
+  bttnSelectSettingsDoc->setEnabled(false);
+  edSettingsDocName_ = named(new QLineEdit, "edSettingsDocName");
+  edSettingsDocName_->setReadOnly(true);
+  edSettingsDocName_->setEnabled(false);
+  Label2_ = named(new QLabel, "Label2");
+  auto* docRow = new QHBoxLayout;
+  docRow->addWidget(bttnSelectSettingsDoc);
+  docRow->addWidget(edSettingsDocName_, 1);
+  auto* docCol = new QVBoxLayout;
+  docCol->addLayout(docRow);
+  docCol->addWidget(Label2_);
+  GroupBox3_ = group("GroupBox3", qsel("Inställningsdokument", "Settings document", "Instillingsfil", "",
+                                       "Asetukset dokumentti"),
+                     docCol);
 
-  RBRT90_ = shown(new QRadioButton(qsel("RT90", "RT90 (old Swedish)", "RT90 (gammal svensk)", "", "F")), "RBRT90");
-  RBSWEREF99_ = shown(new QRadioButton, "RBSWEREF99");
-  CBUteslutBransleanpassade_ =
-      shown(new QCheckBox(qsel("Uteslut bränsleanpassade stammar från analyserna",
-                               "Exclude fuel adapted stems from analyses",
-                               "Uteslut bränsleanpassade stammar från analyserna", "",
-                               "Jätä rungot mukautetut kannat pois analyyseistä")),
-            "CBUteslutBransleanpassade");
-  auto* crs = new QVBoxLayout;
-  crs->addWidget(RBRT90_);
-  crs->addWidget(RBSWEREF99_);
-  crs->addWidget(CBUteslutBransleanpassade_);
-  auto* note = new QLabel(qsel(
-      "Observera att dessa val behöver göras innan analys påbörjas och inte kan ändras under analysens gång.",
-      "Observe that these selection must be done before analysis is carried out and cannot be changed during "
-      "analysis",
-      "Observera att dessa val behöver göras innan analys påbörjas och inte kan ändras under analysens gång.", "",
-      "Huomaa, että nämä valinnat on tehtävä ennen analyysin aloittamista, eikä niitä voi muuttaa analyysin "
-      "aikana."));
-  note->setWordWrap(true);
-  crs->addWidget(note);
-
-  chbxAgeAlwaysThinning_ = shown(
-      new QCheckBox(qsel("Beräkna ålder som att det är en gallring oavsett automatiska klassning av avverkningsform",
+  chbxAgeAlwaysThinning_ = named(
+      new QCheckBox(qsel("Beräkna ålder som att det är en gallring oavsett automatiska klassning av avverkningsform ",
                          "Calculate age as a thinning independently of logging form classification",
-                         "Beräkna ålder som att det är en gallring oavsett automatiska klassning av avverkningsform",
+                         "Beräkna ålder som att det är en gallring oavsett automatiska klassning av avverkningsform ",
                          "",
                          "Laske ikä ikään kuin se olisi harvennuksia riippumatta automaattisesta hakkuumuodon "
                          "luokituksesta")),
       "chbxAgeAlwaysThinning");
-  ChkBxOnlyDomHeightModel_ = shown(new QCheckBox(qsel("Prognos endast med övre-höjdsmodell",
+  ChkBxOnlyDomHeightModel_ = named(new QCheckBox(qsel("Prognos endast med övre-höjdsmodell",
                                                       "Prognosis only using dominant height modell",
                                                       "Prognos endast med övre-höjdsmodell", "",
                                                       "Ennuste pelkästään valtapituuden perusteella")),
                                    "ChkBxOnlyDomHeightModel");
-  chbxAggregatedFile_ = shown(new QCheckBox(qsel("Aggregerade hpr-filer genererade av skördare (default i Finland)",
+  chbxAggregatedFile_ = named(new QCheckBox(qsel("Aggregerade hpr-filer genererade av skördare (default i Finland)",
                                                  "Aggregated hpr-file generated by harvester (default in Finland)",
                                                  "Aggregerade hpr-filer genererade av skördare (default i Finland)",
                                                  "", "F")),
                               "chbxAggregatedFile");
-  chkbxCorrectionTreeHeight_ = shown(
+  chkbxCorrectionTreeHeight_ = named(
       new QCheckBox(qsel("Korrigera beräknade trädhöjder med nya korrektionsfaktorer (enl. Edvaller 2023)",
                          "Correction of calculated tree heights with new factors (Edvaller 2023)",
                          "Korrigera beräknade trädhöjder med nya korrektionsfaktorer (enl. Edvaller 2023)", "", "F")),
       "chkbxCorrectionTreeHeight");
-  thinningTemplate_ = new QLabel;
-  thinningTemplate_->setObjectName(QStringLiteral("SelectedThinningTemplateIndex"));
 
-  auto one = [](QWidget* w) {
-    auto* l = new QVBoxLayout;
-    l->addWidget(w);
-    return l;
-  };
+  Memo1_ = named(new QPlainTextEdit, "Memo1");
+  Memo1_->setReadOnly(true);
+  Memo1_->setMaximumHeight(60);
 
   auto* page = new QWidget;
-  auto* col = new QVBoxLayout(page);
-  col->addWidget(group(qsel("Katalog att bevaka", "Folder to monitor", "Mappe att overvåke", "", "F"), folder));
-  col->addWidget(group(qsel("Koordinatsystem och hantering av avlägg/vägar utanför objektet",
-                            "Coordinate system and handling of landings/roads outside object",
-                            "Koordinatsystem och hantering av avlägg/vägar utanför objektet", "",
-                            "Kohteen ulkopuolisten varastopaikka/teiden koordinointijärjestelmä ja hallinta"),
-                       crs));
-  col->addWidget(
-      group(qsel("Åldersberäkning", "Age calculation", "Åldersberäkning", "", "Iän laskenta"), one(chbxAgeAlwaysThinning_)));
-  col->addWidget(group(qsel("Gallringsmodell (inställning sparas inte)", "Thinning modell (setting not saved)",
-                            "Gallringsmodell (inställning sparas inte)", "", "Harvennusmalli (asetus ei tallennettu)"),
-                       one(ChkBxOnlyDomHeightModel_)));
-  col->addWidget(group(qsel("Typ av fil-generering", "Type of hpr-file generation", "Typ av fil-generering", "", "F"),
-                       one(chbxAggregatedFile_)));
-  col->addWidget(group(qsel("Höjd korrektion", "Height correction", "Höjd korrektion", "", "F"),
-                       one(chkbxCorrectionTreeHeight_)));
-  col->addWidget(thinningTemplate_);
-  col->addWidget(new QLabel(qsel("Inställningar sparas automatiskt när en hpr-fil analyserats.",
-                                 "Settings saved automatically when hpr-fil has been analyzed.",
-                                 "Instillinger spares automatiskt när en hpr-fil analyserats.", "",
-                                 "Asetukset tallennetaan automaattisesti, kun hpr-tiedosto analysoidaan")));
-  col->addStretch();
+  auto* grid = new QGridLayout(page);
+  auto* left = new QVBoxLayout;
+  left->addWidget(monitoredFolderGroup());
+  left->addWidget(GroupBox2);
+  left->addWidget(GroupBox3_);
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(group("GroupBox4", qsel("Åldersberäkning", "Age calculation", "Åldersberäkning", "", "Iän laskenta"),
+                         column({chbxAgeAlwaysThinning_})));
+  right->addWidget(group("GroupBox5",
+                         qsel("Gallringsmodell (inställning sparas inte)", "Thinning modell (setting not saved)",
+                              "Gallringsmodell (inställning sparas inte)", "", "Harvennusmalli (asetus ei tallennettu)"),
+                         column({ChkBxOnlyDomHeightModel_})));
+  right->addWidget(group("GroupBox6",
+                         qsel("Typ av fil-generering", "Type of hpr-file generation", "Typ av fil-generering", "", "F"),
+                         column({chbxAggregatedFile_})));
+  right->addWidget(group("GroupBox7", qsel("Höjd korrektion", "Height correction", "Höjd korrektion", "", "F"),
+                         column({chkbxCorrectionTreeHeight_})));
+  right->addWidget(templateGroup());
+  right->addWidget(Memo1_);
+  right->addStretch();
+  grid->addLayout(left, 0, 0);
+  grid->addLayout(right, 0, 1);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
 
   auto* scroll = new QScrollArea;
   scroll->setWidget(page);
@@ -179,35 +162,220 @@ SettingsWindow::SettingsWindow(const TSettingsForm& form, QWidget* parent) : QWi
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
 
+  // The bindings: every control changes its value in the form. The two
+  // boxes that store at once go through the form's handlers, on the user's
+  // click only.
+  connect(RBRT90_, &QRadioButton::toggled, this, [this](bool on) {
+    if (refreshing_) return;
+    form_.RBRT90 = on;
+    form_.RBSWEREF99 = !on;
+  });
+  connect(CBUteslutBransleanpassade_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.CBUteslutBransleanpassade = on;
+  });
+  connect(chbxAgeAlwaysThinning_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.chbxAgeAlwaysThinning = on;
+  });
+  connect(ChkBxOnlyDomHeightModel_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.ChkBxOnlyDomHeightModel = on;
+  });
+  connect(chbxAggregatedFile_, &QCheckBox::clicked, this, [this](bool on) { form_.chbxAggregatedFileClick(on); });
+  connect(chkbxCorrectionTreeHeight_, &QCheckBox::clicked, this,
+          [this](bool on) { form_.chkbxCorrectionTreeHeightClick(on); });
+
   refresh();
 }
 
+QGroupBox* SettingsWindow::monitoredFolderGroup() {
+  auto* btnMarkeraMapp = named(new QPushButton(qsel("Välj katalog", "Select folder", "Velg mappe", "",
+                                                    "Valitse hakemisto")),
+                               "btnMarkeraMapp");
+  auto* btnOppnaMapp = named(new QPushButton(qsel("Öppna vald katalog", "Open selected folder", "Åpne valgt mappe",
+                                                  "", "Avaa valittu hakemisto")),
+                             "btnOppnaMapp");
+  btnOppnaMapp->setEnabled(false);
+  auto* bttnDeleteFolderSelection =
+      named(new QPushButton(qsel("Rensa kataloginställning", "Delete folder settings", "Ta bort mappe instilling", "",
+                                 "Tyhjennä hakemistoasetus")),
+            "bttnDeleteFolderSelection");
+  bttnDeleteFolderSelection->setEnabled(false);
+  edMappnamn_ = named(new QLineEdit, "edMappnamn");
+  edMappnamn_->setReadOnly(true);
+
+  CBIgnoreraEfter_ = named(new QCheckBox(qsel("Läs ej in hpr-filer äldre än", "Dont use hpr-file older than",
+                                              "Ikke bruk hpr-filer eldre enn", "",
+                                              "Älä lataa hpr-tiedostoja, jotka ovat vanhempia kuin")),
+                           "CBIgnoreraEfter");
+  LblEdIgnoreraEfter_ = digitsEdit("LblEdIgnoreraEfter", 2);
+  CBKatalogStrl_ = named(new QCheckBox(qsel("Begränsa storleken på den katalog som bevakas till",
+                                            "Limit size of folder to be monitored",
+                                            "Begrens størrelsen på overvåket mappe til", "",
+                                            "Rajoita avattavan hakemiston koko")),
+                         "CBKatalogStrl");
+  LblEdKatalogStrl_ = digitsEdit("LblEdKatalogStrl", 3);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnMarkeraMapp);
+  buttons->addWidget(btnOppnaMapp);
+  buttons->addWidget(bttnDeleteFolderSelection);
+  buttons->addStretch();
+  auto* ignore = new QHBoxLayout;
+  ignore->addWidget(CBIgnoreraEfter_);
+  ignore->addWidget(LblEdIgnoreraEfter_);
+  ignore->addWidget(new QLabel(qsel("dagar då ny bevakning påbörjas", "days when new monitoring is started",
+                                    "dager når ny overvåkning startes.", "", "päivät, jolloin uusi tarkastelu alkaa")));
+  ignore->addStretch();
+  auto* size = new QHBoxLayout;
+  size->addWidget(CBKatalogStrl_);
+  size->addWidget(LblEdKatalogStrl_);
+  size->addWidget(new QLabel(QStringLiteral("MB")));
+  size->addStretch();
+
+  rdgrpKatalogiseraTyp_ = new QButtonGroup(this);
+  auto* typ = new QHBoxLayout;
+  const QString items[] = {qsel("Virkesorder och start-datum", "ContractNumber and StartDate",
+                                "Virkesorder och start-datum", "", "Puutilaus ja aloituspäivä"),
+                           qsel("Enbart virkesorder", "Only ContractNumber", "Enbart virkesorder", "",
+                                "Vain puutavaratilaukset")};
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new QRadioButton(items[i]);
+    b->setObjectName(QStringLiteral("rdgrpKatalogiseraTyp%1").arg(i));
+    rdgrpKatalogiseraTyp_->addButton(b, i);
+    typ->addWidget(b);
+  }
+  auto* rdgrp = group("rdgrpKatalogiseraTyp",
+                      qsel("Katalogisera baserat på", "Sort in folder based on", "Katalogisera baserat på", "", "F"),
+                      typ);
+
+  // The cataloguing, refresh and mail groups exist but stay hidden.
+  auto hiddenGroup = [](const char* name, const QString& title, std::initializer_list<QWidget*> widgets) {
+    QGroupBox* g = group(name, title, column(widgets));
+    g->hide();
+    return g;
+  };
+  auto* gbKatalog = hiddenGroup(
+      "gbKatalog",
+      qsel("1. Katalogisera nyinkomna hpr-filer", "1. Cataloging new hpr-files", "1. Katalogisera nyinkomna hpr-filer",
+           "", "F"),
+      {named(new QRadioButton(qsel("automatisk", "automatically", "automatisk", "", "F")), "rbKatalogAuto"),
+       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbKatalogIntervall"),
+       named(new QLineEdit(QStringLiteral("5")), "edKatalogIntervall"),
+       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblKatalogIntervall"),
+       named(new QPushButton(qsel("Utför nu", "Execute now", "Utfør nå", "", "F")), "btnKatalogisera")});
+  gbKatalog->findChild<QRadioButton*>(QStringLiteral("rbKatalogAuto"))->setChecked(true);
+  auto* gbAnalys = hiddenGroup(
+      "gbAnalys", qsel("2. Uppdatera analyser", "2. Update analyses", "2. Oppdater analyser", "", "F"),
+      {named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging", "efter utförd katalogisering", "",
+                                   "F")),
+             "rbAnalysEfter"),
+       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbAnalysIntervall"),
+       named(new QLineEdit(QStringLiteral("10")), "edAnalysIntervall"),
+       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblAnalysIntervall"),
+       named(new QRadioButton(qsel("ingen analys av data", "no analysis of data", "ingen analys av data", "", "F")),
+             "rbIngenAnalys"),
+       named(new QPushButton(qsel("Uppdatera nu", "Update now", "Oppdater nu", "", "F")), "btnUppdAnalys")});
+  gbAnalys->findChild<QRadioButton*>(QStringLiteral("rbAnalysEfter"))->setChecked(true);
+  auto* gbSkicka = hiddenGroup(
+      "gbSkicka",
+      qsel("3. Skicka nya hpr-filer via mail", "3. Send new hpr-files through mail", "3. Skicka nya hpr-filer via mail",
+           "", "F"),
+      {named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging", "efter utförd katalogisering", "",
+                                   "F")),
+             "rbSkickaEfter"),
+       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbSkickaIntervall"),
+       named(new QLineEdit(QStringLiteral("5")), "edSkickaIntervall"),
+       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblSkickaIntervall"),
+       named(new QRadioButton(qsel("vid objektsslut", "when object completed", "Ved objektslutt", "", "F")),
+             "rbSkickaObjektsslut"),
+       named(new QRadioButton(qsel("ingen insändning av filer", "no sending of files", "ingen insendning av filer", "",
+                                   "F")),
+             "rbSkickaInte"),
+       named(new QPushButton(qsel("Skicka nu", "Send now", "Send nå", "", "F")), "btnSkickaNu"),
+       named(new QLabel(qsel("Objekt för vilka rapportering ska ske:", "Object to be reported:",
+                             "Objekt för vilka rapportering ska ske:", "", "F")),
+             "Label4"),
+       named(new QRadioButton(qsel("öppna objekt", "opened object", "åpne objekt", "", "F")), "rbSkickaOppna"),
+       named(new QRadioButton(qsel("objekt valda nedan", "object selected below", "objekt velgt nedan", "", "F")),
+             "rbSkickaValda")});
+  gbSkicka->setEnabled(false);
+  gbSkicka->findChild<QRadioButton*>(QStringLiteral("rbSkickaInte"))->setChecked(true);
+
+  auto* col = new QVBoxLayout;
+  col->addLayout(buttons);
+  col->addWidget(edMappnamn_);
+  col->addLayout(ignore);
+  col->addLayout(size);
+  col->addWidget(rdgrp);
+  col->addWidget(gbKatalog);
+  col->addWidget(gbAnalys);
+  col->addWidget(gbSkicka);
+
+  connect(CBIgnoreraEfter_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.CBIgnoreraEfter = on;
+  });
+  connect(LblEdIgnoreraEfter_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { form_.LblEdIgnoreraEfter = t.toStdString(); });
+  connect(CBKatalogStrl_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.CBKatalogStrl = on;
+  });
+  connect(LblEdKatalogStrl_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { form_.LblEdKatalogStrl = t.toStdString(); });
+  connect(rdgrpKatalogiseraTyp_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on && !refreshing_) form_.rdgrpKatalogiseraTyp = id;
+  });
+  return group("GroupBox1", qsel("Katalog att bevaka", "Folder to monitor", "Mappe att overvåke", "", "F"), col);
+}
+
+QGroupBox* SettingsWindow::templateGroup() {
+  const QString caption =
+      qsel("Välj gallringsmall", "Select thinning template", "Select thinning template", "", "Select thinning template");
+  auto* grid = new QGridLayout;
+  templates_ = new QButtonGroup(this);
+  const auto& items = form_.RadioGrpSelectThinningTemplateItems;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    auto* b = new QRadioButton(qstr(items[static_cast<size_t>(i)]));
+    b->setObjectName(QStringLiteral("RadioGrpSelectThinningTemplate%1").arg(i));
+    templates_->addButton(b, i);
+    grid->addWidget(b, i / 2, i % 2);  // two columns, filled row by row
+  }
+  RadioGrpSelectThinningTemplate_ = group("RadioGrpSelectThinningTemplate", caption, grid);
+  RadioGrpSelectThinningTemplate_->setToolTip(caption + QStringLiteral("\n") + fromPath(form_.templateFolder));
+  RadioGrpSelectThinningTemplate_->setMinimumHeight(form_.RadioGrpSelectThinningTemplateHeight());
+  connect(templates_, &QButtonGroup::idClicked, this,
+          [this](int id) { form_.RadioGrpSelectThinningTemplateClick(id); });
+  return RadioGrpSelectThinningTemplate_;
+}
+
 void SettingsWindow::refresh() {
-  katalogval_->setText(qstr(form_.katalogval));
-  lastObjDir_->setText(qstr(form_.lastObjDir));
+  refreshing_ = true;
+  edMappnamn_->setText(qstr(form_.katalogval));
   CBIgnoreraEfter_->setChecked(form_.CBIgnoreraEfter);
   LblEdIgnoreraEfter_->setText(qstr(form_.LblEdIgnoreraEfter));
   CBKatalogStrl_->setChecked(form_.CBKatalogStrl);
   LblEdKatalogStrl_->setText(qstr(form_.LblEdKatalogStrl));
-  katalogTyp0_->setChecked(form_.rdgrpKatalogiseraTyp == 0);
-  katalogTyp1_->setChecked(form_.rdgrpKatalogiseraTyp == 1);
+  if (QAbstractButton* b = rdgrpKatalogiseraTyp_->button(form_.rdgrpKatalogiseraTyp)) b->setChecked(true);
   RBRT90_->setChecked(form_.RBRT90);
   RBRT90_->setEnabled(form_.RBRT90Enabled);
-  // The form names the one system of Latvia and Finland itself; otherwise the caption is localised.
+  // Latvia and Finland name their one system in every language.
   RBSWEREF99_->setText(form_.RBRT90Enabled ? qsel("SWEREF99 TM (även Norge)", "SWEREF99 TM (also Norway)",
                                                   "SWEREF99 TM (liknar norsk)", "", "F")
                                            : qstr(form_.RBSWEREF99Caption));
   RBSWEREF99_->setChecked(form_.RBSWEREF99);
   RBSWEREF99_->setEnabled(form_.RBRT90Enabled);
   CBUteslutBransleanpassade_->setChecked(form_.CBUteslutBransleanpassade);
+  edSettingsDocName_->setText(qstr(form_.edSettingsDocName));
+  GroupBox3_->setToolTip(qstr(form_.edSettingsDocName));
+  Label2_->setText(qstr(form_.Label2));
   chbxAgeAlwaysThinning_->setChecked(form_.chbxAgeAlwaysThinning);
   ChkBxOnlyDomHeightModel_->setChecked(form_.ChkBxOnlyDomHeightModel);
   chbxAggregatedFile_->setChecked(form_.chbxAggregatedFile);
   chbxAggregatedFile_->setEnabled(form_.chbxAggregatedFileEnabled);
   chkbxCorrectionTreeHeight_->setChecked(form_.chkbxCorrectionTreeHeight);
-  thinningTemplate_->setText(qsel("Vald gallringsmall: ", "Selected thinning template: ", "Valgt tynningsmal: ", "",
-                                  "F") +
-                             QString::number(form_.SelectedThinningTemplateIndex));
+  if (QAbstractButton* b = templates_->button(form_.SelectedThinningTemplateIndex)) b->setChecked(true);
+  QStringList lines;
+  for (const auto& l : form_.Memo1) lines << qstr(l);
+  Memo1_->setPlainText(lines.join(QLatin1Char('\n')));
+  refreshing_ = false;
 }
 
 }  // namespace quorvik

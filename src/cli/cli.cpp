@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
 #include "harvest/chunks.h"
@@ -45,10 +46,13 @@ bool analysed(const TChildForm& w) {
   return !w.readFiles.empty() && !w.stems.empty() && w.maxY > 0 && !w.DistanceError;
 }
 
+// Writes a file whole through a temporary file and a rename; a failure names
+// the file and the system's reason.
 bool writeText(const std::string& path, const std::string& text, std::ostream& err) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!(f << text) || !f.flush()) {
-    err << "quorvik analyse: cannot write " << path << ": " << std::strerror(errno) << "\n";
+  try {
+    writeFileAtomically(path, text);
+  } catch (const std::exception& e) {
+    err << "quorvik analyse: " << oneLine(e.what()) << "\n";
     return false;
   }
   return true;
@@ -105,6 +109,10 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (!opts) {
     err << "quorvik analyse: " << error << "\n" << usageText;
     return 2;
+  }
+  if (opts->help) {
+    out << usageText;
+    return 0;
   }
   setLanguageCode(opts->languageCode);
 
@@ -165,20 +173,23 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   w.OpenFiles(files);
   if (craneCoordinates && !w.stems.empty() && !w.DistanceError) w.rbKranKoordClick(true);
 
-  if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) return 1;
-  if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet)) return 1;
+  // Every output is attempted, and the report is written whatever else failed.
+  bool failed = false;
+  if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
+  if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
+    failed = true;
 
   if (!opts->jsonPath.empty()) {
     std::string json = reportJson(w, crsReportName(opts->referenceSystemCode, opts->rt90));
     if (opts->jsonPath == "-") {
       out << json;
     } else {
-      if (!writeText(opts->jsonPath, json, err)) return 1;
+      if (!writeText(opts->jsonPath, json, err)) failed = true;
     }
   }
   if (!opts->quiet && opts->jsonPath != "-") printSummary(w, out);
   for (const auto& u : w.unreadFiles) err << "quorvik analyse: not read: " << oneLine(u) << "\n";
-  return analysed(w) ? 0 : 1;
+  return analysed(w) && !failed ? 0 : 1;
 }
 
 int languageOf(const std::string& code) {

@@ -61,16 +61,28 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
       out = args[++i];
       return true;
     };
+    // A file or folder option given an empty name would be dropped silently.
+    auto path = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        error = a + " needs a name, not an empty text";
+        return false;
+      }
+      return true;
+    };
     std::string v;
-    if (a == "--json") {
-      if (!value(o.jsonPath)) return std::nullopt;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return o;
+    } else if (a == "--json") {
+      if (!path(o.jsonPath)) return std::nullopt;
     } else if (a == "--map") {
-      if (!value(o.mapPath)) return std::nullopt;
+      if (!path(o.mapPath)) return std::nullopt;
     } else if (a == "--layer") {
       if (!value(v)) return std::nullopt;
       o.layers.push_back(v);
     } else if (a == "--export") {
-      if (!value(o.exportDir)) return std::nullopt;
+      if (!path(o.exportDir)) return std::nullopt;
     } else if (a == "--lang") {
       if (!value(v)) return std::nullopt;
       o.languageCode = languageCodeFromName(v);
@@ -94,7 +106,7 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
         return std::nullopt;
       }
     } else if (a == "--settings") {
-      if (!value(o.settingsPath)) return std::nullopt;
+      if (!path(o.settingsPath)) return std::nullopt;
     } else if (a == "--set" || a == "--installation") {
       if (!value(v)) return std::nullopt;
       std::pair<std::string, std::string> p;

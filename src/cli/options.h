@@ -10,6 +10,7 @@ namespace quorvik::cli {
 enum class Answer { Default, Yes, No };
 
 struct AnalyseOptions {
+  bool help = false;  // --help: the usage, nothing else
   std::vector<std::string> files;
   std::string jsonPath;  // "-" = standard output
   std::string mapPath;

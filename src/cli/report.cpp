@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/cleantext.h"
 #include "common/language.h"
 #include "harvest/species.h"
 #include "analysis/prognosis/prognosis.h"
@@ -19,7 +20,11 @@ namespace {
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 void key(Writer& w, const char* k) { w.Key(k); }
-void str(Writer& w, const std::string& s) { w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())); }
+// Every text of the report is UTF-8 without control characters but line breaks.
+void str(Writer& w, const std::string& text) {
+  const std::string s = cleanText(text, true);
+  w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+}
 
 void writeObject(Writer& w, const TChildForm& f, const std::string& crs) {
   w.StartObject();
@@ -52,6 +57,11 @@ void writeObject(Writer& w, const TChildForm& f, const std::string& crs) {
   key(w, "unreadFiles");
   w.StartArray();
   for (const auto& u : f.unreadFiles) str(w, u);
+  w.EndArray();
+  // Files read without the stem-correction processor's results, and why.
+  key(w, "unprocessedFiles");
+  w.StartArray();
+  for (const auto& u : f.unprocessedFiles) str(w, u);
   w.EndArray();
   w.EndObject();
 }
@@ -259,6 +269,8 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   out << "start date: " << f.datumStr << '\n';
   out << "manufacturer: " << (f.Manufacturer.empty() ? "-" : f.Manufacturer) << '\n';
   out << "stem-correction results: " << (f.Kestrom ? "yes" : "no") << '\n';
+  if (!f.unprocessedFiles.empty())
+    out << "read without stem-correction results: " << f.unprocessedFiles.size() << " file(s)\n";
   out << "species classes:";
   std::vector<std::pair<int, int>> sp(f.FSspIndexDict.begin(), f.FSspIndexDict.end());
   std::sort(sp.begin(), sp.end());

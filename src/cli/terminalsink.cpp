@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/cleantext.h"
+
 namespace quorvik::cli {
 
 std::string oneLine(const std::string& text) {
@@ -14,7 +16,8 @@ std::string oneLine(const std::string& text) {
       s += c;
     }
   }
-  return s;
+  // Escape sequences and bytes that are no characters never reach the terminal.
+  return cleanText(s);
 }
 
 void TerminalSink::clearBar() {

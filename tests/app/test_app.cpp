@@ -16,12 +16,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolBar>
 
 #include "analysiswindow.h"
 #include "common/language.h"
+#include "export/ogiexport.h"
+#include "settings/settingsdocument.h"
 #include "mainwindow.h"
 #include "plotview.h"
 #include "qsettingsstore.h"
+#include "qtext.h"
 #include "qtmessagesink.h"
 #include "settingswindow.h"
 
@@ -40,6 +49,14 @@ TSeries& addSeries(TSeriesSet& set, const std::string& name, SeriesKind kind, in
   for (int i = 0; i < count; ++i)
     s.items.push_back({10.0 * i, 100.0 + i, 10.0 * i + 5, 105.0 + i, RGB{200, 0, 0}, "L" + std::to_string(i)});
   return s;
+}
+
+// A named child that must exist.
+template <typename T>
+T* child(const QObject* parent, const char* name) {
+  T* c = parent->findChild<T*>(QString::fromLatin1(name));
+  if (!c) qFatal("no child %s", name);
+  return c;
 }
 
 }  // namespace
@@ -171,79 +188,310 @@ class AppTest : public QObject {
     QCOMPARE(raw.value("OtherSettings/LanguageCode").toString(), QString("3"));
   }
 
-  void mainWindowMenusSetTheCodesWrittenAtClose_data() {
+  void mainWindowDialogsSetTheCodesWrittenAtClose_data() {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("position");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("languageCode");
     QTest::addColumn<int>("referenceSystemCode");
     const QString lang = "You selected language \"%1\"! Restart application!";
     const QString crs = "You selected coordinate reference system \"%1\"! Restart application!";
-    QTest::newRow("Svenska") << "language1" << lang.arg("Svenska") << 1 << 1;
-    QTest::newRow("English") << "language2" << lang.arg("English") << 2 << 1;
-    QTest::newRow("Norska") << "language3" << lang.arg("Norska") << 3 << 1;
-    QTest::newRow("Latvia") << "language4" << lang.arg("Latvian") << 4 << 1;
-    QTest::newRow("Finnish") << "language5" << lang.arg("Finnish") << 5 << 1;
-    QTest::newRow("SWEREF") << "referenceSystem1" << crs.arg("SweRef99 (incl Norway)") << 1 << 1;
-    QTest::newRow("Latvia CRS") << "referenceSystem2" << crs.arg("LKS92_Latvia") << 1 << 2;
-    QTest::newRow("Finland CRS") << "referenceSystem3" << crs.arg("ETRS89_Finland") << 1 << 3;
+    QTest::newRow("Svenska") << "Action2" << 0 << lang.arg("Svenska") << 1 << 1;
+    QTest::newRow("English") << "Action2" << 1 << lang.arg("English") << 2 << 1;
+    QTest::newRow("Norska") << "Action2" << 2 << lang.arg("Norska") << 3 << 1;
+    QTest::newRow("Latvia") << "Action2" << 3 << lang.arg("Latvian") << 4 << 1;
+    QTest::newRow("Finnish") << "Action2" << 4 << lang.arg("Finnish") << 5 << 1;
+    QTest::newRow("nothing chosen") << "Action2" << -1 << lang.arg("English") << 2 << 1;
+    QTest::newRow("language cancelled") << "Action2" << -2 << QString() << 1 << 1;
+    QTest::newRow("SWEREF") << "Action5" << 0 << crs.arg("SweRef99 (incl Norway)") << 1 << 1;
+    QTest::newRow("Latvia CRS") << "Action5" << 1 << crs.arg("LKS92_Latvia") << 1 << 2;
+    QTest::newRow("Finland CRS") << "Action5" << 2 << crs.arg("ETRS89_Finland") << 1 << 3;
+    QTest::newRow("CRS cancelled") << "Action5" << -2 << QString() << 1 << 1;
   }
-  void mainWindowMenusSetTheCodesWrittenAtClose() {
+  void mainWindowDialogsSetTheCodesWrittenAtClose() {
     QFETCH(QString, action);
+    QFETCH(int, position);
     QFETCH(QString, message);
     QFETCH(int, languageCode);
     QFETCH(int, referenceSystemCode);
     MemoryStore store;  // without the two values: Swedish and SWEREF 99 TM
-    MainWindow window(store);
-    window.messageSink().setMode(QtMessageSink::Mode::Recording);
+    MainWindow window(store, {{}, true});
     QCOMPARE(window.languageCode(), 1);
-    QCOMPARE(window.findChild<QAction*>("FileOpen1")->text(), QString("Öppna..."));
-
-    QAction* a = window.findChild<QAction*>(action);
-    QVERIFY(a);
-    a->trigger();
-    QCOMPARE(window.messageSink().recorded.messages, std::vector<std::string>{message.toStdString()});
+    QCOMPARE(window.findChild<QAction*>("FileOpen1")->text(), QString("Öppna hpr-fil direkt"));
+    QStringList offered;
+    int preselected = -9;
+    window.choose = [&](const QString&, const QString&, const QStringList& items, int current) {
+      offered = items;
+      preselected = current;
+      return position;
+    };
+    window.findChild<QAction*>(action)->trigger();
+    QCOMPARE(preselected, 0);
+    QCOMPARE(offered.size(), action == "Action2" ? 5 : 3);
+    const std::vector<std::string> expected =
+        message.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{message.toStdString()};
+    QCOMPARE(window.messageSink().recorded.messages, expected);
     QVERIFY(!store.read("LanguageCode"));  // written at close, not before
+    // The commands are relabelled at once.
+    if (languageCode == 2)
+      QCOMPARE(window.findChild<QAction*>("FileOpen1")->text(), QString("Open hpr file directly"));
     QVERIFY(window.close());
     QCOMPARE(store.readInt("LanguageCode", 0), languageCode);
     QCOMPARE(store.readInt("ReferenceSystemCode", 0), referenceSystemCode);
+  }
+
+  void toolBarCommandsFollowTheLanguage_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("languageCommand");
+    QTest::addColumn<QString>("tabClose");
+    QTest::newRow("sv") << 1
+                        << QStringList{"Öppna hpr-fil direkt", "Stäng alla fönster", "Bevaka nytt objekt",
+                                       "Sortera pri/hpr", "English", "Referenssystem koordinater"}
+                        << "English" << "Stäng";
+    QTest::newRow("en") << 2
+                        << QStringList{"Open hpr file directly", "Close all files", "Monitor new object", "Sort pri/hpr",
+                                       "Svenska", "Coordinate reference system"}
+                        << "Svenska" << "Close";
+    QTest::newRow("no") << 3
+                        << QStringList{"Åpne hpr filer direkte", "Lukk alle faner", "Bevaka nytt objekt",
+                                       "Sortere pri/hpr", "Norsk", "Referenssystem koordinater"}
+                        << "Norsk" << "Lukk";
+    QTest::newRow("lv") << 4
+                        << QStringList{"Open hpr file directly", "Close all files", "Monitor new object", "Sort pri/hpr",
+                                       "Svenska", "Coordinate reference system"}
+                        << "Svenska" << "Close";
+    QTest::newRow("fi") << 5
+                        << QStringList{"Avaa hpr-tiedosto suoraan", "Sulje kaikki ikkunat", "Tarkastele uutta kohdetta",
+                                       "Lajittele pri/hpr", "Finnish", "Coordinate reference system"}
+                        << "Finnish" << "Close";
+  }
+  void toolBarCommandsFollowTheLanguage() {
+    QFETCH(int, code);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, tabClose);
+    MemoryStore store;
+    store.writeInt("LanguageCode", code);
+    MainWindow window(store, {{}, true});
+    QStringList shown;
+    for (QAction* a : window.toolBar()->actions()) shown << a->text();
+    QCOMPARE(shown, texts);
+    QCOMPARE(window.findChild<QAction*>("Action2")->iconText(), QString("Language"));
+    QCOMPARE(window.findChild<QAction*>("Close1")->text(), tabClose);
+    QCOMPARE(window.windowTitle(), QString("Quillane Quorvik v") + QString::fromStdString(ogi::programFileVersion()));
+    QCOMPARE(window.windowTitle().count('.'), 3);
+    QCOMPARE(window.findChild<QAction*>("FileOpen1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Hidden until an analysis window exists, and until a folder is monitored.
+    QVERIFY(!window.findChild<QAction*>("CloseAll")->isVisible());
+    QVERIFY(!window.findChild<QAction*>("Action1")->isVisible());
+    const std::pair<const char*, int> widths[] = {{"FileOpen1", 160}, {"CloseAll", 120}, {"Action3", 120}, {"Action2", 100}};
+    for (auto [name, width] : widths)
+      QCOMPARE(window.toolBar()->widgetForAction(window.findChild<QAction*>(name))->minimumWidth(), width);
   }
 
   void mainWindowStartsWithTheStoredCodes() {
     MemoryStore store;
     store.writeInt("LanguageCode", 2);
     store.writeInt("ReferenceSystemCode", 3);
+    store.writeBool("AggregatedFile", false);
     store.write("LblEdKatalogStrl", "abc");
-    MainWindow window(store);
+    MainWindow window(store, {{}, true});
     QCOMPARE(languageCode(), 2);
-    QCOMPARE(window.findChild<QAction*>("FileOpen1")->text(), QString("Open..."));
-    QVERIFY(window.findChild<QAction*>("language2")->isChecked());
-    QVERIFY(window.findChild<QAction*>("referenceSystem3")->isChecked());
+    QCOMPARE(window.referenceSystemCode(), 3);
+    QCOMPARE(window.findChild<QAction*>("FileOpen1")->text(), QString("Open hpr file directly"));
     // The settings window shows its form: Finland reads aggregated files, texts are shown as stored.
     SettingsWindow* settings = window.settingsWindow();
     QVERIFY(settings);
-    auto* aggregated = settings->findChild<QCheckBox*>("chbxAggregatedFile");
+    auto* aggregated = child<QCheckBox>(settings, "chbxAggregatedFile");
     QVERIFY(aggregated->isChecked());
     QVERIFY(!aggregated->isEnabled());
-    QCOMPARE(settings->findChild<QLineEdit*>("LblEdKatalogStrl")->text(), QString("abc"));
+    QCOMPARE(store.readString("AggregatedFile", ""), std::string("1"));
+    QCOMPARE(child<QLineEdit>(settings, "LblEdKatalogStrl")->text(), QString("abc"));
+    auto* sweref = child<QRadioButton>(settings, "RBSWEREF99");
+    QCOMPARE(sweref->text(), QString("ETRS89_Finland"));
+    QVERIFY(sweref->isChecked());
+    QVERIFY(!child<QRadioButton>(settings, "RBRT90")->isEnabled());
+  }
+
+  void settingsWindowControlsChangeTheFormAndTheStore() {
+    MemoryStore store;
+    MainWindow window(store, {{}, true});
+    SettingsWindow* s = window.settingsWindow();
+    const TSettingsForm& form = window.settingsForm();
+    auto& messages = window.messageSink().recorded.messages;
+    // The fresh account's defaults.
+    QVERIFY(child<QCheckBox>(s, "CBIgnoreraEfter")->isChecked());
+    QCOMPARE(child<QLineEdit>(s, "LblEdIgnoreraEfter")->text(), QString("30"));
+    QVERIFY(child<QCheckBox>(s, "CBKatalogStrl")->isChecked());
+    QCOMPARE(child<QLineEdit>(s, "LblEdKatalogStrl")->text(), QString("300"));
+    QVERIFY(child<QRadioButton>(s, "RBSWEREF99")->isChecked());
+    QVERIFY(child<QRadioButton>(s, "rdgrpKatalogiseraTyp0")->isChecked());
+    QVERIFY(child<QCheckBox>(s, "chbxAgeAlwaysThinning")->isChecked());
+    QVERIFY(!child<QCheckBox>(s, "chbxAggregatedFile")->isChecked());
+    QVERIFY(!child<QCheckBox>(s, "chkbxCorrectionTreeHeight")->isChecked());
+    // The document cannot be chosen here; the monitored folder's open and clear wait for a folder.
+    QVERIFY(!child<QPushButton>(s, "bttnSelectSettingsDoc")->isEnabled());
+    QVERIFY(!child<QLineEdit>(s, "edSettingsDocName")->isEnabled());
+    QVERIFY(!child<QPushButton>(s, "btnOppnaMapp")->isEnabled());
+    QVERIFY(!child<QPushButton>(s, "bttnDeleteFolderSelection")->isEnabled());
+    for (const char* hidden : {"gbKatalog", "gbAnalys", "gbSkicka"})
+      QVERIFY(s->findChild<QGroupBox*>(hidden)->isHidden());
+
+    child<QRadioButton>(s, "RBRT90")->click();
+    QVERIFY(form.RBRT90);
+    QVERIFY(!form.RBSWEREF99);
+    child<QCheckBox>(s, "CBUteslutBransleanpassade")->click();
+    QVERIFY(form.CBUteslutBransleanpassade);
+    child<QCheckBox>(s, "chbxAgeAlwaysThinning")->click();
+    QVERIFY(!form.chbxAgeAlwaysThinning);
+    child<QCheckBox>(s, "ChkBxOnlyDomHeightModel")->click();
+    QVERIFY(form.ChkBxOnlyDomHeightModel);
+    child<QCheckBox>(s, "CBIgnoreraEfter")->click();
+    QVERIFY(!form.CBIgnoreraEfter);
+    child<QRadioButton>(s, "rdgrpKatalogiseraTyp1")->click();
+    QCOMPARE(form.rdgrpKatalogiseraTyp, 1);
+    auto* days = child<QLineEdit>(s, "LblEdIgnoreraEfter");
+    days->selectAll();
+    QTest::keyClicks(days, "7x45");  // digits only, at most two
+    QCOMPARE(days->text(), QString("74"));
+    QCOMPARE(form.LblEdIgnoreraEfter, std::string("74"));
+    QVERIFY(store.values.empty());  // these are written when an analysis window closes
+
+    // The two boxes that store at once, and ask for a restart.
+    child<QCheckBox>(s, "chbxAggregatedFile")->click();
+    QVERIFY(form.aggregatedFiles);
+    QCOMPARE(store.readString("AggregatedFile", ""), std::string("1"));
+    child<QCheckBox>(s, "chkbxCorrectionTreeHeight")->click();
+    QCOMPARE(store.readString("CorrectionTreeHeightFile", ""), std::string("1"));
+    QCOMPARE(messages, (std::vector<std::string>{"Starta om Quorvik!", "Starta om Quorvik!"}));
+    // No template files: the default item only, selected; clicking it stores 0.
+    auto* item0 = child<QRadioButton>(s, "RadioGrpSelectThinningTemplate0");
+    QVERIFY(item0->isChecked());
+    QCOMPARE(item0->text(), QString("Ingen mall vald (default)"));
+    item0->click();
+    QCOMPARE(store.readString("SelectedThinningTemplateIndex", ""), std::string("0"));
+  }
+
+  void templatesBesideTheProgramAreListedAndChosen() {
+    QTemporaryDir program;
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const fs::path folder = fs::path(program.path().toStdString()) / "ThinningTemplates";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Tall.XML") << "<BrenvoSettings><ThinningSchedules ID=\"Tallmall\"/></BrenvoSettings>";
+    std::ofstream(folder / "Gran.xml") << "<BrenvoSettings><ThinningSch";  // broken
+    MemoryStore store;
+    store.writeInt("SelectedThinningTemplateIndex", 2);
+    {
+      MainWindow window(store, {fs::path(program.path().toStdString()), true});
+      SettingsWindow* s = window.settingsWindow();
+      QCOMPARE(child<QRadioButton>(s, "RadioGrpSelectThinningTemplate1")->text(), QString("Gran"));
+      QVERIFY(child<QRadioButton>(s, "RadioGrpSelectThinningTemplate2")->isChecked());
+      QCOMPARE(window.settingsForm().inst.gMallID, std::string("Tallmall"));
+      // The program's settings document was created beside it, with no complaint but the first start's.
+      QVERIFY(fs::exists(fs::path(program.path().toStdString()) / settingsDocumentFileName));
+      QCOMPARE(child<QLineEdit>(s, "edSettingsDocName")->text(),
+               fromPath(fs::path(program.path().toStdString()) / settingsDocumentFileName));
+      window.messageSink().recorded.messages.clear();
+      child<QRadioButton>(s, "RadioGrpSelectThinningTemplate1")->click();
+      QCOMPARE(store.readString("SelectedThinningTemplateIndex", ""), std::string("1"));
+      QCOMPARE(window.messageSink().recorded.messages, std::vector<std::string>{"Starta om Quorvik!"});
+      window.close();
+    }
+    // The broken template at the next start: reported, the general schedules stay.
+    MainWindow again(store, {fs::path(program.path().toStdString()), true});
+    QCOMPARE(again.settingsForm().inst.gMallID, defaultInst().gMallID);
+    QCOMPARE(again.messageSink().recorded.messages.size(), size_t(1));
+    QVERIFY(again.messageSink().recorded.messages[0].find("Gran.xml") != std::string::npos);
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  void analysisWindowsStartWithTheStoredChoicesAndStoreThemAtClose() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const fs::path copy = copyFixture(dir);
+    QSettings("Quillane", "Quorvik").clear();
+    QSettingsStore store;
+    store.write("TrackBar2", "4");
+    store.write("ComboKartlager", "3");
+    store.write("RBKva", "0");
+    store.write("LblEdStickvagsBredd", "5.5");
+    store.write("CBUteslutBransleanpassade", "1");
+    {
+      MainWindow window(store, {{}, true});
+      window.sleep = [](int) {};
+      QVERIFY(window.settingsForm().CBUteslutBransleanpassade);
+      AnalysisWindow* a = window.openFiles({QString::fromStdString(copy.string())});
+      QVERIFY(a);
+      const TChildControls& c = a->workspace().controls;
+      QCOMPARE(c.TrackBar2, 4);
+      QCOMPARE(c.ComboKartlager, 3);
+      QVERIFY(!c.RBKvar);
+      QCOMPARE(c.lblEdStickvagsbredd, std::string("5.5"));
+      a->workspace().controls.ComboKartlager = 1;
+      a->workspace().controls.RBKvar = true;
+      window.closeAll();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QSettings raw("Quillane", "Quorvik");
+    QCOMPARE(raw.value("OtherSettings/TrackBar2").toString(), QString("2"));
+    QCOMPARE(raw.value("OtherSettings/ComboKartlager").toString(), QString("1"));
+    QCOMPARE(raw.value("OtherSettings/RBKva").toString(), QString("1"));
+    QCOMPARE(raw.value("OtherSettings/LblEdStickvagsBredd").toString(), QString("5.5"));
+    QCOMPARE(raw.value("OtherSettings/CBUteslutBransleanpassade").toString(), QString("1"));
+    QCOMPARE(raw.value("OtherSettings/LblEdIgnoreraEfter").toString(), QString("30"));
+    raw.clear();
+  }
+
+  void tabsAndCloseCommandsSpareTheSettingsWindow() {
+    QTemporaryDir dir;
+    const fs::path copy = copyFixture(dir);
+    MemoryStore store;
+    MainWindow window(store, {{}, true});
+    window.sleep = [](int) {};
+    window.show();
+    QAction* closeAll = window.findChild<QAction*>("CloseAll");
+    QVERIFY(!closeAll->isVisible());
+    for (int i = 0; i < 3; ++i) QVERIFY(window.openFiles({QString::fromStdString(copy.string())}));
+    QVERIFY(closeAll->isVisible());
+    QTabBar* tabs = window.tabBar();
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->tabText(0), QString("Inställningar"));
+    QCOMPARE(tabs->tabText(3), QString("VO86_2017-03-09"));
+    QCOMPARE(tabs->currentIndex(), 3);  // the new window's tab is selected
+
+    // A right press selects the tab under the mouse; the menu's close on the settings tab does nothing.
+    QTest::mousePress(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(tabs->currentIndex(), 0);
+    window.findChild<QAction*>("Close1")->trigger();
+    QCOMPARE(window.mdiArea()->subWindowList().size(), 4);
+    QTest::mousePress(tabs, Qt::RightButton, {}, tabs->tabRect(2).center());
+    window.findChild<QAction*>("Close1")->trigger();
+    QCOMPARE(window.analysisWindows().size(), 2);
+
+    // Close all leaves only the settings window and hides itself.
+    closeAll->trigger();
+    QCOMPARE(window.analysisWindows().size(), 0);
+    QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(!closeAll->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.mainForm().children.size(), size_t(1));
   }
 
   void mainWindowOpensFilesIntoOneAnalysisWindow() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const fs::path source = fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0201_MaxiXplorer_0310_20170309.hpr";
-    const fs::path copy = fs::path(dir.path().toStdString()) / source.filename();
-    fs::copy_file(source, copy);
+    const fs::path copy = copyFixture(dir);
 
     MemoryStore store;
     MainWindow window(store);
     window.sleep = [](int) {};
     window.messageSink().setMode(QtMessageSink::Mode::Recording);
-    QAction* closeAll = window.findChild<QAction*>("CloseAll");
-    QVERIFY(!closeAll->isEnabled());
-
-    AnalysisWindow* analysis = window.openFiles({QString::fromStdString(copy.string())});
-    QVERIFY(analysis);
+    window.chooseFiles = [&copy] { return QStringList{QString::fromStdString(copy.string())}; };
+    window.findChild<QAction*>("FileOpen1")->trigger();
     QCOMPARE(window.analysisWindows().size(), 1);
+    AnalysisWindow* analysis = window.analysisWindows().front();
     QCOMPARE(window.mdiArea()->subWindowList().size(), 2);  // the settings window first
     QCOMPARE(analysis->windowTitle(), QString("VO86_2017-03-09"));
     QCOMPARE(window.mdiArea()->activeSubWindow()->widget(), analysis);
@@ -251,14 +499,74 @@ class AppTest : public QObject {
     const TChildForm& w = analysis->workspace();
     QVERIFY(!w.stems.empty());
     QCOMPARE(analysis->logView()->toPlainText().isEmpty(), w.texts.Memo1.empty());
-    QVERIFY(closeAll->isEnabled());
     QVERIFY(!window.messageSink().splashLabel()->isVisible());
+    QVERIFY(window.messageSink().recorded.progress.size() > 0);  // the opening drove the progress bar
+    QVERIFY(!window.messageSink().progressBar()->isVisible());
+    // A cancelled dialog opens nothing.
+    window.chooseFiles = [] { return QStringList{}; };
+    window.findChild<QAction*>("FileOpen1")->trigger();
+    QCOMPARE(window.analysisWindows().size(), 1);
+  }
 
-    // Close all leaves the settings window alone.
-    closeAll->trigger();
-    QCOMPARE(window.analysisWindows().size(), 0);
-    QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
-    QVERIFY(!closeAll->isEnabled());
+  void sortCommandSortsTheChosenFolder() {
+    MemoryStore store;
+    MainWindow window(store, {{}, true});
+    std::vector<fs::path> sorted;
+    window.sortFolder = [&](const fs::path& folder) { sorted.push_back(folder); };
+    window.chooseFolder = [](const QString&) { return QString("/data/incoming"); };
+    window.findChild<QAction*>("Action3")->trigger();
+    window.chooseFolder = [](const QString&) { return QString(); };  // cancelled
+    window.findChild<QAction*>("Action3")->trigger();
+    QCOMPARE(sorted, std::vector<fs::path>{fs::path("/data/incoming")});
+
+    // Unreplaced, the command files the folder's production file into its object's folder.
+    QTemporaryDir incoming;
+    const fs::path copy = copyFixture(incoming);
+    window.sortFolder = nullptr;
+    window.chooseFolder = [&incoming](const QString&) { return incoming.path(); };
+    window.findChild<QAction*>("Action3")->trigger();
+    QVERIFY(!fs::exists(copy));
+    bool filed = false;
+    for (const auto& e : fs::directory_iterator(incoming.path().toStdString()))
+      if (e.is_directory() && e.path().filename().string().rfind("VO86_2017-03-09", 0) == 0)
+        filed = fs::exists(e.path() / copy.filename());
+    QVERIFY(filed);
+  }
+
+  void nothingIsWrittenOutsideTheStoreTheProgramFolderAndTheFilesFolder() {
+    QTemporaryDir program, data, config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const fs::path copy = copyFixture(data);
+    auto listing = [](const QString& root) {
+      std::vector<std::string> out;
+      for (const auto& e : fs::recursive_directory_iterator(root.toStdString()))
+        out.push_back(fs::relative(e.path(), root.toStdString()).string());
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    MemoryStore store;
+    {
+      MainWindow window(store, {fs::path(program.path().toStdString()), true});
+      window.sleep = [](int) {};
+      window.settingsWindow()->findChild<QCheckBox*>("chkbxCorrectionTreeHeight")->click();
+      QVERIFY(window.openFiles({QString::fromStdString(copy.string())}));
+      window.close();
+    }
+    QCOMPARE(listing(data.path()), std::vector<std::string>{copy.filename().string()});
+    QCOMPARE(listing(program.path()), std::vector<std::string>{fs::path(settingsDocumentFileName).string()});
+    QVERIFY(listing(config.path()).empty());
+    QVERIFY(store.read("CorrectionTreeHeightFile"));
+    QVERIFY(store.read("LanguageCode"));
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  static fs::path copyFixture(const QTemporaryDir& dir) {
+    const fs::path source = fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0201_MaxiXplorer_0310_20170309.hpr";
+    const fs::path copy = fs::path(dir.path().toStdString()) / source.filename();
+    fs::copy_file(source, copy);
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    return copy;
   }
 };
 

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "run_process.h"
 
@@ -54,6 +58,11 @@ TEST(Command, HelpVersionAndBadUsage) {
       {{"analyse", "--lang", "de", "x.hpr"}, 2, "", "unknown language"},
       {{"analyse", "--crs", "wgs84", "x.hpr"}, 2, "", "unknown reference system"},
       {{"analyse", "--json"}, 2, "", "--json needs a value"},
+      {{"analyse", "--help"}, 0, "quorvik analyse", ""},
+      {{"analyse", "-h", "x.hpr"}, 0, "quorvik analyse", ""},
+      {{"analyse", "--export", "", "x.hpr"}, 2, "", "--export needs a name"},
+      {{"analyse", "--json", "", "x.hpr"}, 2, "", "--json needs a name"},
+      {{"analyse", "--map", "", "x.hpr"}, 2, "", "--map needs a name"},
   };
   for (const auto& c : cases) {
     auto r = runProcess(QUORVIK_EXE, c.args);
@@ -61,6 +70,7 @@ TEST(Command, HelpVersionAndBadUsage) {
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_NE(r.out.find(c.inOut), std::string::npos) << what << ": " << r.out;
     EXPECT_NE(r.err.find(c.inErr), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find("unknown option: --help"), std::string::npos) << what;
     if (c.status == 2 && !c.args.empty() && c.args[0] == "analyse") {
       EXPECT_NE(r.err.find("usage:"), std::string::npos) << what;
     }
@@ -135,6 +145,139 @@ TEST(Command, SettingsDocumentGivenOnTheCommandLine) {
   r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--lang", "en", "--settings", broken.string(), file.string()});
   EXPECT_NE(r.err.find(broken.string()), std::string::npos) << r.err;  // named, defaults used
   EXPECT_EQ(testing::slurp(broken), "<BrenvoSettings><Area><MinPrognosisStemCount>many</MinPrognosisStemCount></Area>");
+}
+
+// A folder or a FIFO given as a file is named for what it is, at once.
+TEST(Command, FilesThatAreNotDocumentsAreNamedForWhatTheyAre) {
+  Scratch s;
+  const fs::path folder = s.path / "folder.hpr";
+  fs::create_directory(folder);
+  const fs::path fifo = s.path / "pipe.hpr";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path file;
+    const char* said;
+  };
+  const Case cases[] = {{folder, "is a folder"}, {fifo, "not a regular file"}};
+  for (const Case& c : cases) {
+    for (const char* correction : {"--no-stem-correction", "--quiet"}) {
+      auto r = runProcess("timeout", {"60", QUORVIK_EXE, "analyse", "--quiet", correction, c.file.string()});
+      EXPECT_EQ(r.status, 1) << c.file << " " << correction;
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << c.file << ": " << r.err;
+      EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Outputs that cannot be written say why, the command fails, and the
+// report is written all the same.
+TEST(Command, FailedOutputsGiveTheReasonAndTheReportIsStillWritten) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  const fs::path blocker = s.path / "plain.txt";
+  std::ofstream(blocker) << "a file, not a folder";
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--map", (s.path / "none" / "map.svg").string()}, "No such file or directory"},
+      {{"--export", (blocker / "out").string()}, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    const fs::path json = s.path / "report.json";
+    fs::remove(json);
+    std::vector<std::string> args = {"analyse", "--quiet", "--no-stem-correction", "--json", json.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(file.string());
+    auto r = runProcess(QUORVIK_EXE, args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("Prova att korta"), std::string::npos) << r.err;
+    rapidjson::Document doc;
+    const std::string text = testing::slurp(json);
+    EXPECT_FALSE(doc.Parse(text.c_str()).HasParseError()) << c.args[0] << ": " << text.substr(0, 200);
+  }
+  // No temporary file is left beside the outputs.
+  for (const auto& e : fs::directory_iterator(s.path))
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Control characters and bytes that are not UTF-8 in the file's names never
+// reach the documents, the report, folder names or the terminal.
+TEST(Command, NamesFromTheFileAreCleanEverywhere) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  std::string text = testing::slurp(file);
+  const std::string from = "ContractCategory=\"\">86<";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "ContractCategory=\"\">8&#x1B;[31m6\xE4&#1;<");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  const fs::path out = s.path / "out";
+  const fs::path json = s.path / "report.json";
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--no-stem-correction", "--json", json.string(), "--export",
+                                    out.string(), file.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::string caption = "VO8[31m6" + replacement + "_2017-03-09";
+  rapidjson::Document doc;
+  const std::string report = testing::slurp(json);
+  ASSERT_FALSE(doc.Parse(report.c_str()).HasParseError());
+  EXPECT_EQ(std::string(doc["object"]["caption"].GetString()), caption);
+  auto bad = [](const std::string& t) {
+    for (unsigned char c : t)
+      if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F) return true;
+    return t.find("&#") != std::string::npos && (t.find("&#1;") != std::string::npos ||
+                                                  t.find("&#27;") != std::string::npos ||
+                                                  t.find("&#01;") != std::string::npos);
+  };
+  EXPECT_FALSE(bad(r.out)) << r.out;
+  EXPECT_FALSE(bad(r.err)) << r.err;
+  int documents = 0, named = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(bad(name)) << name;
+    EXPECT_EQ(name.find('\xE4'), std::string::npos) << name;
+    if (e.path().extension() == ".xml" || e.path().extension() == ".ogi") {
+      ++documents;
+      const std::string content = testing::slurp(e.path());
+      EXPECT_FALSE(bad(content)) << e.path();
+      if (content.find("8[31m6" + replacement) != std::string::npos) ++named;
+    }
+  }
+  EXPECT_EQ(documents, 2);
+  EXPECT_GE(named, 1);
+}
+
+// Swedish positions under the Latvian system fall west of its area: the
+// message says so instead of claiming the stems have no coordinates.
+TEST(Command, PositionsOutsideTheChosenSystemAreSaidToBeSo) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--lang", "en", "--crs", "lks92", "--no-stem-correction",
+                                    file.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("fall outside the chosen reference system"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("All stems lack coordinates."), std::string::npos) << r.err;
+}
+
+// The processor failing on a file (here: the user made it read-only) is
+// said with the reason, and the report tells which files lack its results.
+TEST(Command, FilesTheProcessorCannotRewriteAreReadWithoutItsResults) {
+  Scratch s;
+  auto file = s.copyReal("HPR_V0201_MaxiXplorer_0310_20170309.hpr");
+  fs::permissions(file, fs::perms(0444));
+  const std::string before = testing::slurp(file);
+  auto r = runProcess(QUORVIK_EXE, {"analyse", "--json", "-", file.string()});
+  EXPECT_NE(r.err.find("Error HPRProcessor.ProcessFile!"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  rapidjson::Document doc;
+  ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+  ASSERT_EQ(doc["object"]["unprocessedFiles"].Size(), 1u);
+  EXPECT_NE(std::string(doc["object"]["unprocessedFiles"][0].GetString()).find(file.string()), std::string::npos);
+  EXPECT_FALSE(doc["object"]["Kestrom"].GetBool());
+  EXPECT_EQ(testing::slurp(file), before);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
 }
 
 }  // namespace

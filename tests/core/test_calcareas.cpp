@@ -477,5 +477,26 @@ TEST(LaserCells, AttachedByOverlapAndAveraged) {
   EXPECT_DOUBLE_EQ(all.laserGyHa, 25);
 }
 
+// A new division starts from nothing: the laser cells drawn for the old
+// areas and the panel's description labels go with them.
+TEST(LaserCells, ANewDivisionClearsTheCellLayerAndTheDescriptionLabels) {
+  GridObject g(10, 10);
+  g.block(0, 9, 0, 9, 16, 2);
+  g.w->laserGrid = {{6400010, 500000, 10, 20, 15}};
+  g.w->ClusterPrognosis();
+  g.w->PresentCalcArea(0, 0);
+  auto& laser = g.w->series["SerLaser"];
+  laser.items.push_back({1, 2, 3, 4, {}, "old"});
+  g.w->keyPanel.LblPrognosBeskr = "old area";
+  g.w->keyPanel.LblPrognosBeskr2 = "old status";
+  g.w->keyPanel.LblPrognosBeskr3 = "old roads";
+  g.w->laserGrid.clear();  // the next division has no laser data: nothing redraws the layer
+  g.w->ClusterPrognosis();
+  EXPECT_TRUE(g.w->series["SerLaser"].items.empty());
+  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr, "");
+  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr2, "");
+  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr3, "");
+}
+
 }  // namespace
 }  // namespace quorvik

@@ -165,7 +165,12 @@ TEST(Chunks, OpeningSplitterNamesChunksByObjectName) {
   EXPECT_EQ(chunks[0], dir.path / "Quorvik_Lövåsen_._x_Stm_1.hpr");
   EXPECT_EQ(chunks[1], dir.path / "Quorvik_Lövåsen_._x_Stm_4001.hpr");
   EXPECT_TRUE(fs::exists(a));  // the selected file is kept
-  EXPECT_EQ(splitter.Split({a}, 4000), chunks);  // again: the same chunks, nothing overwritten
+  EXPECT_EQ(splitter.Split({a}, 4000), chunks);  // again: the same chunks
+  // the file grew: the second chunk is rewritten with every stem of the batch
+  dir.write("a.hpr", aggregated(7000, "4711", 12, "FI1_Pine", "Lövåsen/../x"));
+  chunks = splitter.Split({a}, 4000);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(stemKeysOf(chunks).size(), 7000u);
   // a broken file is reported and read as it is
   auto bad = dir.write("bad.hpr", "<HarvestedProduction><Machine>");
   RecordingSink sink;

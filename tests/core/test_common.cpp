@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 
+#include "common/cleantext.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -49,6 +52,17 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   EXPECT_DOUBLE_EQ(given01(22.15), 22.2);  // 221.5 rounds to 222
 }
 
+// Beyond an int64 the rounding gives the range's end, never an undefined cast.
+TEST(Rounding, BeyondTheRangeGivesItsEnds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, std::int64_t> cases[] = {
+      {1e308, INT64_MAX}, {inf, INT64_MAX}, {9.3e18, INT64_MAX}, {-1e308, INT64_MIN}, {-inf, INT64_MIN},
+      {std::nan(""), 0},  {9.2e18, 9200000000000000000}, {-9.2e18, -9200000000000000000}};
+  for (auto [v, r] : cases) EXPECT_EQ(roundHalfEven(v), r) << v;
+  EXPECT_EQ(roundHalfEven(static_cast<long double>(1e300)), INT64_MAX);
+  EXPECT_EQ(given01(std::nan("")), 0.0);
+}
+
 TEST(NumberText, DotSeparatorShortestForm) {
   const std::pair<double, const char*> cases[] = {
       {0.0, "0"}, {-0.0, "0"}, {1.0, "1"}, {0.1, "0.1"}, {18.92331, "18.92331"}, {1.0 / 3, "0.333333333333333"},
@@ -85,12 +99,46 @@ TEST(NumberText, ParsesDotAndCommaAndRejectsGarbage) {
     if (text == "." || text == "-.") continue;
     EXPECT_EQ(parseDouble(text), std::strtod(text.c_str(), nullptr)) << text;
   }
-  const std::string bad[] = {"-", "+", "-+5", "1 2", "12a", "0x10", std::string(80, '9') + "x"};
+  // Nothing that is not a finite number is read as one.
+  const std::string bad[] = {"-",    "+",    "-+5",       "1 2",       "12a",   "0x10", std::string(80, '9') + "x",
+                             "inf",  "-inf", "+inf",      "INF",       "nan",   "NaN",  "-nan",
+                             "infinity", "1e309", "-1e400", std::string(400, '9')};
   for (const std::string& text : bad) EXPECT_FALSE(parseDouble(text)) << text;
   EXPECT_EQ(parseDouble(std::string(70, '1') + ",5"), std::stod(std::string(70, '1') + ".5"));
   EXPECT_EQ(parseInt(" 13 "), 13);
   EXPECT_FALSE(parseInt("13.5"));
   EXPECT_FALSE(parseInt("99999999999999999999"));
+}
+
+// Names from files as the system writes them: valid UTF-8, no control characters.
+TEST(CleanText, ValidUtf8WithoutControlCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out, outKeepingLines;
+  };
+  const Case cases[] = {
+      {"VO 4711", "VO 4711", "VO 4711"},
+      {"Gr\xC3\xA4n\xC3\xA5s", "Gr\xC3\xA4n\xC3\xA5s", "Gr\xC3\xA4n\xC3\xA5s"},     // å, ä kept
+      {"a\x01" "b\x1B[31mc\x7F", "ab[31mc", "ab[31mc"},                                  // C0, ESC, DEL
+      {"a\tb\r\nc", "abc", "a\tb\r\nc"},                                                // line breaks kept on request
+      {"x\xC2\x85y\xC2\x9Bz", "xyz", "xyz"},                                             // C1 controls
+      {"G\xE4rds", "G" + fffd + "rds", "G" + fffd + "rds"},                                // Latin-1 byte
+      {"\xC3", fffd, fffd},                                                                  // cut short
+      {"\xC0\xAF", fffd + fffd, fffd + fffd},                                                // overlong "/"
+      {"\xED\xA0\x80", fffd + fffd + fffd, fffd + fffd + fffd},                             // surrogate
+      {"a\xEF\xBF\xBE" "b", "ab", "ab"},                                                    // U+FFFE
+      {"\xF0\x9F\x8C\xB2", "\xF0\x9F\x8C\xB2", "\xF0\x9F\x8C\xB2"},                // four bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cleanText(c.in), c.out) << c.in;
+    EXPECT_EQ(cleanText(c.in, true), c.outKeepingLines) << c.in;
+    EXPECT_EQ(isCleanText(c.in), c.in == c.out) << c.in;
+    EXPECT_TRUE(isCleanText(cleanText(c.in))) << c.in;
+  }
+  // The first characters, never part of one.
+  EXPECT_EQ(firstCharacters("2024-05-02T08:00", 10), "2024-05-02");
+  EXPECT_EQ(firstCharacters("202\xC3\xA5-05-02x", 10), "202\xC3\xA5-05-02");
+  EXPECT_EQ(firstCharacters("abc", 10), "abc");
 }
 
 // Children by local name, whatever their prefix, also past the first 32

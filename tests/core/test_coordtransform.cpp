@@ -391,8 +391,9 @@ TEST(CoordTransform, PositionsThatAreNotOnTheEarthAreRejected) {
   struct Case {
     double lat, lon;
   };
+  // A longitude beyond one turn is no place either, however it would fold.
   const Case cases[] = {{NAN, 15.0}, {60.0, NAN}, {INFINITY, 15.0}, {60.0, -INFINITY},
-                        {90.5, 15.0}, {-91.0, 15.0}};
+                        {90.5, 15.0}, {-91.0, 15.0}, {60.0, 1e29}, {60.0, -1e11}, {60.0, 540.5}, {60.0, -541.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(shortest(c.lat) + " " + shortest(c.lon));
     EXPECT_THROW(CoordTransform::geoToGrid(c.lat, c.lon, "SWEREF99"), std::invalid_argument);

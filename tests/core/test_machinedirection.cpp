@@ -248,6 +248,28 @@ TEST_F(MachineDirection, WithCraneCoordinatesAnEarlierDocumentsStemJoinsTheGridL
   EXPECT_EQ(w.newCoords, (std::vector<int>{-1, -1, 1}));
 }
 
+// With crane positions chosen a stem is binned by its crane tip: a stem
+// placed only by gap filling has none and stays out of the grid rather than
+// landing in its corner square.
+TEST_F(MachineDirection, WithCranePositionsAStemWithoutACraneTipIsNotBinned) {
+  w.kranvinkel = true;
+  readDocument(w, {{0, 0, 90, 8}, {20, 0}, {40, 0, 90, 8}});
+  for (int i : {0, 2}) w.CranePosition(i);
+  w.stems[1].assignedCoord = true;  // its position came from its neighbours
+  w.lastReady = 2;
+  auto binned = [this] {
+    int n = 0;
+    for (const auto& sq : w.areaGrid.cells()) n += sq.antal;
+    return n;
+  };
+  w.rbKranKoordClick(true);
+  ASSERT_FALSE(w.areaGrid.empty());
+  EXPECT_EQ(binned(), 2);
+  EXPECT_EQ(w.areaGrid.at(0, 0).antal, 0);
+  w.rbKranKoordClick(false);
+  EXPECT_EQ(binned(), 3);
+}
+
 TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
   w.kranvinkel = true;
   readDocument(w, {{0, 0, 90, 8}, {0, 0, 270, 8}, {20, 0, 90, 8}, {40, 0}});

@@ -262,6 +262,23 @@ TEST(OgiExport, FinnishInstallationTransformsFromEtrsTm35Fin) {
   EXPECT_EQ(json["geometry"]["coordinates"][0][0][0][0].GetDouble(), parseDouble(forestand::generalText(first.lon)));
 }
 
+// An installation code other than 1..3 keeps the Swedish system's choice:
+// the documents are those of code 1.
+TEST(ExportCommand, AnUnknownReferenceSystemCodeKeepsTheSwedishChoice) {
+  std::vector<std::string> texts[2];
+  const int codes[] = {1, 7};
+  for (int k = 0; k < 2; ++k) {
+    ExportFixture x(codes[k]);
+    TempDir root;
+    x.w->texts.LblEdFsName = "Obj";
+    const auto written = x.w->BitBtnExporteraForestandClick(root.path);
+    ASSERT_EQ(written.size(), 3u) << codes[k];
+    EXPECT_TRUE(x.f.sink.messages.empty()) << codes[k];
+    for (const auto& p : written) texts[k].push_back(readFile(p));
+  }
+  EXPECT_EQ(texts[1], texts[0]);
+}
+
 TEST(ExportCommand, WritesTheThreeFilesAndOverwrites) {
   ExportFixture x;
   TempDir root;

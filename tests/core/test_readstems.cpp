@@ -276,6 +276,35 @@ TEST(ReadStems, NearZeroLatitudeAndLongitudeMeanNoPosition) {
   EXPECT_TRUE(hasLine(*w, "1 upparbetade stammar utan koordinater har avvisats."));
 }
 
+// A position that is no place on the earth is rejected as a position: the
+// stem counts as one without coordinates and the extent stays the others'.
+TEST(ReadStems, PositionsThatAreNoPlaceAreRejected) {
+  struct Case {
+    const char* lat;
+    const char* lon;
+  };
+  const Case cases[] = {{"60.1", "1e29"}, {"60.1", "-1e11"}, {"95", "15"}, {"60.1", "inf"}, {"nan", "15"},
+                        {"60.1", "1e400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+    WorkspaceFixture f;
+    auto w = f.workspace();
+    StemXml good, bad;
+    good.key = "1";
+    bad.key = "2";
+    bad.position = std::string("<StemCoordinates receiverPosition=\"Base machine position\"><Latitude>") + c.lat +
+                   "</Latitude><Longitude>" + c.lon + "</Longitude></StemCoordinates>";
+    readDocument(*w, documentXml({good, bad}));
+    ASSERT_EQ(w->stems.size(), 2u);
+    EXPECT_EQ(w->newCoords, (std::vector<int>{0, -1}));
+    EXPECT_EQ(w->totMissingCoords, 1);
+    EXPECT_EQ(w->stems[1].stemCoord.RT90X, 0);
+    EXPECT_EQ(w->minX, kBaseX);
+    EXPECT_EQ(w->maxX, kBaseX);
+    EXPECT_EQ(w->minY, kBaseY);
+  }
+}
+
 TEST(ReadStems, OnlyTheBaseMachinePositionPlacesTheStem) {
   WorkspaceFixture f;
   auto w = f.workspace();

@@ -4,8 +4,12 @@
 // system of the projection file; and the messages, the folder rules and the
 // failures of the two exports.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -338,6 +342,28 @@ TEST_F(ShapeExport, EnglishNamesWidthsAndOwnBasalArea) {
   EXPECT_EQ(l.features[2].at("BA_Remain_"), "28.0");
 }
 
+// The user's own basal area is a decimal number, with "." or ",".
+TEST_F(ShapeExport, OwnBasalAreaWithDecimals) {
+  REQUIRE_OGRINFO();
+  LanguageScope english(langEnglish);
+  struct Case {
+    const char* own;
+    const char* grade;
+    const char* remaining;
+  };
+  // 9 m2/ha removed.
+  const Case cases[] = {{"30", "30", "21.0"}, {"22.5", "40", "13.5"}, {"22,5", "40", "13.5"}};
+  for (const Case& c : cases) {
+    w->controls.CBAnvandEgenGy = true;
+    w->controls.LblEdEgenGy = c.own;
+    ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written) << c.own;
+    const Layer l = readLayer(calcAreaShp());
+    ASSERT_FALSE(l.features.empty());
+    EXPECT_EQ(l.features[0].at("Thinning_I"), c.grade) << c.own;
+    EXPECT_EQ(l.features[0].at("BA_Remain_"), c.remaining) << c.own;
+  }
+}
+
 TEST_F(ShapeExport, ValuesWiderThanDeclaredAreKeptWhole) {
   REQUIRE_OGRINFO();
   w->voStrList = {"2024-000123", "2024-000456"};
@@ -414,14 +440,62 @@ TEST_F(ShapeExport, ShapeFileThatCannotBeCreatedIsReported) {
   const auto r = w->BtnExporteraPrognosdataClick(out.path);
   EXPECT_FALSE(r.written);
   EXPECT_NE(r.failure.find("objekt.shp"), std::string::npos) << r.failure;
-  EXPECT_EQ(w->messages, std::vector<std::string>{"Kunde inte skapa shapefil. Prova att korta filnamnet."});
+  // A folder in the way is no matter of the name's length: the message gives the reason.
+  ASSERT_EQ(w->messages.size(), 1u);
+  EXPECT_EQ(w->messages[0], "Kunde inte skapa shapefil: " + r.failure);
+  EXPECT_NE(r.failure.find("not a regular file"), std::string::npos) << r.failure;
   EXPECT_FALSE(w->Label35Visible);
   EXPECT_FALSE(fs::exists(out.path / "objekt" / "objekt.prj"));
 
-  LanguageScope english(langEnglish);
-  w->messages.clear();
-  w->BtnExporteraPrognosdataClick(out.path);
-  EXPECT_EQ(w->messages, std::vector<std::string>{"Could not export shp-file. Try shorter name."});
+  // A name too long for the file system asks for a shorter one.
+  w->texts.LblEdShpName = std::string(300, 'n');
+  for (int language : {langSwedish, langEnglish}) {
+    LanguageScope scope(language);
+    w->messages.clear();
+    EXPECT_FALSE(w->BtnExporteraPrognosdataClick(out.path).written);
+    EXPECT_EQ(w->messages, std::vector<std::string>{language == langSwedish
+                                                        ? "Kunde inte skapa shapefil. Prova att korta filnamnet."
+                                                        : "Could not export shp-file. Try shorter name."});
+  }
+}
+
+// A write that the system refuses half-way (the file-size limit stands in
+// for a full disk) leaves the previous export's files as they were and no
+// temporary file: never a truncated or empty file under a final name.
+TEST_F(ShapeExport, AFailedWriteLeavesThePreviousFiles) {
+  ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written);
+  const fs::path folder = out.path / "objekt";
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    before[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 150;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = true;
+  std::string reason;
+  try {
+    auto r = w->BtnExporteraPrognosdataClick(out.path);
+    written = r.written;
+    reason = r.failure;
+  } catch (const std::exception& e) {
+    written = false;
+    reason = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_NE(reason.find("File too large"), std::string::npos) << reason;
+  std::map<std::string, std::string> after;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    after[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ShapeExport, ProjectionFileThatCannotBeWrittenThrowsAndKeepsTheShapes) {
@@ -555,6 +629,12 @@ TEST_F(ShapeExport, StripRoadFolderAndMessagesFollowTheStemChoiceAndLanguage) {
   const auto r = w->BtnExporteraSvClick(dir.path);
   EXPECT_FALSE(r.written);
   EXPECT_NE(r.failure.find("stickvagar_alla.shp"), std::string::npos) << r.failure;
+  // A folder in the way: the message gives that reason, not the name's length.
+  EXPECT_EQ(w->messages, std::vector<std::string>{"Could not create shape file: " + r.failure});
+  EXPECT_NE(r.failure.find("not a regular file"), std::string::npos) << r.failure;
+  // A name too long for the file system asks for a shorter one.
+  w->messages.clear();
+  EXPECT_FALSE(w->BtnExporteraSvClick(dir.path / std::string(300, 'n')).written);
   EXPECT_EQ(w->messages, std::vector<std::string>{"Could not create shape file. Try shorter file name."});
 }
 

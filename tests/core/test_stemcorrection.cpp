@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -647,6 +648,159 @@ TEST(StemCorrectionFailure, PiecesAreWrittenInOrderOrNotAtAll) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(readBytes(file), expected);
   EXPECT_EQ(filesIn(dir.path).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Hostile folders and files: the rewrite never writes where a planted link
+// points, keeps the file's mode, refuses links and read-only files, and
+// clears what a killed run left behind.
+
+std::string oneStemDocument(const std::string& logs) {
+  return documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logs));
+}
+
+TEST(StemCorrectionRewrite, PlantedLinksAreNeverFollowedAndStaleTemporariesGo) {
+  TempDir dir;
+  const fs::path settings = dir.path / "settings.xml";
+  quorvik::saveKestromSettings(settings, KestromSettings{});
+  const fs::path file = dir.write("in.hpr", oneStemDocument(logXml(300, 200, 500)));
+  const fs::path victim = dir.write("victim.txt", "precious");
+  // Links at the names an older naming would have picked, and at names of
+  // this naming from a process that no longer runs.
+  const std::string gone = std::to_string(2147483647 - 11);
+  const std::vector<std::string> planted = {"in.hpr.kestrom-0.tmp", "in.hpr.kestrom-1.tmp",
+                                            "in.hpr.kestrom-" + gone + "-aaaaaa.tmp"};
+  for (const auto& name : planted) fs::create_symlink(victim, dir.path / name);
+  dir.write("in.hpr.kestrom-" + gone + "-bbbbbb.tmp", "half a document");
+
+  KestromProcessor().ProcessFile(settings, file);
+  EXPECT_EQ(readBytes(victim), "precious");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
+  // The stale ones of this naming are gone, the others left as they are.
+  std::vector<fs::path> expected = {"in.hpr", "in.hpr.kestrom-0.tmp", "in.hpr.kestrom-1.tmp", "settings.xml",
+                                    "victim.txt"};
+  std::vector<fs::path> found = filesIn(dir.path);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
+TEST(StemCorrectionRewrite, KeepsTheFilesMode) {
+  for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+    TempDir dir;
+    const fs::path settings = dir.path / "settings.xml";
+    quorvik::saveKestromSettings(settings, KestromSettings{});
+    const fs::path file = dir.write("in.hpr", oneStemDocument(logXml(300, 200, 500)));
+    fs::permissions(file, mode);
+    KestromProcessor().ProcessFile(settings, file);
+    EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
+    EXPECT_EQ(fs::status(file).permissions(), mode);
+  }
+}
+
+// A file the user made read-only, and a link, are read as they are: the
+// processor says why and changes nothing.
+TEST(StemCorrectionRewrite, ReadOnlyFilesAndLinksAreLeftAsTheyAre) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool link;
+    fs::perms mode;
+  };
+  const Case cases[] = {
+      {"ReadOnly", "read-only", false, fs::perms(0444)},
+      {"OwnerReadOnly", "read-only", false, fs::perms(0466)},
+      {"Link", "symbolic link", true, fs::perms(0644)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path settings = dir.path / "settings.xml";
+    quorvik::saveKestromSettings(settings, KestromSettings{});
+    const std::string doc = oneStemDocument(logXml(300, 200, 500));
+    fs::path target = dir.write("real.hpr", doc);
+    fs::permissions(target, c.mode);
+    fs::path file = target;
+    if (c.link) {
+      file = dir.path / "in.hpr";
+      fs::create_symlink(target, file);
+    }
+    try {
+      KestromProcessor().ProcessFile(settings, file);
+      ADD_FAILURE() << c.name << ": processed";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+    }
+    EXPECT_EQ(readBytes(target), doc) << c.name;
+    EXPECT_EQ(fs::status(target).permissions(), c.mode) << c.name;
+    EXPECT_EQ(fs::is_symlink(file), c.link) << c.name;
+  }
+}
+
+// A rewrite the system refuses half-way says why (the system's own words)
+// and leaves the document and no temporary file.
+TEST(StemCorrectionRewrite, AFailedRewriteGivesTheReason) {
+  TempDir dir;
+  const fs::path settings = dir.path / "settings.xml";
+  quorvik::saveKestromSettings(settings, KestromSettings{});
+  std::string logs;
+  for (int k = 0; k < 40; ++k) logs += logXml(300, 200, 500);
+  const std::string doc = oneStemDocument(logs);
+  const fs::path file = dir.write("in.hpr", doc);
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = doc.size();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string what;
+  try {
+    KestromProcessor().ProcessFile(settings, file);
+  } catch (const std::runtime_error& e) {
+    what = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(what.find("File too large"), std::string::npos) << what;
+  EXPECT_NE(what.find("in.hpr"), std::string::npos) << what;
+  EXPECT_EQ(readBytes(file), doc);
+  EXPECT_EQ(filesIn(dir.path).size(), 2u);
+}
+
+// Values no machine writes: each is read as a missing value, and every
+// result written is a plain finite number of sane size.
+TEST(StemCorrectionRewrite, HostileNumbersGiveNoGarbage) {
+  struct Case {
+    const char* name;
+    std::string length, diameter;
+  };
+  const Case cases[] = {
+      {"HugeLength", "1e308", "200"},       {"InfiniteLength", "inf", "200"},
+      {"NanLength", "nan", "200"},          {"ThirtyDigits", std::string(30, '9'), "200"},
+      {"NegativeHuge", "-1e308", "200"},    {"InfiniteDiameter", "500", "inf"},
+      {"HugeDiameter", "500", "1e300"},     {"Infinity", "infinity", "-inf"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path settings = dir.path / "settings.xml";
+    quorvik::saveKestromSettings(settings, KestromSettings{});
+    const std::string log = "<Log><LogMeasurement><LogDiameter logDiameterCategory=\"Butt ob\">300</LogDiameter>"
+                            "<LogDiameter logDiameterCategory=\"Top ob\">" + c.diameter +
+                            "</LogDiameter><LogLength>" + c.length + "</LogLength></LogMeasurement></Log>";
+    const fs::path file = dir.write("in.hpr", oneStemDocument(log));
+    KestromProcessor().ProcessFile(settings, file);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str())) << c.name;
+    pugi::xml_node info = doc.select_node("//KESTROMResults/StemInfo").node();
+    ASSERT_TRUE(info) << c.name;
+    for (pugi::xml_node v = info.first_child(); v; v = v.next_sibling()) {
+      const std::string text = v.child_value();
+      if (text == "true" || text == "false") continue;
+      auto n = quorvik::parseDouble(text);
+      ASSERT_TRUE(n) << c.name << ": " << localName(v) << " = " << text;
+      EXPECT_GE(*n, 0) << c.name << ": " << localName(v) << " = " << text;
+      EXPECT_LT(*n, 1e8) << c.name << ": " << localName(v) << " = " << text;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -416,7 +416,8 @@ TEST(WorkspaceOpen, ProcessedFilesAreRenamedAndFailuresReported) {
     auto w = fx.workspace();
     auto c = dir.write("c.hpr", text);
     w->OpenFiles({c});
-    EXPECT_EQ(w->messages.front(), "Error HPRProcessor.ProcessFile!");
+    EXPECT_EQ(w->messages.front(), "Error HPRProcessor.ProcessFile!\rbroken");
+    EXPECT_EQ(w->unprocessedFiles, std::vector<std::string>{c.string() + ": broken"});
     EXPECT_EQ(w->readFiles, std::vector<std::filesystem::path>{c});  // read without results
   }
   {

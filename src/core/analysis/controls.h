@@ -12,6 +12,7 @@ struct TChildControls {
   std::string ComboVolEnhet;            // volume unit; the language's m3fub text when empty
   std::string lblEdStickvagsbredd = "4.3";
   int TrackBar2 = 2;
+  int ComboKartlager = 0;  // the map layer item
 
   // ==== stem preparation ====
   // Which position the maps and the area use: the machine's (default) or the crane tip's.

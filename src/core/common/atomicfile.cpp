@@ -238,7 +238,10 @@ AtomicFile::AtomicFile(fs::path target, AtomicWriteOptions options)
     if (fd >= 0) {
       fd_ = fd;
       temp_ = std::move(candidate);
-      slot_ = registerInFlight(temp_);
+      // The signal handler unlinks by the absolute name: the working folder may change.
+      std::error_code ec;
+      const fs::path absolute = fs::absolute(temp_, ec);
+      slot_ = registerInFlight(ec ? temp_ : absolute);
       return;
     }
     lastError = errno;

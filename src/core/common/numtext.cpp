@@ -9,6 +9,10 @@ namespace quorvik {
 namespace {
 template <typename F>
 std::int64_t roundEven(F v) {
+  // Beyond what an int64 holds the nearest one is the limit; not a number is 0.
+  if (std::isnan(v)) return 0;
+  if (v >= F(9223372036854775807.0)) return INT64_MAX;
+  if (v <= F(-9223372036854775808.0)) return INT64_MIN;
   F fl = std::floor(v);
   F diff = v - fl;
   if (diff > F(0.5)) return static_cast<std::int64_t>(fl) + 1;
@@ -106,7 +110,8 @@ std::optional<double> parseDouble(std::string_view text) {
   if (*b == '+') ++b;
   double v = 0;
   auto res = std::from_chars(b, e, v);
-  if (res.ec != std::errc() || res.ptr != e) return std::nullopt;
+  // "inf", "nan" and values beyond a double are not numbers a file may hold.
+  if (res.ec != std::errc() || res.ptr != e || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 

@@ -8,7 +8,8 @@
 
 namespace quorvik {
 
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2);
+// beyond the int64 range the range's end, not a number 0.
 std::int64_t roundHalfEven(double v);
 std::int64_t roundHalfEven(long double v);
 
@@ -26,7 +27,8 @@ std::string fixedText(double v, int decimals);
 std::string coordText(double degrees);
 
 // Parses a decimal number; "," is accepted as the separator (edits accept both),
-// surrounding blanks are ignored. Empty or trailing garbage gives nullopt.
+// surrounding blanks are ignored. Empty or trailing garbage, "inf", "nan"
+// and values beyond a double give nullopt: every number read is finite.
 std::optional<double> parseDouble(std::string_view text);
 std::optional<std::int64_t> parseInt(std::string_view text);
 

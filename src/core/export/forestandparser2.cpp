@@ -9,7 +9,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/atomicfile.h"
 #include "common/numtext.h"
+#include "common/xmlclean.h"
 #include "export/forestanddetail.h"
 #include "common/forestandnames.h"
 
@@ -445,16 +447,14 @@ std::string tRoot::getXML() const {
     std::string text;
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
   } w;
+  cleanXmlTexts(document->dom);
   document->dom.save(w, "", pugi::format_raw, pugi::encoding_utf8);
   return w.text;
 }
 
 void tRoot::save(const std::filesystem::path& fileName) const {
-  const std::string text = getXML();
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) throw std::runtime_error("Cannot write " + fileName.string());
+  // Through a temporary file and a rename; a failure names the file and why.
+  writeFileAtomically(fileName, getXML());
 }
 
 std::shared_ptr<pugi::xml_document> tRoot::getDoc() const {

@@ -19,6 +19,8 @@
 
 #include "workspace/childform.h"
 #include "common/datetext.h"
+#include "common/atomicfile.h"
+#include "common/xmlclean.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "export/forestanddetail.h"
@@ -30,17 +32,6 @@ namespace quorvik {
 namespace ogi {
 
 namespace {
-std::string reasonOf(int error) { return std::generic_category().message(error); }
-
-void writeBytes(const std::filesystem::path& fileName, std::string_view text, const char* mode) {
-  std::FILE* f = std::fopen(fileName.c_str(), mode);
-  if (!f) throw ExportFileError(fileName, reasonOf(errno));
-  const bool wrote = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote) throw ExportFileError(fileName, reasonOf(writeError));
-  if (!closed) throw ExportFileError(fileName, reasonOf(errno));
-}
 
 std::string two(int v) {
   std::string s = std::to_string(v);
@@ -61,13 +52,13 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 }  // namespace
 
-void appendTextLine(std::string_view line, const std::filesystem::path& fileName) {
-  std::string text(line);
-  text += '\n';
-  writeBytes(fileName, text, "ab");
+void writeTextFile(const std::filesystem::path& fileName, std::string_view text) {
+  try {
+    writeFileAtomically(fileName, text);
+  } catch (const FileWriteError& e) {
+    throw ExportFileError(fileName, e.what());
+  }
 }
-
-void writeTextFile(const std::filesystem::path& fileName, std::string_view text) { writeBytes(fileName, text, "wb"); }
 
 std::string cleanFileName(std::string_view name, std::string_view fallback) {
   std::string out;
@@ -289,16 +280,15 @@ void addPropertyDefinitions(pugi::xml_node collection, int n) {
 
 std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const std::string& N) {
   // 1. The system the grid coordinates are turned into WGS 84 from.
-  const std::string system = referenceSystem();
+  // Codes 2 and 3 name their systems; any other code keeps the Swedish
+  // choice (SWEREF 99 TM or RT 90) rather than failing the export.
+  const int code = env_.referenceSystemCode;
+  const std::string system = code == 2 || code == 3 ? referenceSystem() : CoordTransform::systemName(1, SWEREF99);
 
-  // 2. The WKT file starts afresh from its header line.
+  // 2. The WKT file starts afresh from its header line; it is gathered here
+  // and replaces the old one whole once the document is built.
   const std::filesystem::path wktFile = D / (N + "_WKT.csv");
-  {
-    std::error_code ec;
-    std::filesystem::remove(wktFile, ec);
-    if (ec) throw ogi::ExportFileError(wktFile, ec.message());
-  }
-  ogi::appendTextLine("WKT;ID;GML_ID", wktFile);
+  std::string wktText = "WKT;ID;GML_ID\n";
 
   // 3.
   const bool P = kvarPrognoser ? sumWholeObjectPrognosis() : false;
@@ -463,7 +453,8 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
           wkt += std::to_string(roundInt(exterior[k].x)) + " " + std::to_string(roundInt(exterior[k].y));
         }
         wkt += "));" + std::to_string(wktId) + ";G" + std::to_string(shadow->featureCounter());
-        ogi::appendTextLine(wkt, wktFile);
+        wktText += wkt;
+        wktText += '\n';
       }
       json.EndArray();
       json.EndObject();
@@ -528,6 +519,8 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
     addPropertyDefinitions(collection, n);
   }
 
+  ogi::writeTextFile(wktFile, wktText);
+
   // 9. The shadow is dropped; the comment, the declaration and the namespaces.
   forestandRes.reset();
   doc.insert_child_before(pugi::node_comment, root)
@@ -546,6 +539,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
     std::string text;
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
   } writer;
+  cleanXmlTexts(doc);
   doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
   Memo2.clear();
   return ogi::documentReplacements(std::move(writer.text));

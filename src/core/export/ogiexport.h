@@ -35,10 +35,9 @@ class ExportFileError : public std::runtime_error {
   std::filesystem::path file_;
 };
 
-// Appends line and a line break to the file, creating it when missing.
-// Throws ExportFileError.
-void appendTextLine(std::string_view line, const std::filesystem::path& fileName);
-// Writes text as the whole file (replacing an old one). Throws ExportFileError.
+// Writes text as the whole file through a temporary file and a rename (an
+// old file is replaced only by the whole new text). Throws ExportFileError
+// with the system's reason.
 void writeTextFile(const std::filesystem::path& fileName, std::string_view text);
 
 // A name built from file content made safe as one folder or file name: path

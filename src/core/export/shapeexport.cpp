@@ -3,7 +3,9 @@
 // dBASE attribute table and a projection file.
 #include "export/shapeexport.h"
 
+#include <fcntl.h>
 #include <shapefil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,10 +14,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -162,11 +166,77 @@ bool swedishFieldNames() {
 thread_local std::string shapelibError;
 void recordShapelibError(const char* message) { shapelibError = message ? message : ""; }
 
+// The files of the export being written. shapelib opens them by their final
+// names; the hooks below hand it each one's temporary file instead, so that
+// a final name shows either its old content or the whole new one.
+struct Outputs {
+  std::vector<std::unique_ptr<AtomicFile>> files;
+  int writeError = 0;  // errno of the first failed write or close
+  int openError = 0;   // errno of a file that could not be created
+  std::string openFailure;  // and what failed, naming the file
+  std::string failedPath;
+  AtomicFile* find(const char* finalName) {
+    for (auto& f : files)
+      if (f->target() == finalName) return f.get();
+    return nullptr;
+  }
+};
+thread_local Outputs* currentOutputs = nullptr;
+SAHooks defaultHooks() {
+  SAHooks h;
+  SASetupDefaultHooks(&h);
+  return h;
+}
+
+SAFile openHook(const char* filename, const char* access) {
+  Outputs* out = currentOutputs;
+  const bool writing = std::strpbrk(access, "wa+") != nullptr;
+  if (!out || !writing) return defaultHooks().FOpen(filename, access);
+  AtomicFile* file = out->find(filename);
+  try {
+    if (!file) {
+      out->files.push_back(std::make_unique<AtomicFile>(fs::path(filename)));
+      file = out->files.back().get();
+    }
+  } catch (const FileWriteError& e) {
+    out->openFailure = e.what();
+    out->openError = e.error();
+    errno = e.error();
+    return nullptr;
+  }
+  // The temporary file is reopened without following a link at its name.
+  int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+  if (access[0] == 'w') flags |= O_TRUNC;
+  const int fd = ::open(file->temporaryPath().c_str(), flags);
+  if (fd < 0) {
+    out->openError = errno;
+    out->openFailure = file->temporaryPath().string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, access[0] == 'w' ? "w+b" : "r+b");
+  if (!f) ::close(fd);
+  return reinterpret_cast<SAFile>(f);
+}
+
+SAOffset writeHook(void* p, SAOffset size, SAOffset n, SAFile file) {
+  const SAOffset written = defaultHooks().FWrite(p, size, n, file);
+  if (written != n && currentOutputs && !currentOutputs->writeError) currentOutputs->writeError = errno ? errno : EIO;
+  return written;
+}
+
+int closeHook(SAFile file) {
+  const int r = defaultHooks().FClose(file);
+  if (r != 0 && currentOutputs && !currentOutputs->writeError) currentOutputs->writeError = errno ? errno : EIO;
+  return r;
+}
+
 SAHooks* shapelibHooks() {
   static SAHooks hooks = [] {
-    SAHooks h;
-    SASetupDefaultHooks(&h);
+    SAHooks h = defaultHooks();
     h.Error = recordShapelibError;
+    h.FOpen = openHook;
+    h.FWrite = writeHook;
+    h.FClose = closeHook;
     return h;
   }();
   return &hooks;
@@ -178,21 +248,36 @@ fs::path withExtension(const fs::path& base, const char* extension) {
   return p;
 }
 
-// The shape file and attribute table of one export, closed when it ends
-// (also when it ends with an exception, so that what was written stays readable).
+// The shape file and attribute table of one export. Nothing reaches the
+// final names until commit; an export that ends early (also by an
+// exception) removes its temporary files and leaves the old files as they were.
 struct ShapeFiles {
   fs::path base;
   SHPHandle shp = nullptr;
   DBFHandle dbf = nullptr;
+  Outputs outputs;
   ShapeFiles() = default;
   ShapeFiles(const ShapeFiles&) = delete;
   ShapeFiles& operator=(const ShapeFiles&) = delete;
   ~ShapeFiles() { close(); }
   void close() {
+    Outputs* previous = currentOutputs;
+    currentOutputs = &outputs;
     if (shp) SHPClose(shp);
     if (dbf) DBFClose(dbf);
+    currentOutputs = previous;
     shp = nullptr;
     dbf = nullptr;
+  }
+  // Closes the files and moves each to its final name.
+  void commit() {
+    close();
+    if (outputs.writeError) {
+      shapelibError.clear();
+      fail(".shp", std::strerror(outputs.writeError));
+    }
+    if (!shapelibError.empty()) fail(".shp", shapelibError.c_str());
+    for (auto& f : outputs.files) f->commit();
   }
   [[noreturn]] void fail(const char* extension, const char* what) const {
     std::string reason = shapelibError.empty() ? std::string(what) : shapelibError;
@@ -200,25 +285,52 @@ struct ShapeFiles {
   }
 };
 
+// Opens the shapelib calls of one export onto its temporary files.
+struct HooksFor {
+  Outputs* previous;
+  explicit HooksFor(ShapeFiles& files) : previous(currentOutputs) { currentOutputs = &files.outputs; }
+  ~HooksFor() { currentOutputs = previous; }
+};
+
+}  // namespace
+
+// A shapefile that could not be made for another reason than its name's length.
+std::string cannotCreateMessage(const std::string& reason) {
+  return sel("Kunde inte skapa shapefil: " + reason, "Could not create shape file: " + reason,
+             "Kunde inte skapa shapefil: " + reason, "", "F");
+}
+
+namespace {
+
 // Creates folder/name/name.shp and .dbf (an existing folder is kept, existing
-// files are replaced). The reason, naming the file, when they cannot be created.
+// files are replaced when the export is committed). The reason, naming the
+// file, when they cannot be created.
 std::optional<std::string> createShapeFiles(const fs::path& folder, const std::string& name, int shapeType,
                                             ShapeFiles& files) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return folder.string() + ": " + ec.message();
+  if (ec) {
+    files.outputs.openError = ec.value();
+    return folder.string() + ": " + ec.message();
+  }
   files.base = folder / name;
   shapelibError.clear();
+  HooksFor hooks(files);
   // The extension is given so that shapelib, which replaces whatever follows
   // the last dot, keeps a name that contains dots whole.
   const fs::path shpPath = withExtension(files.base, ".shp");
   files.shp = SHPCreateLL(shpPath.string().c_str(), shapeType, shapelibHooks());
-  if (!files.shp) return shapelibError.empty() ? shpPath.string() + ": cannot be created" : shapelibError;
+  // Our own account of a file that could not be made goes before shapelib's.
+  auto failure = [&](const fs::path& p) {
+    if (!files.outputs.openFailure.empty()) return files.outputs.openFailure;
+    return shapelibError.empty() ? p.string() + ": cannot be created" : shapelibError;
+  };
+  if (!files.shp) return failure(shpPath);
   const fs::path dbfPath = withExtension(files.base, ".dbf");
   files.dbf = DBFCreateLL(dbfPath.string().c_str(), "LDID/87", shapelibHooks());
   if (!files.dbf) {
     files.close();
-    return shapelibError.empty() ? dbfPath.string() + ": cannot be created" : shapelibError;
+    return failure(dbfPath);
   }
   return std::nullopt;
 }
@@ -321,16 +433,7 @@ using shapeexport::ShapeFiles;
 
 void TChildForm::writePrjFile(const fs::path& basePath) const {
   const fs::path path = shapeexport::withExtension(basePath, ".prj");
-  const std::string text = shapeexport::projectionText(SWEREF99, env_.referenceSystemCode);
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const int openError = errno;
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) {
-    const std::string reason = openError ? std::generic_category().message(openError) : "cannot be written";
-    throw std::runtime_error(path.string() + ": " + reason);
-  }
+  writeFileAtomically(path, shapeexport::projectionText(SWEREF99, env_.referenceSystemCode));
 }
 
 TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs::path& outputRoot) {
@@ -346,9 +449,13 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
   const std::string name = cleanFileName(texts.LblEdShpName);
 
   ShapeFiles files;
+  HooksFor hooks(files);
   if (auto failure = createShapeFiles(outputRoot / name, name, SHPT_POLYGON, files)) {
-    showMessage(sel("Kunde inte skapa shapefil. Prova att korta filnamnet.", "Could not export shp-file. Try shorter name.",
-                    "Kunde inte skapa shapefil. Prova att korta filnamnet.", "", "F"));
+    if (files.outputs.openError == ENAMETOOLONG)
+      showMessage(sel("Kunde inte skapa shapefil. Prova att korta filnamnet.", "Could not export shp-file. Try shorter name.",
+                      "Kunde inte skapa shapefil. Prova att korta filnamnet.", "", "F"));
+    else
+      showMessage(shapeexport::cannotCreateMessage(*failure));
     result.failure = *failure;
     return result;
   }
@@ -367,7 +474,8 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
   // Own basal area before the thinning (m2/ha), when the user gives it or the laser data stands in.
   // Without a positive whole number in the edit, the figures that need it stay empty.
   const bool ownBasalArea = controls.CBAnvandEgenGy || controls.CBAnvLaser;
-  const double B0 = ownBasalArea ? static_cast<double>(parseInt(controls.LblEdEgenGy).value_or(0)) : 0;
+  // The user's own basal area is a decimal number ("30.5" or "30,5").
+  const double B0 = ownBasalArea ? parseDouble(controls.LblEdEgenGy).value_or(0) : 0;
   // Rounded to a whole number (halves to even); a value that is not a number stays empty.
   const auto finiteRound = [](double v) -> std::optional<std::string> {
     if (!std::isfinite(v)) return std::nullopt;
@@ -435,7 +543,7 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
       }
     }
   table.write(files);
-  files.close();
+  files.commit();
   writePrjFile(files.base);
   Label35Visible = true;
   result.written = true;
@@ -448,10 +556,14 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraSvClick(const fs::path& o
   TShapeExportResult result;
   const std::string name = controls.rbAllaKranvinklarSv ? "stickvagar_alla" : "stickvagar_nya";
   ShapeFiles files;
+  HooksFor hooks(files);
   if (auto failure = createShapeFiles(outputRoot / name, name, SHPT_ARC, files)) {
-    showMessage(sel("Kunde inte skapa shapefil. Prova att korta filnamnet.",
-                    "Could not create shape file. Try shorter file name.",
-                    "Kunde inte skapa shapefil. Prova att korta filnamnet.", "", "F"));
+    if (files.outputs.openError == ENAMETOOLONG)
+      showMessage(sel("Kunde inte skapa shapefil. Prova att korta filnamnet.",
+                      "Could not create shape file. Try shorter file name.",
+                      "Kunde inte skapa shapefil. Prova att korta filnamnet.", "", "F"));
+    else
+      showMessage(shapeexport::cannotCreateMessage(*failure));
     result.failure = *failure;
     return result;
   }
@@ -466,7 +578,7 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraSvClick(const fs::path& o
     }
   }
   table.write(files);
-  files.close();
+  files.commit();
   writePrjFile(files.base);
   showMessage(sel("Klar!", "Done!", "Ferdig!", "", "F"));
   result.written = true;

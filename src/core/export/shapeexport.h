@@ -33,4 +33,7 @@ std::vector<std::string> calcAreaFieldNames(bool swedish);
 // characters beyond that set become "?"; bytes that are not UTF-8 are kept.
 std::string attributeText(std::string_view utf8);
 
+// The message for a shapefile that could not be created, with the reason.
+std::string cannotCreateMessage(const std::string& reason);
+
 }  // namespace quorvik::shapeexport

@@ -137,7 +137,10 @@ bool CoordTransform::isKnownSystem(std::string_view system) {
 GridPointExact CoordTransform::geoToGridExact(double latDeg, double lonDeg,
                                               std::string_view system) {
   const Projection& p = projectionOf(system);
-  if (!std::isfinite(latDeg) || !std::isfinite(lonDeg) || latDeg < -90.0 || latDeg > 90.0)
+  // A longitude folds into one turn, but one more than a turn and a half
+  // away either way is no position a receiver writes.
+  if (!std::isfinite(latDeg) || !std::isfinite(lonDeg) || latDeg < -90.0 || latDeg > 90.0 || lonDeg < -540.0 ||
+      lonDeg > 540.0)
     throw std::invalid_argument("latitude/longitude out of range");
   const Krueger& k = krueger();
 

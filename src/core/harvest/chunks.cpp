@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/atomicfile.h"
 #include "common/language.h"
 #include "common/messagesink.h"
 #include "common/safewrite.h"
@@ -95,6 +96,18 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
       chunkName += ".hpr";
     fs::path target = folder / chunkName;
     std::error_code ec;
+    if (naming == ChunkNaming::Opening) {
+      // The opening's names carry no last stem: a chunk of the same name may be
+      // the shorter last chunk of an earlier, smaller delivery, so it is
+      // rewritten (in one rename) with the stems of this batch.
+      try {
+        writeFileAtomically(target, "\xEF\xBB\xBF" + writeStemRange(d, first, last));
+        result.chunks.push_back(target);
+      } catch (const std::exception& e) {
+        result.errors.push_back(e.what());
+      }
+      continue;
+    }
     if (!fs::exists(target, ec)) {
       std::string error;
       if (!writeNewFile(target, "\xEF\xBB\xBF" + writeStemRange(d, first, last), error)) {

@@ -33,8 +33,10 @@ struct CutResult {
 std::string cleanNamePart(std::string_view text, std::size_t maxBytes = 80);
 
 // Cuts one batch (read together into one set of stems) into chunks in
-// `folder`. Chunks are written through a temporary file and never replace an
-// existing file. Finnish species group user IDs get the analysis's codes.
+// `folder`, each written through a temporary file and a rename. A chunk with
+// a stem range in its name (sort naming) that exists already holds these
+// stems and is kept; the opening's chunks, named by their first stem only,
+// are rewritten. Finnish species group user IDs get the analysis's codes.
 CutResult cutBatch(const std::vector<std::filesystem::path>& batch, ChunkNaming naming,
                    const std::filesystem::path& folder, MessageSink* sink = nullptr, int maxStems = chunkStems);
 

@@ -1,6 +1,11 @@
 #include "harvest/hprdocument.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "common/xmlnames.h"
 
@@ -28,14 +33,31 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
   out.machineChildren_.reset();
   out.creationDate.clear();
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
+  // Opened without waiting (a FIFO would block for ever) and read only when
+  // it is a plain file: a folder or a device is no document.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path.string() + ": " + std::strerror(errno);
     return false;
   }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = path.string() + " is a folder, not a production file";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path.string() + " is not a regular file";
+    return false;
+  }
+  const off_t size = st.st_size;
   if (size <= 0) {
     error = "empty file " + path.string();
     return false;
@@ -46,10 +68,17 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
     error = "out of memory reading " + path.string();
     return false;
   }
-  if (!in.read(static_cast<char*>(buffer), size)) {
-    pugi::get_memory_deallocation_function()(buffer);
-    error = "cannot read " + path.string();
-    return false;
+  size_t done = 0;
+  while (done < static_cast<size_t>(size)) {
+    const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, static_cast<size_t>(size) - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : 0;
+      pugi::get_memory_deallocation_function()(buffer);
+      error = "cannot read " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string(": the file shrank"));
+      return false;
+    }
+    done += static_cast<size_t>(n);
   }
   pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size),
                                                                 pugi::parse_default | pugi::parse_eol,

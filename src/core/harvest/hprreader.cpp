@@ -666,7 +666,7 @@ void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options)
 }
 
 // No network, no entity substitution, no DTD loading.
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_HUGE;
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_HUGE | XML_PARSE_NOBLANKS;
 
 }  // namespace
 
@@ -740,6 +740,14 @@ bool parseIsoDateTime(std::string_view t, double& seconds) {
 }
 
 void readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options) {
+  // Room for the stems at once (a stem takes at least about 1.5 kB of text),
+  // so that the table is not moved stem by stem as it grows.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (!ec) {
+    std::size_t expected = data.stem.size() + static_cast<std::size_t>(size / 1500);
+    data.stem.reserve(std::min<std::size_t>(expected, static_cast<std::size_t>(maxStems)));
+  }
   readWith(data, xmlReaderForFile(file.c_str(), nullptr, parseOptions), options);
 }
 

@@ -11,6 +11,17 @@ using namespace typedefsReadHpr;
 namespace {
 
 void escapeInto(std::string& out, std::string_view text) {
+  // most texts need no escaping: append them whole
+  bool plain = true;
+  for (char c : text)
+    if (c == '&' || c == '<' || c == '>' || c == '"' || static_cast<unsigned char>(c) < 0x20) {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    out.append(text);
+    return;
+  }
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;

@@ -1,7 +1,11 @@
 #include "platform/stemcorrection.h"
 
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/atomicfile.h"
 #include "platform/kestromsettings.h"
 #include "platform/stemcorrectionio.h"
 #include "platform/stemcorrectionscan.h"
@@ -89,6 +94,19 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
   });
 }
 
+// The document is rewritten only when it is a plain file the user may write:
+// a link is read as it is (rewriting it would put a copy in the link's place,
+// and following it would change a file in another folder), and so is a file
+// the user made read-only.
+void checkRewritable(const fs::path& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error(std::string("cannot open the file: ") + std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) throw std::runtime_error("the file is a symbolic link; it is read without processing");
+  if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+  if ((st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0)
+    throw std::runtime_error("the file is read-only; it is read without processing");
+}
+
 void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes) {
   readWholeFile(hprPath, bytes);
   if (wideEncoding(bytes.view())) {
@@ -121,6 +139,9 @@ void KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path&
     }
   } trim{*bytes_};
   try {
+    // A temporary file of an earlier run that was killed half-way goes first.
+    removeStaleTemporaries(hprPath, kProcessorTemporaryTag);
+    checkRewritable(hprPath);
     KestromSettings settings = loadKestromSettings(settingsPath);
     processDocument(hprPath, settings, *bytes_);
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "platform/stemcorrectionmarkup.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/numtext.h"
@@ -59,17 +60,25 @@ void Markup::header() {
 void Markup::results(const StemEstimate& e, bool multiTree) {
   open("KESTROMResults");
   open("StemInfo");
-  value("TreeHeight", numText(static_cast<double>(roundHalfEven(e.treeHeight))));
+  // The estimate's inputs are bounded, so its values are finite; a value that
+  // is not is written as 0 rather than as a text no reader takes.
+  auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  value("TreeHeight", numText(static_cast<double>(roundHalfEven(finite(e.treeHeight)))));
   if (!multiTree) {
     // Real splits of a stem cannot be seen reliably in the data: never joined.
     value("StemJoined", "false");
     value("NoTop", e.noTop ? "true" : "false");
   }
-  if (e.dbhCorrected) value("DBHCorrected", numText(e.correctedDbh));
-  value("Volume", fixedText(e.topVolume, 5));
+  if (e.dbhCorrected) value("DBHCorrected", numText(finite(e.correctedDbh)));
+  value("Volume", fixedText(finite(e.topVolume), 5));
   close("StemInfo");
   close("KESTROMResults");
 }
+
+// The largest magnitude a measurement of a stem may have (cm or mm): a value
+// beyond it is read as the missing value it stands for, never carried into
+// a tree height or a volume.
+constexpr double kMaxMeasurement = 1e6;
 
 double number(std::string_view text) {
   // Plain decimals, the machines' usual form, are read directly (integer
@@ -93,7 +102,7 @@ double number(std::string_view text) {
     return negative ? -v : v;
   }
   auto v = parseDouble(text);
-  return v ? *v : 0;
+  return v && std::abs(*v) <= kMaxMeasurement ? *v : 0;
 }
 
 int speciesClassOfCode(std::string_view code) {

@@ -50,7 +50,29 @@ const TWorkspaceEnv& checkedEnv(const TWorkspaceEnv& env) {
 
 TChildForm::TChildForm(TWorkspaceEnv env, TChildControls c)
     : controls(std::move(c)), env_(checkedEnv(env)) {
+  if (env_.storedWindowSettings) {
+    // The next window starts where the user left the last one.
+    const TStoredWindowSettings stored = readWindowSettings(*env_.store);
+    controls.TrackBar2 = std::clamp(stored.TrackBar2, 0, 5);
+    controls.ComboKartlager = std::max(0, stored.ComboKartlager);
+    controls.RBKvar = stored.RBKva;
+    controls.RBUttag = !stored.RBKva;
+    controls.lblEdStickvagsbredd = stored.LblEdStickvagsBredd;
+  }
   initialise();
+}
+
+void TChildForm::FormDestroy() {
+  if (!env_.store || !env_.settings) return;
+  TStoredWindowSettings window;
+  window.ComboKartlager = controls.ComboKartlager;
+  window.RBKva = controls.RBKvar;
+  window.LblEdStickvagsBredd = controls.lblEdStickvagsbredd;
+  try {
+    writeWindowSettings(*env_.store, *env_.settings, window);
+  } catch (const std::exception&) {
+    showMessage(sel("Fel utskrift inställningar", "Error writing settings", "Fel inställningar", "", "F"));
+  }
 }
 
 std::string TChildForm::volumeUnitFub() { return firstVolumeUnit(); }
@@ -154,8 +176,10 @@ static bool renameToKestrom(fs::path& file) {
 bool TChildForm::processOne(fs::path& file) {
   try {
     env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
-  } catch (const std::exception&) {
-    showMessage("Error HPRProcessor.ProcessFile!");
+  } catch (const std::exception& e) {
+    // The file is read as it is; the message says why it got no results.
+    showMessage("Error HPRProcessor.ProcessFile!\r" + std::string(e.what()));
+    unprocessedFiles.push_back(file.string() + ": " + e.what());
     return false;
   }
   sleepFor(20);

@@ -28,6 +28,7 @@
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
 #include "settings/tinst.h"
+#include "settings/windowsettings.h"
 
 namespace quorvik::forestand {
 class tRoot;
@@ -56,6 +57,9 @@ struct TWorkspaceEnv {
   StemCorrectionProcessor* processor = nullptr;  // absent: files are read without its results
   PriConverter* priConverter = nullptr;          // absent: pri files cannot be read
   AggregatedFileSplitter* splitter = nullptr;    // absent: aggregated files are read whole
+  // The window's choices start from the store (the desktop program); the
+  // command line starts from the controls it was given.
+  bool storedWindowSettings = false;
   // The opening's waits (the retry of a load, the processor's output); tests make them instant.
   std::function<void(int milliseconds)> sleep;
 };
@@ -64,6 +68,12 @@ class TChildForm {
  public:
   // Throws std::invalid_argument when a required part of env is missing.
   explicit TChildForm(TWorkspaceEnv env, TChildControls controls = {});
+
+  // The window closes: writes the installation settings of a closing
+  // analysis window (the settings window's choices and this window's map
+  // layer, figure choice and strip road width). A store that cannot be
+  // written shows the error; nothing else is lost.
+  void FormDestroy();
 
   // The file-open command: prepares and reads the selected files and presents the object.
   void OpenFiles(const std::vector<std::filesystem::path>& files);
@@ -491,6 +501,9 @@ class TChildForm {
   std::vector<std::filesystem::path> readFiles;
   // The files that were selected but could not be read, with the reason.
   std::vector<std::string> unreadFiles;
+  // The files read without the stem-correction processor's results because
+  // it failed on them, with the reason.
+  std::vector<std::string> unprocessedFiles;
 
   // The reference system of the stems' grid coordinates.
   std::string referenceSystem() const;

@@ -20,6 +20,15 @@ void TChildForm::PresentHpr() {
     if (stems.empty())
       showMessage(sel("Inga stammar har påträffats och analys kan därför inte göras!", "No stems found!",
                       "Inga stammar har påträffats och analys kan därför inte göras!", "", "F"));
+    else if (firstCoordsIndex >= 0)
+      // Stems have positions, but none lands east and north of the chosen
+      // system's origin: the data belongs to another reference system.
+      showMessage(sel("Stammarnas positioner ligger utanför det valda koordinatsystemets område och presentation "
+                      "kan därför inte göras!",
+                      "The stems' positions fall outside the chosen reference system's area.",
+                      "Stammarnas positioner ligger utanför det valda koordinatsystemets område och presentation "
+                      "kan därför inte göras!",
+                      "", "F"));
     else
       showMessage(sel("Samtliga stammar saknar koordinater och presentation kan därför inte göras!",
                       "All stems lack coordinates.",

@@ -196,6 +196,14 @@ void TChildForm::BuildAreaGrid() {
     DistanceError = true;
   };
 
+  // Whether the stem has a position under the choice: a stem placed by gap
+  // filling has a machine position but no crane tip, and with crane
+  // positions chosen it is not binned (it would land in the corner square).
+  auto positioned = [&](int s) {
+    const TypeDefs::TStemCoord& c = stems[static_cast<std::size_t>(s)].stemCoord;
+    return crane ? c.kranRT90Y > 0 : c.RT90Y > 0;
+  };
+
   // Bins one stem by the chosen position into its square and adds it to the square's sums.
   auto bin = [&](int s, bool byCrane) {
     TypeDefs::TStem& stem = stems[static_cast<std::size_t>(s)];
@@ -244,7 +252,7 @@ void TChildForm::BuildAreaGrid() {
     areaMaxX = static_cast<int>(minX + nX * g);
     const int last = crane ? std::min(lastReady, stemCount - 1) : stemCount - 1;
     for (int s = 0; s <= last; ++s)
-      if (stems[static_cast<std::size_t>(s)].stemCoord.RT90Y > 0) bin(s, crane);
+      if (positioned(s)) bin(s, crane);
     return;
   }
 
@@ -272,7 +280,7 @@ void TChildForm::BuildAreaGrid() {
   for (int s : newCoords) {
     if (s < 0 || s >= stemCount) continue;
     TypeDefs::TStem& stem = stems[static_cast<std::size_t>(s)];
-    if (stem.stemCoord.RT90Y > 0 && (!crane || lastReady >= s)) bin(s, crane);
+    if (positioned(s) && (!crane || lastReady >= s)) bin(s, crane);
     stem.cluster = -1;
     stem.subCluster = -1;
   }

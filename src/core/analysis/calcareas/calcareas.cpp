@@ -350,6 +350,7 @@ void TChildForm::ClusterPrognosis() {
   // 1. A new division: no areas, no selection, no cluster on any square or stem.
   series["SerPrognos"].clear();
   series["SerValdaYtor"].clear();
+  series["SerLaser"].clear();
   valdaYtorArr.clear();
   for (TypeDefs::TGridData& sq : areaGrid.cells()) {
     sq.clusterIndex = -1;
@@ -428,6 +429,10 @@ void TChildForm::ClusterPrognosis() {
       currentSubCluster = sq.subClusterIndex;
     }
   }
+  // The description labels spoke of the previous division.
+  keyPanel.LblPrognosBeskr.clear();
+  keyPanel.LblPrognosBeskr2.clear();
+  keyPanel.LblPrognosBeskr3.clear();
   DrawCalcAreaLayer();
 }
 

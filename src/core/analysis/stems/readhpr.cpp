@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "workspace/childform.h"
+#include "common/cleantext.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -88,14 +89,15 @@ void TChildForm::ReadHpr(const HprDocument& doc) {
 
   // 3. Contract and start date of the first object.
   pugi::xml_node obj = child(doc.machine, "ObjectDefinition");
-  std::string contract(trim(childText(obj, "ContractNumber")));
+  // Names and dates go into captions, folder names, documents and the
+  // terminal: only as valid UTF-8 without control characters.
+  auto text = [&](const char* name) { return cleanText(trim(childText(obj, name))); };
+  std::string contract = text("ContractNumber");
   if (!contract.empty() && std::find(voStrList.begin(), voStrList.end(), contract) == voStrList.end()) {
     voStrList.push_back(contract);
-    machObjVo.push_back({contract, std::string(trim(childText(obj, "ObjectUserID"))),
-                         std::string(trim(childText(obj, "ObjectName")))});
+    machObjVo.push_back({contract, text("ObjectUserID"), text("ObjectName")});
   }
-  std::string start(trim(childText(obj, "StartDate")));
-  datumStr = start.substr(0, std::min<size_t>(10, start.size()));
+  datumStr = firstCharacters(text("StartDate"), 10);
   if (auto d = parseIsoDate(datumStr)) startDate = *d;
 
   // 4. Species groups to species classes.

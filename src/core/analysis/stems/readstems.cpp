@@ -310,14 +310,15 @@ void TChildForm::ReadStems(const HprDocument& doc) {
             double longitude = number(lonNode);
             if (latitude < 1 && longitude < 1) latText = lonText = {};
             if (!latText.empty()) {
-              // b. The base machine position.
+              // b. The base machine position. A position that is no place on
+              // the earth throws before the stem counts as positioned.
+              GridPoint p = CoordTransform::geoToGrid(latitude, longitude, crs);
               newCoords[static_cast<size_t>(i)] = index;
               if (firstCoordsIndex == -1) firstCoordsIndex = index;
               --run.missingCoords;
               --totMissingCoords;
               positioned = true;
               lat = latitude;
-              GridPoint p = CoordTransform::geoToGrid(latitude, longitude, crs);
               s.stemCoord.RT90X = p.X;
               s.stemCoord.RT90Y = p.Y;
               pugi::xml_node altitude = coords("Altitude");

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The desktop program as a user meets it, under Xvfb: a simulated object is
+# opened through the tool bar, the language and a setting are changed, the
+# program is closed and started again, and the stored values and captions
+# are checked. Pictures of the main window (with the object) and of the
+# settings window in each of the five languages go to docs/screenshots/.
+#
+#   scripts/screenshots.sh            # checks and pictures
+#   scripts/screenshots.sh --check    # the checks only, no pictures kept
+#
+# Run by hand (not part of ctest). The user's own settings are never touched:
+# the program's settings store lives in a scratch configuration folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build/release}
+gui=$build/src/app/quorvik-gui
+sim=$build/tools/standsim/standsim
+out=$root/docs/screenshots
+keep=1
+[ "${1:-}" = "--check" ] && keep=0
+
+[ -x "$gui" ] && [ -x "$sim" ] || { echo "build quorvik-gui and standsim first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+export LC_ALL=C.UTF-8
+conf="$XDG_CONFIG_HOME/Quillane/Quorvik.conf"
+
+"$sim" --seed 7 --stems 1500 --overwrite --out "$work/object" >/dev/null
+# The opening may rename the file (the stem-correction results): look it up each time.
+object() { ls "$work"/object/*.hpr; }
+
+gui() { xvfb-run -a -s "-screen 0 1400x900x24" "$gui" "$@" 2>"$work/stderr" || { cat "$work/stderr" >&2; return 1; }; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+stored() { sed -n "s/^$1=//p" "$conf"; }
+
+# 1. A fresh user: Swedish. Open the object through the tool bar, choose
+#    English, tick the height correction, close.
+gui --print-captions --language 2 --click chkbxCorrectionTreeHeight "$(object)" >"$work/first"
+grep -q '^caption: Quillane Quorvik v[0-9]*\.[0-9]*\.[0-9]*\.[0-9]*$' "$work/first" || fail "caption"
+# The commands are relabelled at once; the open windows keep their texts.
+grep -q '^command FileOpen1: Open hpr file directly$' "$work/first" || fail "commands relabelled"
+grep -q '^command CloseAll: Close all files$' "$work/first" || fail "close-all shown with a window"
+grep -q '^tab: Inställningar$' "$work/first" || fail "settings tab keeps its Swedish caption"
+grep -q '^tab: VO[0-9]' "$work/first" || fail "the object's tab"
+grep -q 'message: You selected language "English"! Restart application!' "$work/stderr" || fail "language message"
+[ "$(stored LanguageCode)" = 2 ] || fail "LanguageCode stored"
+[ "$(stored CorrectionTreeHeightFile)" = 1 ] || fail "CorrectionTreeHeightFile stored"
+[ "$(stored TrackBar2)" = 2 ] || fail "the analysis window's close stored nothing"
+[ "$(stored LblEdStickvagsBredd)" = 4.3 ] || fail "strip road width stored"
+
+# 2. The restart: English, the setting kept.
+gui --print-captions >"$work/second"
+grep -q '^command FileOpen1: Open hpr file directly$' "$work/second" || fail "English after the restart"
+grep -q '^command CloseAll: Close all files (hidden)$' "$work/second" || fail "close-all hidden without a window"
+grep -q '^tab: Settings$' "$work/second" || fail "English settings tab"
+[ "$(stored CorrectionTreeHeightFile)" = 1 ] || fail "setting kept"
+
+# 3. Pictures in each language (the language is read at start).
+names=(sv en no lv fi)
+for code in 1 2 3 4 5; do
+  sed -i "s/^LanguageCode=.*/LanguageCode=$code/" "$conf"
+  name=${names[$((code - 1))]}
+  gui --screenshot "$work/main_$name.png" --settings-screenshot "$work/settings_$name.png" "$(object)" >/dev/null
+  grep "^message" "$work/stderr" >&2 || true
+  [ -s "$work/main_$name.png" ] && [ -s "$work/settings_$name.png" ] || fail "pictures in $name"
+done
+if [ "$keep" = 1 ]; then
+  mkdir -p "$out"
+  cp "$work"/main_*.png "$work"/settings_*.png "$out"/
+fi
+echo "1 passed, 0 failed"

@@ -1,0 +1,22 @@
+#pragma once
+// Text that came from a file, made fit for every document, report, folder
+// name and terminal this system writes: valid UTF-8 (each byte that neither
+// starts nor continues a character becomes U+FFFD), and no control
+// characters (C0, DEL, C1, and the non-characters U+FFFE and U+FFFF that
+// XML 1.0 forbids).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvik {
+
+// keepLineBreaks keeps line feed, carriage return and tab (texts of several lines).
+std::string cleanText(std::string_view text, bool keepLineBreaks = false);
+
+// Whether text is already what cleanText makes of it.
+bool isCleanText(std::string_view text, bool keepLineBreaks = false);
+
+// The first n characters of UTF-8 text, never part of one.
+std::string firstCharacters(std::string_view utf8, std::size_t n);
+
+}  // namespace quorvik
