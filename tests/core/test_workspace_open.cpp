@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "workspace/childform.h"
 #include "common/datetext.h"
@@ -51,6 +52,34 @@ std::string speciesGroup(int key, const std::string& name, const std::string& in
   return "<SpeciesGroupDefinition><SpeciesGroupKey>" + std::to_string(key) + "</SpeciesGroupKey><SpeciesGroupName>" +
          name + "</SpeciesGroupName><SpeciesGroupInfo>" + info + "</SpeciesGroupInfo><SpeciesGroupVersion>" + version +
          "</SpeciesGroupVersion></SpeciesGroupDefinition>";
+}
+
+// A workspace is made only with its required surroundings; each missing one
+// is refused at construction, naming it, before any stage could use it.
+TEST(WorkspaceOpen, MissingRequiredSurroundingsAreRefusedAtConstruction) {
+  struct Case {
+    const char* missing;
+    void (*clear)(TWorkspaceEnv&);
+  };
+  const Case cases[] = {
+      {"message sink", [](TWorkspaceEnv& e) { e.sink = nullptr; }},
+      {"settings store", [](TWorkspaceEnv& e) { e.store = nullptr; }},
+      {"installation's settings", [](TWorkspaceEnv& e) { e.settings = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    WorkspaceFixture f;
+    c.clear(f.env);
+    try {
+      TChildForm w(f.env);
+      ADD_FAILURE() << "a workspace without its " << c.missing << " was made";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.missing), std::string::npos) << e.what();
+    }
+  }
+  // The optional outside components may be missing.
+  WorkspaceFixture f;
+  f.env.processor = nullptr, f.env.priConverter = nullptr, f.env.splitter = nullptr, f.env.inst = nullptr;
+  EXPECT_NO_THROW(TChildForm w(f.env));
 }
 
 // Every real file opens with the facts the machine wrote.

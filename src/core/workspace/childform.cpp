@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "analysis/area/keyfigures.h"
@@ -34,8 +35,22 @@ int percentOf(size_t index, size_t count) { return count ? static_cast<int>(inde
 
 }  // namespace
 
-TChildForm::TChildForm(TWorkspaceEnv env, TChildControls c) : controls(std::move(c)), env_(std::move(env)) {
-  if (env_.storedWindowSettings && env_.store) {
+namespace {
+
+// The surroundings every workspace needs, checked once here so that no
+// stage has to ask again.
+const TWorkspaceEnv& checkedEnv(const TWorkspaceEnv& env) {
+  if (!env.sink) throw std::invalid_argument("TChildForm needs a message sink");
+  if (!env.store) throw std::invalid_argument("TChildForm needs an installation settings store");
+  if (!env.settings) throw std::invalid_argument("TChildForm needs the installation's settings");
+  return env;
+}
+
+}  // namespace
+
+TChildForm::TChildForm(TWorkspaceEnv env, TChildControls c)
+    : controls(std::move(c)), env_(checkedEnv(env)) {
+  if (env_.storedWindowSettings) {
     // The next window starts where the user left the last one.
     const TStoredWindowSettings stored = readWindowSettings(*env_.store);
     controls.TrackBar2 = std::clamp(stored.TrackBar2, 0, 5);
@@ -84,14 +99,14 @@ void TChildForm::initialise() {
   stamInfoIndex.fill(-1);
   minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
   // No map image is remembered for a new workspace: the settings window's choice decides.
-  if (SWEREF99 == -1) SWEREF99 = (env_.settings && env_.settings->RBSWEREF99) ? 1 : 0;
+  if (SWEREF99 == -1) SWEREF99 = env_.settings->RBSWEREF99 ? 1 : 0;
   calcRemaining = false;
   hprList.clear();
 }
 
 void TChildForm::showMessage(const std::string& text) {
   messages.push_back(text);
-  if (env_.sink) env_.sink->showMessage(text);
+  env_.sink->showMessage(text);
 }
 
 void TChildForm::logLine(const std::string& line) {
@@ -223,7 +238,7 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   }
 
   // 3. Aggregated files are cut into chunks.
-  if (env_.settings && env_.settings->chbxAggregatedFile && env_.splitter &&
+  if (env_.settings->chbxAggregatedFile && env_.splitter &&
       files.front().filename().string().find("Quorvik_") == std::string::npos)
     files = env_.splitter->Split(files, 4000);
 
@@ -295,7 +310,7 @@ void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) 
   std::vector<fs::path> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec) || !hasExtension(it->path(), ".hpr")) continue;
-    if (env_.settings && env_.settings->CBIgnoreraEfter) {
+    if (env_.settings->CBIgnoreraEfter) {
       auto days = parseInt(env_.settings->LblEdIgnoreraEfter).value_or(30);
       auto written = it->last_write_time(ec);
       if (!ec) {

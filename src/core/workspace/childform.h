@@ -69,6 +69,7 @@ struct TWorkspaceEnv {
 
 class TChildForm {
  public:
+  // Throws std::invalid_argument when a required part of env is missing.
   explicit TChildForm(TWorkspaceEnv env, TChildControls controls = {});
 
   // The window closes: writes the installation settings of a closing

@@ -14,7 +14,7 @@ void TChildForm::PrognoseRemainingStand() {
 
   prognosis::TPrognosisContext ctx;
   ctx.kranvinkel = kranvinkel;
-  ctx.onlyDomHeightModel = env_.settings && env_.settings->ChkBxOnlyDomHeightModel;
+  ctx.onlyDomHeightModel = env_.settings->ChkBxOnlyDomHeightModel;
   ctx.useLaser = controls.CBAnvLaser;
   ctx.laserOutdated = &CBAnvLaserTag;
   // The strip roads and their density are computed for the whole object at

@@ -195,8 +195,8 @@ void reserveMore(V& v, size_t more) {
 
 void TChildForm::ReadStems(const HprDocument& doc) {
   const std::string crs = referenceSystem();
-  const bool excludeFuelAdapted = env_.settings && env_.settings->CBUteslutBransleanpassade;
-  const bool correctTreeHeight = env_.settings && env_.settings->chkbxCorrectionTreeHeight;
+  const bool excludeFuelAdapted = env_.settings->CBUteslutBransleanpassade;
+  const bool correctTreeHeight = env_.settings->chkbxCorrectionTreeHeight;
 
   TSeries& serAreal = series["serAreal"];
   TSeries& serArealTransp = series["serArealTransp"];
