@@ -42,6 +42,11 @@ Button fallbackAnswer(const std::vector<Button>& buttons) {
   return buttons.back();
 }
 
+QtMessageSink::~QtMessageSink() {
+  // Without a main window nobody else owns the splash window.
+  if (!parent_) delete splash_;
+}
+
 QtMessageSink::QtMessageSink(QWidget* dialogParent, QStatusBar* statusBar, Mode mode)
     : parent_(dialogParent), mode_(mode) {
   if (statusBar) {

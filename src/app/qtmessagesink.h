@@ -23,6 +23,9 @@ class QtMessageSink : public MessageSink {
   // dialogParent owns the message boxes; statusBar receives the splash text
   // and the progress bar (either may be null).
   QtMessageSink(QWidget* dialogParent, QStatusBar* statusBar, Mode mode = Mode::Interactive);
+  ~QtMessageSink() override;
+  QtMessageSink(const QtMessageSink&) = delete;
+  QtMessageSink& operator=(const QtMessageSink&) = delete;
 
   void showMessage(const std::string& text) override;
   Button ask(const std::string& text, const std::vector<Button>& buttons) override;
@@ -45,7 +48,7 @@ class QtMessageSink : public MessageSink {
   void repaint();
 
   QWidget* parent_;
-  QLabel* splash_ = nullptr;
+  QLabel* splash_ = nullptr;  // owned by the main window, or by this sink when there is none
   QProgressBar* progress_ = nullptr;
   Mode mode_;
 };
