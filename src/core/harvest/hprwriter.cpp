@@ -43,8 +43,11 @@ class Out {
   std::string s;
   int depth = 0;
 
+  using Attrs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
   void indent() { s.append(static_cast<std::size_t>(depth) * 2, ' '); }
-  void open(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
+  // Indentation, "<" and the name with its attributes.
+  void start(std::string_view name, Attrs attrs) {
     indent();
     s += '<';
     s += name;
@@ -55,6 +58,9 @@ class Out {
       escapeInto(s, v);
       s += '"';
     }
+  }
+  void open(std::string_view name, Attrs attrs = {}) {
+    start(name, attrs);
     s += ">\n";
     ++depth;
   }
@@ -65,18 +71,8 @@ class Out {
     s += name;
     s += ">\n";
   }
-  void leaf(std::string_view name, std::string_view text,
-            std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
-    indent();
-    s += '<';
-    s += name;
-    for (auto& [k, v] : attrs) {
-      s += ' ';
-      s += k;
-      s += "=\"";
-      escapeInto(s, v);
-      s += '"';
-    }
+  void leaf(std::string_view name, std::string_view text, Attrs attrs = {}) {
+    start(name, attrs);
     if (text.empty()) {
       s += "/>\n";
       return;
