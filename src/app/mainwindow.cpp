@@ -20,6 +20,7 @@
 
 #include "analysiswindow.h"
 #include "common/language.h"
+#include "common/version.h"
 #include "export/ogiexport.h"
 #include "harvest/sortfolder.h"
 #include "icons.h"
@@ -80,7 +81,7 @@ MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget
                                                                  : QtMessageSink::Mode::Interactive);
   mainForm_.FormCreate(store_, *sink_);
 
-  setWindowTitle(qstr(TMainForm::Caption(ogi::programFileVersion())));
+  setWindowTitle(qstr(TMainForm::Caption(programFileVersion())));
   mdi_->setViewMode(QMdiArea::TabbedView);
   mdi_->setDocumentMode(true);
   mdi_->setTabsMovable(true);

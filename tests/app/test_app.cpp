@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "common/version.h"
 #include "analysiswindow.h"
 #include "common/language.h"
 #include "export/ogiexport.h"
@@ -278,7 +279,7 @@ class AppTest : public QObject {
     QCOMPARE(shown, texts);
     QCOMPARE(window.findChild<QAction*>("Action2")->iconText(), QString("Language"));
     QCOMPARE(window.findChild<QAction*>("Close1")->text(), tabClose);
-    QCOMPARE(window.windowTitle(), QString("Quillane Quorvik v") + QString::fromStdString(ogi::programFileVersion()));
+    QCOMPARE(window.windowTitle(), QString("Quillane Quorvik v") + QString::fromStdString(programFileVersion()));
     QCOMPARE(window.windowTitle().count('.'), 3);
     QCOMPARE(window.findChild<QAction*>("FileOpen1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     // Hidden until an analysis window exists, and until a folder is monitored.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
@@ -84,7 +85,7 @@ TEST(OgiExport, HarvestedCollectionWithGeoJsonAndWkt) {
   // The comment and the root's attributes in the schema's order.
   pugi::xml_node comment = e.doc.first_child().next_sibling();
   ASSERT_EQ(comment.type(), pugi::node_comment);
-  EXPECT_NE(std::string(comment.value()).find(" Version " + ogi::programFileVersion()), std::string::npos);
+  EXPECT_NE(std::string(comment.value()).find(" Version " + programFileVersion()), std::string::npos);
   std::vector<std::string> attributes;
   for (pugi::xml_attribute a : e.root().attributes()) attributes.push_back(a.name());
   EXPECT_EQ(attributes, (std::vector<std::string>{"weightUnit", "diameterUnit", "volumeUnit", "lengthUnit", "areaUnit",

@@ -19,6 +19,7 @@ namespace quorvik {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ConfigHome;
 using testing::TempDir;
 using TypeDefs::TInst;
 
@@ -35,22 +36,8 @@ std::string defaultText() {
 
 const fs::path fileName(settingsDocumentFileName);
 
-// Points the user's configuration folder at a scratch folder for one test.
-struct ConfigHome {
-  TempDir dir;
-  std::optional<std::string> old;
-  ConfigHome() {
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
-    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-  }
-  ~ConfigHome() {
-    if (old)
-      setenv("XDG_CONFIG_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-  fs::path document() const { return dir.path / "Quillane" / "Quorvik" / fileName; }
-};
+// The settings document in the user's configuration folder.
+fs::path configDocument(const ConfigHome& home) { return home.dir.path / "Quillane" / "Quorvik" / fileName; }
 
 constexpr double colour(int r, int g, int b) { return r + 256.0 * g + 65536.0 * b; }
 
@@ -171,7 +158,7 @@ TEST(SettingsDocument, FirstStartCreatesTheDefaultDocumentAndReadsItBack) {
   EXPECT_EQ(written, defaultText());
   EXPECT_EQ(first, defaultInst());
   EXPECT_TRUE(sink.messages.empty());  // a missing document is no error
-  EXPECT_FALSE(fs::exists(config.document()));
+  EXPECT_FALSE(fs::exists(configDocument(config)));
   EXPECT_FALSE(fs::exists(program.path / (fileName.string() + ".tmp")));
 
   // The second start reads the file: the same settings, the file untouched;
@@ -194,16 +181,16 @@ TEST(SettingsDocument, UnwritableProgramFolderUsesTheConfigurationFolder) {
   TSettingsDocument settings(sink, program);
   EXPECT_EQ(settings.ReadSettings(), defaultInst());
 
-  EXPECT_EQ(settings.documentPath(), config.document());
-  EXPECT_EQ(readAll(config.document()), defaultText());
+  EXPECT_EQ(settings.documentPath(), configDocument(config));
+  EXPECT_EQ(readAll(configDocument(config)), defaultText());
   ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_NE(sink.messages[0].find(config.document().string()), std::string::npos) << sink.messages[0];
+  EXPECT_NE(sink.messages[0].find(configDocument(config).string()), std::string::npos) << sink.messages[0];
   EXPECT_NE(sink.messages[0].find(program.string()), std::string::npos) << sink.messages[0];
 
   // The next start finds it there, silently.
   RecordingSink sink2;
   TSettingsDocument again(sink2, program);
-  EXPECT_EQ(again.defaultPath(), config.document());
+  EXPECT_EQ(again.defaultPath(), configDocument(config));
   EXPECT_EQ(again.ReadSettings(), defaultInst());
   EXPECT_TRUE(sink2.messages.empty());
 }
@@ -268,7 +255,7 @@ TEST(SettingsDocument, UnusableDocumentIsReportedAndLeftAlone) {
     EXPECT_NE(sink.messages[0].find(file.string()), std::string::npos) << sink.messages[0];
     EXPECT_NE(sink.messages[0].find(c.fault), std::string::npos) << sink.messages[0];
     EXPECT_EQ(readAll(file), c.content);
-    EXPECT_FALSE(fs::exists(config.document()));
+    EXPECT_FALSE(fs::exists(configDocument(config)));
     EXPECT_TRUE(settings.documentPath().empty());
     EXPECT_EQ(settingsDocumentText(settings.document()), defaultText());
   }

@@ -21,26 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LanguageScope;
+using testing::ConfigHome;
 using testing::TempDir;
 using testing::WorkspaceFixture;
 
 const fs::path docName(settingsDocumentFileName);
-
-// Points the user's configuration folder at a scratch folder for one test.
-struct ConfigHome {
-  TempDir dir;
-  std::optional<std::string> old;
-  ConfigHome() {
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
-    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-  }
-  ~ConfigHome() {
-    if (old)
-      setenv("XDG_CONFIG_HOME", old->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-};
 
 // A store that fails every write after the first `okWrites`, or every read.
 struct FailingStore : MemoryStore {

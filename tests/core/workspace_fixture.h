@@ -1,8 +1,10 @@
 #pragma once
 // A workspace with a recording sink, settings in memory and instant waits.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -54,6 +56,22 @@ struct TempDir {
     std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     return p;
+  }
+};
+
+// Points the user's configuration folder at a scratch folder for one test.
+struct ConfigHome {
+  TempDir dir;
+  std::optional<std::string> old;
+  ConfigHome() {
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) old = v;
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+  }
+  ~ConfigHome() {
+    if (old)
+      setenv("XDG_CONFIG_HOME", old->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
   }
 };
 

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "workspace/childform.h"
+#include "common/version.h"
 #include "common/datetext.h"
 #include "common/atomicfile.h"
 #include "common/xmlclean.h"
@@ -84,14 +85,6 @@ std::string isoLocalDateTime(const exportdoc::LocalTime& t) {
 
 std::string applicationDateTime(const exportdoc::LocalTime& t) {
   return isoDateText(t.date) + " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
-}
-
-std::string programFileVersion() {
-  std::string v = QUORVIK_VERSION;
-  int parts = 1;
-  for (char c : v) parts += c == '.';
-  for (; parts < 4; ++parts) v += ".0";
-  return v;
 }
 
 std::string ringPositionsText(const std::vector<GeoPoint>& positions) {
@@ -524,7 +517,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
   // 9. The shadow is dropped; the comment, the declaration and the namespaces.
   forestandRes.reset();
   doc.insert_child_before(pugi::node_comment, root)
-      .set_value((ogi::applicationDateTime(now) + " Version " + ogi::programFileVersion()).c_str());
+      .set_value((ogi::applicationDateTime(now) + " Version " + programFileVersion()).c_str());
   pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
   decl.append_attribute("version").set_value("1.0");
   decl.append_attribute("encoding").set_value("UTF-8");

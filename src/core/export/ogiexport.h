@@ -49,8 +49,6 @@ std::string cleanFileName(std::string_view name, std::string_view fallback);
 std::string isoLocalDateTime(const exportdoc::LocalTime& t);
 // "2024-05-08 13:45:12": the application's date-time format.
 std::string applicationDateTime(const exportdoc::LocalTime& t);
-// The program's file version in four parts: major.minor.release.build.
-std::string programFileVersion();
 
 // One ring of WGS 84 positions as the raw text that goes inside its array:
 // "[lon, lat], " for every position but the last, "[lon, lat] " for it.

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "common/version.h"
 #include "common/numtext.h"
 
 namespace quorvik {
@@ -87,14 +88,6 @@ class Out {
 };
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
-
-std::string programFileVersion() {
-  std::string v = QUORVIK_VERSION;
-  int parts = 1;
-  for (char c : v) parts += c == '.';
-  for (; parts < 4; ++parts) v += ".0";
-  return v;
-}
 
 }  // namespace
 
