@@ -586,7 +586,6 @@ class TChildForm {
   void showMessage(const std::string& text);
   void sleepFor(int milliseconds) const;
   void setVolEnhetStr();
-  void findKestromHeader(const HprDocument& doc);
   bool loadWithRetry(const std::filesystem::path& path, HprDocument& doc);
   // Reads one loaded document of the opening; false when DistanceError ends the opening.
   bool readDocument(const HprDocument& doc, const std::filesystem::path& path);
