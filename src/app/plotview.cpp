@@ -3,11 +3,14 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsItemGroup>
 #include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -138,14 +141,20 @@ PlotView::PlotView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphic
 
 void PlotView::setSeries(const TSeriesSet& series) {
   scene_->clear();
+  background_ = nullptr;
   layers_.clear();
+  labelGroups_.clear();
   int z = 0;
   for (const TSeries* s : series.inOrder()) {
-    if (!s->active || !s->view.empty()) continue;  // chart series are drawn on their own charts
+    if (!s->active || s->view != view_) continue;  // other views are drawn on their own charts
     auto* group = new QGraphicsItemGroup;
     group->setData(SeriesNameKey, qstr(s->name));
     group->setZValue(z++);
+    if (s->translucent) group->setOpacity(0.35);
     scene_->addItem(group);
+    const bool sized = s->kind == SeriesKind::Square || s->kind == SeriesKind::Bubble;
+    QGraphicsItemGroup* labels = nullptr;
+    double symbolSize = 0;
     const TSeriesItem* previous = nullptr;
     for (size_t i = 0; i < s->items.size(); ++i) {
       const TSeriesItem& it = s->items[i];
@@ -156,8 +165,31 @@ void PlotView::setSeries(const TSeriesSet& series) {
       // group still moves, stacks and hides its items as one.
       item->setParentItem(group);
       previous = &it;
+      // The labels of squares and circles, drawn over the layer's symbols
+      // when the zoom leaves room for them.
+      if (sized && s->labelsShown && !it.label.empty() && it.label != " ") {
+        if (!labels) labels = new QGraphicsItemGroup;
+        auto* t = new QGraphicsSimpleTextItem(qstr(it.label));
+        t->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        t->setPos(toScene(it.x, it.y));
+        const QRectF b = t->boundingRect();
+        t->setTransform(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
+        t->setParentItem(labels);
+        symbolSize = std::max(symbolSize, s->kind == SeriesKind::Bubble ? 2 * std::abs(it.x2) : std::abs(it.x2));
+      }
+    }
+    if (labels) {
+      labels->setParentItem(group);
+      labelGroups_.emplace_back(labels, symbolSize);
     }
     layers_.push_back(group);
+  }
+  if (!backgroundImage_.isNull()) {
+    background_ = scene_->addPixmap(QPixmap::fromImage(backgroundImage_));
+    // Pixel (u, v) lies at map (e, n); the scene's y is minus the northing.
+    background_->setTransform(backgroundPlacement_ * QTransform(1, 0, 0, -1, 0, 0));
+    background_->setZValue(-1);
+    background_->setTransformationMode(Qt::SmoothTransformation);
   }
 
   contents_ = scene_->itemsBoundingRect();
@@ -171,6 +203,35 @@ void PlotView::setSeries(const TSeriesSet& series) {
   const double margin = 3 * std::max(contents_.width(), contents_.height());
   setSceneRect(contents_.adjusted(-margin, -margin, margin, margin));
   if (autoFit_) applyFit();
+  updateLabelVisibility();
+}
+
+void PlotView::setBackgroundImage(const QImage& image, const QTransform& pixelToMap) {
+  backgroundImage_ = image;
+  backgroundPlacement_ = pixelToMap;
+  if (background_) {
+    scene_->removeItem(background_);
+    delete background_;
+    background_ = nullptr;
+  }
+  if (image.isNull()) return;
+  background_ = scene_->addPixmap(QPixmap::fromImage(image));
+  background_->setTransform(pixelToMap * QTransform(1, 0, 0, -1, 0, 0));
+  background_->setZValue(-1);
+  background_->setTransformationMode(Qt::SmoothTransformation);
+}
+
+bool PlotView::labelsVisible(const QString& seriesName) const {
+  const QGraphicsItemGroup* g = layer(seriesName);
+  if (!g) return false;
+  for (const auto& [labels, size] : labelGroups_)
+    if (labels->parentItem() == g) return labels->isVisible();
+  return false;
+}
+
+void PlotView::updateLabelVisibility() {
+  const double pixelsPerUnit = std::abs(transform().m11());
+  for (const auto& [labels, size] : labelGroups_) labels->setVisible(size * pixelsPerUnit >= labelMinimumPixels);
 }
 
 QGraphicsItemGroup* PlotView::layer(const QString& seriesName) const {
@@ -188,7 +249,8 @@ void PlotView::applyFit() {
   if (viewport()->width() <= 0 || viewport()->height() <= 0) return;
   fitInView(contents_.adjusted(-contents_.width() * 0.03, -contents_.height() * 0.03, contents_.width() * 0.03,
                                contents_.height() * 0.03),
-            Qt::KeepAspectRatio);
+            keepAspect_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+  updateLabelVisibility();
 }
 
 void PlotView::wheelEvent(QWheelEvent* event) {
@@ -197,12 +259,33 @@ void PlotView::wheelEvent(QWheelEvent* event) {
   autoFit_ = false;
   const double factor = std::pow(1.0015, delta);
   scale(factor, factor);
+  updateLabelVisibility();
   event->accept();
 }
 
 void PlotView::mousePressEvent(QMouseEvent* event) {
-  autoFit_ = false;
+  pressPos_ = event->position().toPoint();
   QGraphicsView::mousePressEvent(event);
+}
+
+void PlotView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = mapToScene(event->position().toPoint());
+  emit pointerMoved(p.x(), -p.y());
+  if (event->buttons() != Qt::NoButton && (event->position().toPoint() - pressPos_).manhattanLength() > 3)
+    autoFit_ = false;  // the user pans
+  QGraphicsView::mouseMoveEvent(event);
+}
+
+void PlotView::mouseReleaseEvent(QMouseEvent* event) {
+  QGraphicsView::mouseReleaseEvent(event);
+  if ((event->position().toPoint() - pressPos_).manhattanLength() > 3) return;  // a drag, not a click
+  for (QGraphicsItem* item : items(event->position().toPoint())) {
+    QGraphicsItem* group = item->parentItem();
+    if (!group || !group->data(SeriesNameKey).isValid() || !item->data(ItemIndexKey).isValid()) continue;
+    emit itemClicked(group->data(SeriesNameKey).toString(), item->data(ItemIndexKey).toInt(), event->button());
+    return;
+  }
+  emit itemClicked(QString(), -1, event->button());
 }
 
 void PlotView::resizeEvent(QResizeEvent* event) {
