@@ -64,7 +64,42 @@ class ArrowItem : public QGraphicsLineItem {
   }
 };
 
-QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous) {
+// Draws `label` centred on the item in screen pixels, when the item is wide
+// enough on screen for it.
+void paintLabel(QPainter* painter, const QRectF& rect, const QString& label) {
+  const QTransform t = painter->worldTransform();
+  const QRectF onScreen = t.mapRect(rect);
+  if (onScreen.width() < PlotView::labelMinimumPixels) return;
+  painter->save();
+  painter->resetTransform();
+  painter->setPen(Qt::black);
+  painter->drawText(onScreen, Qt::AlignCenter, label);
+  painter->restore();
+}
+
+// Squares and circles that carry their label and draw it over themselves
+// once the zoom leaves room for it.
+class LabelledRectItem : public QGraphicsRectItem {
+ public:
+  using QGraphicsRectItem::QGraphicsRectItem;
+  QString label;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+    QGraphicsRectItem::paint(painter, option, widget);
+    if (!label.isEmpty()) paintLabel(painter, rect(), label);
+  }
+};
+
+class LabelledEllipseItem : public QGraphicsEllipseItem {
+ public:
+  using QGraphicsEllipseItem::QGraphicsEllipseItem;
+  QString label;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+    QGraphicsEllipseItem::paint(painter, option, widget);
+    if (!label.isEmpty()) paintLabel(painter, rect(), label);
+  }
+};
+
+QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous, bool labelled) {
   const QColor colour = colourOf(it);
   const QPointF p = PlotView::toScene(it.x, it.y);
   switch (kind) {
@@ -78,16 +113,18 @@ QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesIte
     }
     case SeriesKind::Bubble: {
       const double r = std::abs(it.x2);
-      auto* e = new QGraphicsEllipseItem(p.x() - r, p.y() - r, 2 * r, 2 * r);
+      auto* e = new LabelledEllipseItem(p.x() - r, p.y() - r, 2 * r, 2 * r);
       e->setPen(cosmeticPen(colour.darker(150), 1));
       e->setBrush(colour);
+      if (labelled && it.label != " ") e->label = qstr(it.label);
       return e;
     }
     case SeriesKind::Square: {
       const double s = std::abs(it.x2);
-      auto* r = new QGraphicsRectItem(p.x() - s / 2, p.y() - s / 2, s, s);
+      auto* r = new LabelledRectItem(p.x() - s / 2, p.y() - s / 2, s, s);
       r->setPen(cosmeticPen(colour.darker(130), 1));
       r->setBrush(colour);
+      if (labelled && it.label != " ") r->label = qstr(it.label);
       return r;
     }
     case SeriesKind::Line: {
@@ -152,36 +189,21 @@ void PlotView::setSeries(const TSeriesSet& series) {
     group->setZValue(z++);
     if (s->translucent) group->setOpacity(0.35);
     scene_->addItem(group);
-    const bool sized = s->kind == SeriesKind::Square || s->kind == SeriesKind::Bubble;
-    QGraphicsItemGroup* labels = nullptr;
-    double symbolSize = 0;
     const TSeriesItem* previous = nullptr;
+    double symbolSize = 0;
     for (size_t i = 0; i < s->items.size(); ++i) {
       const TSeriesItem& it = s->items[i];
-      QGraphicsItem* item = makeItem(s->kind, it, previous);
+      QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
       item->setData(ItemIndexKey, static_cast<qulonglong>(i));
       if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
       // Parenting (rather than addToGroup) keeps large layers fast; the
       // group still moves, stacks and hides its items as one.
       item->setParentItem(group);
       previous = &it;
-      // The labels of squares and circles, drawn over the layer's symbols
-      // when the zoom leaves room for them.
-      if (sized && s->labelsShown && !it.label.empty() && it.label != " ") {
-        if (!labels) labels = new QGraphicsItemGroup;
-        auto* t = new QGraphicsSimpleTextItem(qstr(it.label));
-        t->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        t->setPos(toScene(it.x, it.y));
-        const QRectF b = t->boundingRect();
-        t->setTransform(QTransform::fromTranslate(-b.width() / 2, -b.height() / 2));
-        t->setParentItem(labels);
-        symbolSize = std::max(symbolSize, s->kind == SeriesKind::Bubble ? 2 * std::abs(it.x2) : std::abs(it.x2));
-      }
+      if (s->kind == SeriesKind::Square) symbolSize = std::max(symbolSize, std::abs(it.x2));
+      if (s->kind == SeriesKind::Bubble) symbolSize = std::max(symbolSize, 2 * std::abs(it.x2));
     }
-    if (labels) {
-      labels->setParentItem(group);
-      labelGroups_.emplace_back(labels, symbolSize);
-    }
+    if (s->labelsShown && symbolSize > 0) labelGroups_.push_back({qstr(s->name), symbolSize});
     layers_.push_back(group);
   }
   if (!backgroundImage_.isNull()) {
@@ -203,7 +225,6 @@ void PlotView::setSeries(const TSeriesSet& series) {
   const double margin = 3 * std::max(contents_.width(), contents_.height());
   setSceneRect(contents_.adjusted(-margin, -margin, margin, margin));
   if (autoFit_) applyFit();
-  updateLabelVisibility();
 }
 
 void PlotView::setBackgroundImage(const QImage& image, const QTransform& pixelToMap) {
@@ -222,16 +243,10 @@ void PlotView::setBackgroundImage(const QImage& image, const QTransform& pixelTo
 }
 
 bool PlotView::labelsVisible(const QString& seriesName) const {
-  const QGraphicsItemGroup* g = layer(seriesName);
-  if (!g) return false;
-  for (const auto& [labels, size] : labelGroups_)
-    if (labels->parentItem() == g) return labels->isVisible();
-  return false;
-}
-
-void PlotView::updateLabelVisibility() {
   const double pixelsPerUnit = std::abs(transform().m11());
-  for (const auto& [labels, size] : labelGroups_) labels->setVisible(size * pixelsPerUnit >= labelMinimumPixels);
+  for (const LabelGroup& l : labelGroups_)
+    if (l.series == seriesName) return l.size * pixelsPerUnit >= labelMinimumPixels;
+  return false;
 }
 
 QGraphicsItemGroup* PlotView::layer(const QString& seriesName) const {
@@ -250,7 +265,6 @@ void PlotView::applyFit() {
   fitInView(contents_.adjusted(-contents_.width() * 0.03, -contents_.height() * 0.03, contents_.width() * 0.03,
                                contents_.height() * 0.03),
             keepAspect_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
-  updateLabelVisibility();
 }
 
 void PlotView::wheelEvent(QWheelEvent* event) {
@@ -259,7 +273,6 @@ void PlotView::wheelEvent(QWheelEvent* event) {
   autoFit_ = false;
   const double factor = std::pow(1.0015, delta);
   scale(factor, factor);
-  updateLabelVisibility();
   event->accept();
 }
 

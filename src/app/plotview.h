@@ -43,8 +43,8 @@ class PlotView : public QGraphicsView {
   // positions (easting, northing). A null image removes it.
   void setBackgroundImage(const QImage& image, const QTransform& pixelToMap);
   bool hasBackgroundImage() const { return background_ != nullptr; }
-  // Labels of squares and circles are drawn once a symbol is at least this
-  // many pixels wide on screen (the text would not fit otherwise).
+  // Labels of squares and circles are drawn (by the symbols themselves) once
+  // a symbol is at least this many pixels wide on screen.
   static constexpr double labelMinimumPixels = 18;
   // Whether the labels of the named layer are drawn at the present zoom.
   bool labelsVisible(const QString& seriesName) const;
@@ -79,14 +79,17 @@ class PlotView : public QGraphicsView {
 
  private:
   void applyFit();
-  // Shows or hides the label groups by the present zoom.
-  void updateLabelVisibility();
 
   QGraphicsScene* scene_;
   std::string view_;
   std::vector<QGraphicsItemGroup*> layers_;
-  // Per layer with labels: the group of its labels and the symbols' size, map units.
-  std::vector<std::pair<QGraphicsItemGroup*, double>> labelGroups_;
+  // Per layer whose squares or circles draw their labels: its name and the
+  // symbols' largest size, map units.
+  struct LabelGroup {
+    QString series;
+    double size;
+  };
+  std::vector<LabelGroup> labelGroups_;
   QGraphicsPixmapItem* background_ = nullptr;
   QImage backgroundImage_;
   QTransform backgroundPlacement_;

@@ -85,7 +85,10 @@ class MapTabTest : public QObject {
 
     const fs::path json = fs::path(dir.path().toStdString()) / "report.json";
     std::ostringstream out, err;
-    const int rc = cli::run({"analyse", copy.string(), "--json", json.string(), "--quiet"}, out, err, false);
+    // The desktop program opens without the stem-correction processor when it has none; the command then too.
+    std::vector<std::string> args{"analyse", copy.string(), "--json", json.string(), "--quiet"};
+    if (!w.Kestrom) args.push_back("--no-stem-correction");
+    const int rc = cli::run(args, out, err, false);
     QVERIFY2(rc == 0, err.str().c_str());
     std::ifstream in(json);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -133,18 +136,18 @@ class MapTabTest : public QObject {
     QVERIFY(!map->layer("SerFaktiskaSiffror"));
     const TSeries* smoothed = w.series.find("SerUtjamnadeSiffror");
     QVERIFY(smoothed && !smoothed->items.empty());
-    QCOMPARE(map->layer("SerUtjamnadeSiffror")->childItems().size(), qsizetype(smoothed->items.size() + 1));
+    QCOMPARE(map->layer("SerUtjamnadeSiffror")->childItems().size(), qsizetype(smoothed->items.size()));
 
     // The hidden groups show only while the access edit holds the code.
     QLineEdit* lasUpp = child<QLineEdit>(tab, "LblEdLasUpp");
     QCOMPARE(lasUpp->echoMode(), QLineEdit::Password);
-    tab->show();
     child<QToolButton>(tab, "CategoryPanel1")->setChecked(true);
-    QVERIFY(!child<QGroupBox>(tab, "GroupBox4")->isVisible());
+    QVERIFY(child<QGroupBox>(tab, "GroupBox4")->isHidden());
     QTest::keyClicks(lasUpp, "7319");
-    QVERIFY(child<QGroupBox>(tab, "GroupBox4")->isVisible());
+    QVERIFY(!child<QGroupBox>(tab, "GroupBox4")->isHidden());
+    QVERIFY(!child<QWidget>(tab, "Panel12")->isHidden());
     QTest::keyClick(lasUpp, Qt::Key_Backspace);
-    QVERIFY(!child<QGroupBox>(tab, "GroupBox4")->isVisible());
+    QVERIFY(child<QGroupBox>(tab, "GroupBox4")->isHidden());
 
     // The actual figures' box switches their layer on.
     child<QCheckBox>(tab, "CBVisaFaktiskaSiffror")->setChecked(true);
@@ -172,7 +175,10 @@ class MapTabTest : public QObject {
     MemoryStore store;
     TSettingsForm settings;
     RecordingSink sink;
-    TWorkspaceEnv env{&sink, &store, &settings};
+    TWorkspaceEnv env;
+    env.sink = &sink;
+    env.store = &store;
+    env.settings = &settings;
     AnalysisWindow a(env);
     MapTab* tab = a.mapTab();
     QCOMPARE(a.pages()->tabText(0), QString("Map with key figures"));

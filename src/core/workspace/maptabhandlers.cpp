@@ -122,12 +122,17 @@ bool TChildForm::LoadBoundaries(const std::filesystem::path& path) {
 }
 
 void TChildForm::ApplyMapLayers() {
-  if (!Kestrom && mapLayers.prognosisLayersEnabled) enablePrognosisLayers(mapLayers, controls.ComboKartlager, false);
+  // Without the stem-correction results only item 0 is shown; the stored
+  // choice stays for the next window.
+  if (!Kestrom && mapLayers.prognosisLayersEnabled) {
+    int shown = controls.ComboKartlager;
+    enablePrognosisLayers(mapLayers, shown, false);
+  }
   if (Kestrom && !mapLayers.prognosisLayersEnabled) {
     mapLayers.prognosisLayersEnabled = true;
     comboKartlagerChange(mapLayers, controls.ComboKartlager, controls.ComboKartlager);
   }
-  applyMapLayers(mapLayers, controls.ComboKartlager, series);
+  applyMapLayers(mapLayers, mapLayers.prognosisLayersEnabled ? controls.ComboKartlager : 0, series);
 }
 
 }  // namespace quorvik
