@@ -192,8 +192,13 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     inventoryOk = w.messages.size() == before;
   }
 
+  // The map layers from files; a layer that does not load is reported and the rest goes on.
+  bool layersOk = true;
+  if (!opts->mapImagePath.empty() && !w.stems.empty()) layersOk = w.LoadMapImage(opts->mapImagePath) && layersOk;
+  if (!opts->boundariesPath.empty() && !w.stems.empty()) layersOk = w.LoadBoundaries(opts->boundariesPath) && layersOk;
+
   // Every output is attempted, and the report is written whatever else failed.
-  bool failed = false;
+  bool failed = !layersOk;
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
   if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
     failed = true;

@@ -16,6 +16,8 @@ const char* usageText =
     "  --json FILE            write the report as JSON (- = standard output)\n"
     "  --map FILE.svg         draw the main map's active layers\n"
     "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
+    "  --map-image FILE.jpg   load a map image (with its .jgw world file) for the object\n"
+    "  --boundaries FILE.shp  load the object boundaries (polygon shapefile, series serObjektsgrans0 ...)\n"
     "  --export DIR           write the object's exports and its three text files into DIR\n"
     "  --inventory FILE.inv   import a post-harvest calliper inventory (repeatable)\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
@@ -82,6 +84,10 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
     } else if (a == "--layer") {
       if (!value(v)) return std::nullopt;
       o.layers.push_back(v);
+    } else if (a == "--map-image") {
+      if (!path(o.mapImagePath)) return std::nullopt;
+    } else if (a == "--boundaries") {
+      if (!path(o.boundariesPath)) return std::nullopt;
     } else if (a == "--export") {
       if (!path(o.exportDir)) return std::nullopt;
     } else if (a == "--inventory") {

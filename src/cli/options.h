@@ -15,6 +15,8 @@ struct AnalyseOptions {
   std::string jsonPath;  // "-" = standard output
   std::string mapPath;
   std::vector<std::string> layers;
+  std::string mapImagePath;    // --map-image: a JPEG with its world file under the map
+  std::string boundariesPath;  // --boundaries: the object boundaries (polygon shapefile)
   std::string exportDir;
   std::vector<std::string> inventoryFiles;  // --inventory, in order
   int languageCode = 1;

@@ -65,8 +65,9 @@ void TChildForm::DrawGradeLayer() {
 void TChildForm::RefreshTemplateVerdicts() {
   DrawTemplateLayer();
   DrawGradeLayer();
-  // The key-figure panel shows what the verdicts now say (once it shows anything).
-  RefreshKeyFigures();
+  // The area labels and the key-figure panel show what the verdicts now say
+  // (the panel once it shows anything).
+  LabelCalculationAreas();
 }
 
 void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateChartState& state) {
