@@ -1,0 +1,34 @@
+#include "analysistabs.h"
+
+#include <QTabWidget>
+
+#include "followuptab.h"
+#include "qtext.h"
+
+namespace quorvik {
+
+namespace {
+
+void add(QTabWidget* tabs, AnalysisTab* tab, const QString& caption) {
+  tabs->addTab(tab, caption);
+  QObject::connect(tab, &AnalysisTab::modelChanged, tabs, [tabs] { refreshAnalysisTabs(tabs); });
+}
+
+}  // namespace
+
+void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
+  add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
+}
+
+std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
+  std::vector<AnalysisTab*> found;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (auto* t = qobject_cast<AnalysisTab*>(tabs->widget(i))) found.push_back(t);
+  return found;
+}
+
+void refreshAnalysisTabs(const QTabWidget* tabs) {
+  for (AnalysisTab* t : analysisTabs(tabs)) t->refresh();
+}
+
+}  // namespace quorvik

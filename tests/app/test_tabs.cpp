@@ -1,0 +1,299 @@
+// The analysis window's tabs beyond the map, on a simulated object: what
+// each tab shows equals the command's report for the same files, its
+// controls call the workspace's handlers, and the round trips (dragging a
+// class function's point and resetting it, the strip road replay, the
+// crane-position toggle) leave the model as a fresh opening would.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <rapidjson/document.h>
+
+#include "cli.h"
+#include "common/language.h"
+#include "core/workspace_fixture.h"
+#include "options.h"
+#include "output.h"
+#include "platform/stemcorrection.h"
+#include "simulate.h"
+#include "tabs/analysistabs.h"
+#include "tabs/chartview.h"
+#include "tabs/followuptab.h"
+#include "tabs/tabcommon.h"
+
+using namespace quorvik;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T* child(const QObject* parent, const char* name) {
+  T* c = parent->findChild<T*>(QString::fromLatin1(name));
+  if (!c) qFatal("no child %s", name);
+  return c;
+}
+
+// The cells of a grid view as the workspace's text grid would hold them.
+std::vector<std::vector<std::string>> cellsOf(const QTableWidget* t) {
+  std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(t->rowCount()));
+  for (int r = 0; r < t->rowCount(); ++r)
+    for (int c = 0; c < t->columnCount(); ++c)
+      rows[static_cast<std::size_t>(r)].push_back(t->item(r, c) ? t->item(r, c)->text().toStdString() : "");
+  return rows;
+}
+
+std::vector<std::vector<std::string>> cellsOf(const TTextGrid& g) {
+  std::vector<std::vector<std::string>> rows(g.rowCount());
+  for (std::size_t r = 0; r < g.rowCount(); ++r)
+    for (std::size_t c = 0; c < g.colCount(); ++c) rows[r].push_back(g.at(r, c));
+  return rows;
+}
+
+std::vector<std::vector<std::string>> cellsOf(const rapidjson::Value& grid) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& row : grid.GetArray()) {
+    rows.emplace_back();
+    for (const auto& cell : row.GetArray()) rows.back().emplace_back(cell.GetString());
+  }
+  return rows;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One simulated object (with an inventory after the thinning), written once
+// for the whole suite. Each opening works on a copy of its files, since the
+// opening may rename them.
+struct SimulatedObject {
+  testing::TempDir dir;
+  std::vector<std::string> hprNames;
+  std::string inventoryName;
+
+  SimulatedObject() {
+    standsim::SimOptions o;
+    o.seed = 17;
+    o.stems = 900;
+    o.inventory = true;
+    std::string error;
+    const auto names = standsim::writeOutput(standsim::simulate(o), dir.path / "source", false, &error);
+    if (!error.empty()) qFatal("simulator: %s", error.c_str());
+    for (const auto& n : names) {
+      if (fs::path(n).extension() == ".hpr") hprNames.push_back(n);
+      if (fs::path(n).extension() == ".inv") inventoryName = n;
+    }
+  }
+  // A fresh copy of the object's files in folder `name`.
+  std::vector<fs::path> copy(const std::string& name) const {
+    const fs::path to = dir.path / name;
+    fs::remove_all(to);
+    fs::create_directories(to);
+    std::vector<fs::path> files;
+    for (const auto& n : hprNames) {
+      fs::copy_file(dir.path / "source" / n, to / n);
+      files.push_back(to / n);
+    }
+    if (!inventoryName.empty()) fs::copy_file(dir.path / "source" / inventoryName, to / inventoryName);
+    return files;
+  }
+  fs::path inventory(const std::string& name) const { return dir.path / name / inventoryName; }
+};
+
+// The object opened in a workspace with its tabs, as the window opens it.
+struct OpenedWindow {
+  testing::WorkspaceFixture fixture;
+  KestromProcessor processor;
+  std::unique_ptr<TChildForm> w;
+  QTabWidget tabs;
+
+  OpenedWindow(const SimulatedObject& sim, const std::string& folder, bool withInventory = false) {
+    fixture.env.processor = &processor;
+    w = fixture.workspace();
+    addAnalysisTabs(&tabs, *w);
+    w->OpenFiles(sim.copy(folder));
+    if (withInventory) w->btnImportInvClick({sim.inventory(folder)});
+    refreshAnalysisTabs(&tabs);
+    tabs.resize(1200, 800);
+  }
+  template <typename T>
+  T* tab() const {
+    for (AnalysisTab* t : analysisTabs(&tabs))
+      if (auto* found = qobject_cast<T*>(t)) return found;
+    qFatal("no such tab");
+  }
+};
+
+// The command's report (and exports) for a copy of the object.
+struct CommandRun {
+  rapidjson::Document report;
+  fs::path exportDir;
+  CommandRun(const SimulatedObject& sim, const std::string& folder, const std::vector<std::string>& extra = {}) {
+    const auto files = sim.copy(folder);
+    exportDir = sim.dir.path / (folder + "_export");
+    std::vector<std::string> args{"analyse", "--quiet", "--json", (sim.dir.path / (folder + ".json")).string(),
+                                  "--export", exportDir.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const auto& f : files) args.push_back(f.string());
+    std::ostringstream out, err;
+    if (cli::run(args, out, err, false) != 0) qWarning("command: %s", err.str().c_str());
+    report.Parse(readAll(sim.dir.path / (folder + ".json")).c_str());
+    if (report.HasParseError()) qFatal("report does not parse");
+    setLanguageCode(langSwedish);
+  }
+};
+
+}  // namespace
+
+class TabsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimulatedObject> sim_;
+
+ private slots:
+  void initTestCase() { sim_ = std::make_unique<SimulatedObject>(); }
+  void cleanup() { setLanguageCode(langSwedish); }
+
+  // ---- follow-up ----
+
+  void followUpTablesEqualTheReport() {
+    CommandRun command(*sim_, "followup_cli", {"--inventory", sim_->inventory("followup_cli").string()});
+    OpenedWindow win(*sim_, "followup_win", true);
+    auto* tab = win.tab<FollowUpTab>();
+    const auto& sel = command.report["selection"];
+    const auto& fun = command.report["functions"];
+    const auto& inv = command.report["inventory"];
+    QVERIFY(!cellsOf(sel["sgSammanstallning"]).empty());
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "SgUrvalAvverkade")), cellsOf(sel["SgUrvalAvverkade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(sel["sgSammanstallning"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymAvverkade")), cellsOf(fun["sgVolymAvverkade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymInventerade")), cellsOf(inv["sgVolymInventerade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgInventeringstrad")), cellsOf(inv["sgInventeringstrad"]));
+    // The class functions' charts show the functions in use, class by class.
+    auto* chart = child<ChartView>(tab, "chartVolymFunk");
+    const auto& points = chart->drawn().at(functionseries::volumePoints).items;
+    QVERIFY(!points.empty());
+    const auto& inUse = fun["medelvolArr"]["inUse"].GetArray();
+    for (const auto& p : points) {
+      const int k = dbhClass(static_cast<int>(p.x));
+      QCOMPARE(p.y, inUse[static_cast<rapidjson::SizeType>(k)].GetDouble());
+    }
+  }
+
+  void followUpControlsRunTheSelection() {
+    OpenedWindow win(*sim_, "followup_controls");
+    auto* tab = win.tab<FollowUpTab>();
+    auto* grid = child<QTableWidget>(tab, "SgUrvalAvverkade");
+    const QString allTrees = grid->item(1, 1)->text();
+    // Crane angle within ± 5 degrees picks fewer stems than all trees.
+    child<QLineEdit>(tab, "edKranvinkel")->setText(QStringLiteral("5"));
+    child<QRadioButton>(tab, "rbKranvinkel")->click();
+    QVERIFY(win.w->controls.selection.rbKranvinkel);
+    QCOMPARE(win.w->controls.selection.edKranvinkel, std::string("5"));
+    QVERIFY(grid->item(1, 1)->text().toInt() < allTrees.toInt());
+    QCOMPARE(grid->item(1, 1)->text().toStdString(), win.w->selection.SgUrvalAvverkade.at(1, 1));
+    // Enter in the limit edit reruns the pass with the new limit.
+    auto* edit = child<QLineEdit>(tab, "edKranvinkel");
+    edit->setText(QStringLiteral("60"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(win.w->controls.selection.edKranvinkel, std::string("60"));
+    QCOMPARE(grid->item(1, 1)->text().toStdString(), win.w->selection.SgUrvalAvverkade.at(1, 1));
+    // Per hectare with a replacement area of 2 ha.
+    child<QCheckBox>(tab, "CbAnvBerAreal")->click();
+    QVERIFY(child<QLineEdit>(tab, "lblEdErsBerAreal")->isEnabled());
+    auto* area = child<QLineEdit>(tab, "lblEdErsBerAreal");
+    area->setText(QStringLiteral("2,0"));
+    QTest::keyClick(area, Qt::Key_Return);
+    child<QCheckBox>(tab, "CbPerHektar")->click();
+    QCOMPARE(win.w->controls.selection.lblEdErsBerAreal, std::string("2.0"));
+    auto* table = child<QTableWidget>(tab, "sgSammanstallning");
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("2"));
+    QCOMPARE(cellsOf(table), cellsOf(win.w->selection.sgSammanstallning));
+    // The pop-up copy commands give the grid's text.
+    auto* view = static_cast<TextGridView*>(table);
+    QCOMPARE(view->copyTable().toStdString(), copyTable(win.w->selection.sgSammanstallning));
+    view->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+    QCOMPARE(view->copySelection().toStdString(), copySelection(win.w->selection.sgSammanstallning, 0, 1, 1, 2));
+  }
+
+  void draggingAFunctionPointAndResettingLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "drag_fresh");
+    OpenedWindow win(*sim_, "drag_win");
+    auto* tab = win.tab<FollowUpTab>();
+    tab->show();
+    for (const char* chartName : {functionseries::volumeChart, functionseries::heightChart}) {
+      const bool volume = std::string(chartName) == functionseries::volumeChart;
+      auto* chart = child<ChartView>(tab, chartName);
+      const auto& points = chart->drawn().at(volume ? functionseries::volumePoints : functionseries::heightPoints).items;
+      QVERIFY(points.size() > 5);
+      const TSeriesItem p = points[4];
+      const QPoint from = chart->toPixel(p.x, p.y).toPoint();
+      const QPoint to = from + QPoint(0, -30);
+      const double y = chart->toAxis(to).y();
+      QTest::mousePress(chart, Qt::LeftButton, {}, from);
+      QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+      const TClassFunction& f = volume ? win.w->functions.medelvolArr : win.w->functions.medelhojdArr;
+      const int k = dbhClass(static_cast<int>(p.x));
+      const double precision = volume ? 1000 : 100;
+      QCOMPARE(f.rows[2][k], std::round(y * precision) / precision);
+      QVERIFY(f.rows[2][k] != f.rows[1][k]);
+      // The tables follow at once.
+      QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymAvverkade")), cellsOf(win.w->functions.sgVolymAvverkade));
+      child<QPushButton>(tab, volume ? "btnAterstallVolymer" : "BtnAterstallHojder")->click();
+    }
+    QCOMPARE(win.w->functions.medelvolArr.rows, fresh.w->functions.medelvolArr.rows);
+    QCOMPARE(win.w->functions.medelhojdArr.rows, fresh.w->functions.medelhojdArr.rows);
+    QCOMPARE(cellsOf(win.w->functions.sgVolymAvverkade), cellsOf(fresh.w->functions.sgVolymAvverkade));
+    QCOMPARE(cellsOf(win.w->selection.sgSammanstallning), cellsOf(fresh.w->selection.sgSammanstallning));
+    for (const char* name : {functionseries::volumePoints, functionseries::heightPoints, functionseries::volumeLine,
+                             functionseries::heightLine}) {
+      const auto& a = win.w->series[name].items;
+      const auto& b = fresh.w->series[name].items;
+      QCOMPARE(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].y, b[i].y);
+        QVERIFY(a[i].colour == b[i].colour);
+      }
+    }
+  }
+
+  void inventoryImportAndSpeciesMatching() {
+    OpenedWindow win(*sim_, "inventory_win");
+    auto* tab = win.tab<FollowUpTab>();
+    QVERIFY(child<QGroupBox>(tab, "gbTrslMatchnInst")->isHidden());
+    tab->importInventory({});  // the dialog cancelled: nothing changes
+    QVERIFY(win.w->inventory.invTradArr.empty());
+    tab->importInventory({sim_->inventory("inventory_win")});
+    QVERIFY(!win.w->inventory.invTradArr.empty());
+    QVERIFY(!child<QGroupBox>(tab, "gbTrslMatchnInst")->isHidden());
+    auto* list = child<QTableWidget>(tab, "vleTrslMatchn");
+    QCOMPARE(static_cast<std::size_t>(list->rowCount()), win.w->inventory.vleTrslMatchn.size());
+    auto* pick = qobject_cast<QComboBox*>(list->cellWidget(0, 1));
+    QVERIFY(pick);
+    const int other = pick->currentIndex() == 4 ? 3 : 4;
+    pick->setCurrentIndex(other);
+    emit pick->activated(other);
+    QCOMPARE(win.w->inventory.vleTrslMatchn[0].second, pick->itemText(other).toStdString());
+    QCOMPARE(int(win.w->inventory.invTrslArr[0].fsSpIndex), other + 1);
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(win.w->selection.sgSammanstallning));
+  }
+};
+
+QTEST_MAIN(TabsTest)
+#include "test_tabs.moc"
