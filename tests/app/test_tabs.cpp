@@ -28,10 +28,12 @@
 #include "options.h"
 #include "output.h"
 #include "platform/stemcorrection.h"
+#include "qtext.h"
 #include "simulate.h"
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
 #include "tabs/followuptab.h"
+#include "tabs/striproadstab.h"
 #include "tabs/tabcommon.h"
 
 using namespace quorvik;
@@ -292,6 +294,123 @@ class TabsTest : public QObject {
     QCOMPARE(win.w->inventory.vleTrslMatchn[0].second, pick->itemText(other).toStdString());
     QCOMPARE(int(win.w->inventory.invTrslArr[0].fsSpIndex), other + 1);
     QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(win.w->selection.sgSammanstallning));
+  }
+
+  // ---- strip roads and their density ----
+
+  void stripRoadFiguresEqualTheReport() {
+    CommandRun command(*sim_, "roads_cli");
+    OpenedWindow win(*sim_, "roads_win");
+    auto* tab = win.tab<StripRoadsTab>();
+    const auto& roads = command.report["stripRoads"];
+    QCOMPARE(child<QLabel>(tab, "LblStickvagsareal")->text(), displayText(roads["LblStickvagsareal"].GetString()));
+    QCOMPARE(child<QLabel>(tab, "LblSvNyckeltal")->text(), displayText(roads["LblSvNyckeltal"].GetString()));
+    QVERIFY(roads["sharePercent"].GetInt() > 0);
+    // The chart draws every counted link and every group marker.
+    auto* chart = child<ChartView>(tab, "chartStickvagar");
+    QCOMPARE(static_cast<int>(chart->drawn().at("serStickvagar").items.size()), roads["segments"].GetInt());
+    // The density table: one row per described calculation area, as the report has it.
+    auto* table = child<QTableWidget>(tab, "sgTathet");
+    std::map<std::string, const rapidjson::Value*> areas;
+    for (const auto& c : command.report["clusters"].GetArray())
+      if (!c["summary"].GetBool() && c["uttBeskr"].GetBool())
+        for (const auto& a : c["calcAreas"].GetArray()) areas[a["name"].GetString()] = &a;
+    QCOMPARE(static_cast<std::size_t>(table->rowCount()), areas.size() + 1);
+    int withDensity = 0;
+    for (int r = 1; r < table->rowCount(); ++r) {
+      const auto found = areas.find(table->item(r, 0)->text().toStdString());
+      QVERIFY(found != areas.end());
+      const auto& a = *found->second;
+      if (a["tathetGy"].GetDouble() > 0) {
+        ++withDensity;
+        QCOMPARE(table->item(r, 1)->text().toDouble(), a["tathetGy"].GetDouble());
+        QCOMPARE(table->item(r, 2)->text().toInt(), a["tathetSt"].GetInt());
+      } else {
+        QVERIFY(table->item(r, 1)->text().isEmpty());
+      }
+    }
+    QVERIFY(withDensity > 0);
+  }
+
+  void stripRoadSettingsShowWithTheCodeAndRerunTheDetection() {
+    OpenedWindow win(*sim_, "roads_settings");
+    auto* tab = win.tab<StripRoadsTab>();
+    tab->show();
+    auto* lock = child<QLineEdit>(tab, "LblEdLasUppTathet");
+    QVERIFY(child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QVERIFY(child<QGroupBox>(tab, "PnlTathet")->isHidden());
+    QTest::keyClicks(lock, QStringLiteral("7319"));
+    QVERIFY(!child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QVERIFY(!child<QGroupBox>(tab, "PnlTathet")->isHidden());
+    QTest::keyClick(lock, Qt::Key_Backspace);
+    QVERIFY(child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QTest::keyClicks(lock, QStringLiteral("9"));
+    QVERIFY(!child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+
+    struct Case {
+      const char* edit;
+      const char* typed;
+      std::string TChildControls::*field;
+      const char* kept;
+    };
+    const Case cases[] = {
+        {"LblEdMinGruppAvst", "45", &TChildControls::LblEdMinGruppAvst, "30"},
+        {"LblEdMinGruppAvst", "", &TChildControls::LblEdMinGruppAvst, "7"},
+        {"LblEdMaxGruppAvst", "25", &TChildControls::LblEdMaxGruppAvst, "25"},
+        {"LblEdStamAvst", "", &TChildControls::LblEdStamAvst, "12"},
+        {"lblEdStickvagsbredd", "4,5", &TChildControls::lblEdStickvagsbredd, "4.5"},
+        {"lblEdStickvagsbredd", "wide", &TChildControls::lblEdStickvagsbredd, "4.3"},
+        {"LblEdNedrePercentil", "", &TChildControls::LblEdNedrePercentil, "0"},
+        {"LblEdDelstracka", "40", &TChildControls::LblEdDelstracka, "40"},
+    };
+    for (const Case& c : cases) {
+      auto* edit = child<QLineEdit>(tab, c.edit);
+      edit->setText(QString::fromUtf8(c.typed));
+      QTest::keyClick(edit, Qt::Key_Return);
+      QCOMPARE(win.w->controls.*(c.field), std::string(c.kept));
+      QCOMPARE(edit->text().toStdString(), std::string(c.kept));
+      QCOMPARE(child<QLabel>(tab, "LblStickvagsareal")->text(), displayText(win.w->stripRoads.LblStickvagsareal));
+    }
+    QCOMPARE(win.w->stripRoads.stickvagsbredd, 4.3);
+    // A larger largest distance between groups links more: the length grows.
+    OpenedWindow fresh(*sim_, "roads_settings_fresh");
+    QVERIFY(win.w->stripRoads.stickvagslangd != fresh.w->stripRoads.stickvagslangd);
+    // The density shown switches between basal area and stems.
+    child<QRadioButton>(tab, "RBTathetSt")->click();
+    QVERIFY(win.w->controls.RBTathetSt && !win.w->controls.RBTathetGy);
+    QVERIFY(win.w->series["SerTathetSt"].active && !win.w->series["SerTathetGy"].active);
+  }
+
+  void replayFromFirstToLastLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "replay_fresh");
+    OpenedWindow win(*sim_, "replay_win");
+    auto* tab = win.tab<StripRoadsTab>();
+    auto* bar = child<QSlider>(tab, "TrackBarStickvagar");
+    const int last = win.w->stripRoads.TrackBarStickvagarMax;
+    QVERIFY(last > 10);
+    QCOMPARE(bar->maximum(), last);
+    QCOMPARE(bar->value(), last);
+    bar->setValue(0);
+    QCOMPARE(win.w->controls.TrackBarStickvagar, 0);
+    // Halfway, the roads not yet reached are white.
+    bar->setValue(last / 2);
+    int white = 0;
+    for (const auto& seg : win.w->series["serStickvagar"].items) white += seg.colour == RGB{255, 255, 255};
+    QVERIFY(white > 0);
+    for (int p = 0; p <= last; ++p) bar->setValue(p);
+    QCOMPARE(win.w->controls.TrackBarStickvagar, fresh.w->controls.TrackBarStickvagar);
+    for (const char* name : {"serStickvagar", "serGrupper", "SerExtraGrupper", "serAvverknPosSv"}) {
+      const auto& a = win.w->series[name].items;
+      const auto& b = fresh.w->series[name].items;
+      QCOMPARE(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        QVERIFY(a[i].colour == b[i].colour);
+        QCOMPARE(a[i].x2, b[i].x2);
+        QCOMPARE(a[i].label, b[i].label);
+      }
+    }
+    QCOMPARE(win.w->stripRoads.LblStickvagsareal, fresh.w->stripRoads.LblStickvagsareal);
+    QCOMPARE(win.w->stripRoads.stickvagslangd, fresh.w->stripRoads.stickvagslangd);
   }
 };
 

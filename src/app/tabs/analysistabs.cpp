@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "followuptab.h"
+#include "striproadstab.h"
 #include "qtext.h"
 
 namespace quorvik {
@@ -18,6 +19,7 @@ void add(QTabWidget* tabs, AnalysisTab* tab, const QString& caption) {
 
 void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
   add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
+  add(tabs, new StripRoadsTab(workspace), qsel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"));
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
