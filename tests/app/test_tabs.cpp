@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <rapidjson/document.h>
 
 #include "cli.h"
+#include "report.h"
 #include "common/language.h"
 #include "core/workspace_fixture.h"
 #include "options.h"
@@ -33,6 +35,7 @@
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
 #include "tabs/followuptab.h"
+#include "tabs/machinedirtab.h"
 #include "tabs/striproadstab.h"
 #include "tabs/tabcommon.h"
 
@@ -140,6 +143,18 @@ struct OpenedWindow {
     qFatal("no such tab");
   }
 };
+
+// The parts of the report that the analysis computes (the files and the
+// caption aside, which name the folder the object was opened from).
+rapidjson::Document analysed(const TChildForm& w) {
+  rapidjson::Document full;
+  full.Parse(cli::reportJson(w, w.referenceSystem()).c_str());
+  rapidjson::Document part(rapidjson::kObjectType);
+  for (const char* key : {"stems", "grid", "clusters", "stripRoads", "keyFigures", "functions", "selection"})
+    part.AddMember(rapidjson::StringRef(key), rapidjson::Value(full[key], part.GetAllocator()), part.GetAllocator());
+  if (part["clusters"].Empty() || part["selection"]["SgUrvalAvverkade"].Empty()) qFatal("nothing analysed");
+  return part;
+}
 
 // The command's report (and exports) for a copy of the object.
 struct CommandRun {
@@ -263,6 +278,7 @@ class TabsTest : public QObject {
     QCOMPARE(win.w->functions.medelhojdArr.rows, fresh.w->functions.medelhojdArr.rows);
     QCOMPARE(cellsOf(win.w->functions.sgVolymAvverkade), cellsOf(fresh.w->functions.sgVolymAvverkade));
     QCOMPARE(cellsOf(win.w->selection.sgSammanstallning), cellsOf(fresh.w->selection.sgSammanstallning));
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
     for (const char* name : {functionseries::volumePoints, functionseries::heightPoints, functionseries::volumeLine,
                              functionseries::heightLine}) {
       const auto& a = win.w->series[name].items;
@@ -294,6 +310,77 @@ class TabsTest : public QObject {
     QCOMPARE(win.w->inventory.vleTrslMatchn[0].second, pick->itemText(other).toStdString());
     QCOMPARE(int(win.w->inventory.invTrslArr[0].fsSpIndex), other + 1);
     QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(win.w->selection.sgSammanstallning));
+  }
+
+  // ---- machine direction and crane positions ----
+
+  void machineDirectionTablesFollowTheSelectors() {
+    OpenedWindow win(*sim_, "direction_win");
+    auto* tab = win.tab<MachineDirectionTab>();
+    auto* bar = child<QSlider>(tab, "TrackBar3");
+    QCOMPARE(bar->maximum(), win.w->controls.TrackBar3Max);
+    QVERIFY(bar->maximum() > 10);
+    bar->setValue(7);
+    QCOMPARE(win.w->controls.TrackBar3, 7);
+    QCOMPARE(child<QSpinBox>(tab, "UpDown1")->value(), 7);
+    auto* info = child<QTableWidget>(tab, "sgStamInfo");
+    QCOMPARE(static_cast<std::size_t>(info->rowCount()), win.w->sgStamInfo.rows.size());
+    for (std::size_t r = 0; r < win.w->sgStamInfo.rows.size(); ++r) {
+      QCOMPARE(info->item(static_cast<int>(r), 0)->text().toStdString(), win.w->sgStamInfo.label(r));
+      QCOMPARE(info->item(static_cast<int>(r), 1)->text().toStdString(), win.w->sgStamInfo.value(r));
+    }
+    // The selected point is red with its arrows drawn on the track chart.
+    auto* chart = child<ChartView>(tab, "chartMaskinriktning");
+    QVERIFY(chart->drawn().at("serMachinePos").items[7].colour == (RGB{255, 0, 0}));
+    QVERIFY(!chart->drawn().at("serMachineDir").items.empty());
+    child<QRadioButton>(tab, "rbShowMachineDir")->click();
+    QVERIFY(win.w->controls.rbShowMachineDir && !win.w->controls.rbShowCalcMachineDir);
+
+    // The crane view: the selector and Enter in its table.
+    auto* upDown2 = child<QSpinBox>(tab, "UpDown2");
+    upDown2->setValue(12);
+    QCOMPARE(win.w->controls.UpDown2, 11);
+    auto* table = child<QTableWidget>(tab, "sgMaskinKoord");
+    QCOMPARE(table->item(0, 1)->text().toStdString(), win.w->sgMaskinKoord.value(0));
+    QVERIFY(table->item(0, 1)->text().startsWith(QStringLiteral("12 av ")));
+    struct Case {
+      const char* typed;
+      int index;  // the selector's stem index afterwards
+    };
+    for (const Case& c : {Case{"5", 4}, Case{"0", 4}, Case{"many", 4}, Case{"30", 29}}) {
+      table->item(1, 1)->setText(QString::fromLatin1(c.typed));
+      QCOMPARE(win.w->controls.UpDown2, c.index);
+      QCOMPARE(upDown2->value(), c.index + 1);
+    }
+    QCOMPARE(table->item(1, 1)->text().toStdString(), win.w->sgMaskinKoord.value(1));
+    QCOMPARE(child<QTableWidget>(tab, "sgStamKoord")->item(5, 1)->text().toStdString(), win.w->sgStamKoord.value(5));
+    child<QCheckBox>(tab, "cbAutoStamredov2")->click();
+    QCOMPARE(win.w->controls.UpDown2, static_cast<int>(win.w->stems.size()) - 1);
+    QVERIFY(!upDown2->isEnabled());
+    // The crane chart shows the ±10 m square around the machine.
+    auto* crane = child<ChartView>(tab, "chartKranPos");
+    const QRectF square(QPointF(win.w->chartKranPosBottomMin, win.w->chartKranPosLeftMin),
+                        QPointF(win.w->chartKranPosBottomMax, win.w->chartKranPosLeftMax));
+    QCOMPARE(square.width(), 20.0);
+    QVERIFY(crane->axes().contains(square));
+    QVERIFY(crane->axes().width() < 2 * square.width() || crane->axes().height() < 2 * square.height());
+    QVERIFY(!crane->drawn().empty());
+  }
+
+  void craneCoordinateToggleLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "toggle_fresh");
+    OpenedWindow win(*sim_, "toggle_win");
+    auto* tab = win.tab<MachineDirectionTab>();
+    QVERIFY(child<QRadioButton>(tab, "rbKranKoord")->isEnabled());
+    const double before = win.w->totAreal;
+    child<QRadioButton>(tab, "rbKranKoord")->click();
+    QVERIFY(win.w->controls.rbKranKoord);
+    QVERIFY(win.w->totAreal != before || win.w->minX != fresh.w->minX);
+    child<QRadioButton>(tab, "rbMaskinKoord")->click();
+    QVERIFY(win.w->controls.rbMaskinKoord && !win.w->controls.rbKranKoord);
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+    QCOMPARE(win.w->lblAreal, fresh.w->lblAreal);
+    QCOMPARE(win.w->series["serAreal"].items.size(), fresh.w->series["serAreal"].items.size());
   }
 
   // ---- strip roads and their density ----
@@ -411,6 +498,7 @@ class TabsTest : public QObject {
     }
     QCOMPARE(win.w->stripRoads.LblStickvagsareal, fresh.w->stripRoads.LblStickvagsareal);
     QCOMPARE(win.w->stripRoads.stickvagslangd, fresh.w->stripRoads.stickvagslangd);
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
   }
 };
 

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "followuptab.h"
+#include "machinedirtab.h"
 #include "striproadstab.h"
 #include "qtext.h"
 
@@ -18,8 +19,11 @@ void add(QTabWidget* tabs, AnalysisTab* tab, const QString& caption) {
 }  // namespace
 
 void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
-  add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
+  add(tabs, new MachineDirectionTab(workspace),
+      qsel("Maskinriktning och kranposition", "Machine direction and crane position", "Maskinretning og kranposisjon",
+           "", "Koneen suunta ja nosturin sijainti"));
   add(tabs, new StripRoadsTab(workspace), qsel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"));
+  add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
