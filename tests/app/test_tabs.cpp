@@ -34,6 +34,7 @@
 #include "simulate.h"
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
+#include "tabs/calcareastab.h"
 #include "tabs/followuptab.h"
 #include "tabs/machinedirtab.h"
 #include "tabs/striproadstab.h"
@@ -127,9 +128,10 @@ struct OpenedWindow {
   std::unique_ptr<TChildForm> w;
   QTabWidget tabs;
 
-  OpenedWindow(const SimulatedObject& sim, const std::string& folder, bool withInventory = false) {
+  OpenedWindow(const SimulatedObject& sim, const std::string& folder, bool withInventory = false,
+               TChildControls controls = {}) {
     fixture.env.processor = &processor;
-    w = fixture.workspace();
+    w = fixture.workspace(controls);
     addAnalysisTabs(&tabs, *w);
     w->OpenFiles(sim.copy(folder));
     if (withInventory) w->btnImportInvClick({sim.inventory(folder)});
@@ -381,6 +383,85 @@ class TabsTest : public QObject {
     QVERIFY(analysed(*win.w) == analysed(*fresh.w));
     QCOMPARE(win.w->lblAreal, fresh.w->lblAreal);
     QCOMPARE(win.w->series["serAreal"].items.size(), fresh.w->series["serAreal"].items.size());
+  }
+
+  // ---- calculation areas ----
+
+  void calcAreaTableEqualsTheReport() {
+    CommandRun command(*sim_, "areas_cli", {"--set", "TrackBar2=3"});
+    OpenedWindow win(*sim_, "areas_win");
+    auto* tab = win.tab<CalcAreasTab>();
+    auto* bar = child<QSlider>(tab, "TrackBar2");
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(child<QLabel>(tab, "lblMinSubClusterArea")->text(), QStringLiteral("0.7 ha"));
+    bar->setValue(3);
+    QCOMPARE(win.w->controls.TrackBar2, 3);
+    QCOMPARE(child<QLabel>(tab, "lblMinSubClusterArea")->text(), QStringLiteral("0.8 ha"));
+    // The division with 0.8 ha is the command's with TrackBar2=3: the same
+    // calculation areas with the same removal.
+    const rapidjson::Document mine = analysed(*win.w);
+    QCOMPARE(mine["clusters"].Size(), command.report["clusters"].Size());
+    for (rapidjson::SizeType c = 0; c < mine["clusters"].Size(); ++c) {
+      const auto& x = mine["clusters"][c]["calcAreas"];
+      const auto& y = command.report["clusters"][c]["calcAreas"];
+      QCOMPARE(x.Size(), y.Size());
+      for (rapidjson::SizeType a = 0; a < x.Size(); ++a)
+        for (const char* key : {"name", "area", "stemCount", "OH", "SI", "alder", "loggingForm", "removal", "kv30"})
+          QVERIFY2(x[a][key] == y[a][key], key);
+    }
+    auto* table = child<QTableWidget>(tab, "sgBerakningsytor");
+    std::map<std::string, const rapidjson::Value*> areas;
+    for (const auto& c : command.report["clusters"].GetArray())
+      if (c["uttBeskr"].GetBool())
+        for (const auto& a : c["calcAreas"].GetArray()) areas[a["name"].GetString()] = &a;
+    QVERIFY(areas.size() > 1);
+    QCOMPARE(static_cast<std::size_t>(table->rowCount()), areas.size() + 1);
+    for (int r = 1; r < table->rowCount(); ++r) {
+      const auto found = areas.find(table->item(r, 0)->text().toStdString());
+      QVERIFY(found != areas.end());
+      const auto& a = *found->second;
+      QCOMPARE(table->item(r, 1)->text().toDouble(), std::round(100 * a["area"].GetDouble()) / 100);
+      QCOMPARE(table->item(r, 2)->text().toInt(), a["stemCount"].GetInt());
+      QCOMPARE(table->item(r, 6)->text().toStdString(), std::string(a["SIstr"].GetString()));
+      QCOMPARE(table->item(r, 7)->text().toInt(), a["alder"].GetInt());
+      QCOMPARE(table->item(r, 8)->text().toStdString(), std::string(a["loggingForm"].GetString()));
+    }
+    // Back to 2: the division of a fresh opening.
+    bar->setValue(2);
+    OpenedWindow fresh(*sim_, "areas_fresh");
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+  }
+
+  void ageAndOwnBasalAreaReachTheAreas() {
+    OpenedWindow win(*sim_, "age_win");
+    auto* tab = win.tab<CalcAreasTab>();
+    auto* age = child<QLineEdit>(tab, "LblEdAlder");
+    age->setText(QStringLiteral("63"));
+    QTest::keyClick(age, Qt::Key_Return);
+    QCOMPARE(win.w->controls.LblEdAlder, std::string("63"));
+    auto* table = child<QTableWidget>(tab, "sgBerakningsytor");
+    for (int r = 1; r < table->rowCount(); ++r) QCOMPARE(table->item(r, 7)->text(), QStringLiteral("63"));
+    // The own basal area is kept within 20..40; an emptied edit unchecks its box.
+    auto* own = child<QLineEdit>(tab, "LblEdEgenGy");
+    auto* box = child<QCheckBox>(tab, "CBAnvandEgenGy");
+    box->click();
+    QVERIFY(win.w->controls.CBAnvandEgenGy);
+    struct Case {
+      const char* typed;
+      const char* kept;
+      bool checked;
+    };
+    for (const Case& c : {Case{"55", "40", true}, Case{"12,5", "20", true}, Case{"33", "33", true}, Case{"", "", false}}) {
+      own->setText(QString::fromLatin1(c.typed));
+      QTest::keyClick(own, Qt::Key_Return);
+      QCOMPARE(win.w->controls.LblEdEgenGy, std::string(c.kept));
+      QCOMPARE(own->text().toStdString(), std::string(c.kept));
+      QCOMPARE(win.w->controls.CBAnvandEgenGy, c.checked);
+      QCOMPARE(box->isChecked(), c.checked);
+    }
+    box->click();  // no basal area typed: the box does not stay checked
+    QVERIFY(!win.w->controls.CBAnvandEgenGy);
+    QVERIFY(!box->isChecked());
   }
 
   // ---- strip roads and their density ----

@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 
+#include "calcareastab.h"
 #include "followuptab.h"
 #include "machinedirtab.h"
 #include "striproadstab.h"
@@ -24,6 +25,8 @@ void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
            "", "Koneen suunta ja nosturin sijainti"));
   add(tabs, new StripRoadsTab(workspace), qsel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"));
   add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
+  add(tabs, new CalcAreasTab(workspace),
+      qsel("Beräkningsytor", "Calc. areas", "Beregningsflate", "", "Laskenta-alueet"));
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
