@@ -35,6 +35,7 @@
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
 #include "tabs/calcareastab.h"
+#include "tabs/exporttab.h"
 #include "tabs/followuptab.h"
 #include "tabs/machinedirtab.h"
 #include "tabs/striproadstab.h"
@@ -462,6 +463,86 @@ class TabsTest : public QObject {
     box->click();  // no basal area typed: the box does not stay checked
     QVERIFY(!win.w->controls.CBAnvandEgenGy);
     QVERIFY(!box->isChecked());
+  }
+
+  // ---- exports ----
+
+  void exportsFromTheWindowEqualTheCommands() {
+    CommandRun command(*sim_, "exports_cli", {"--inventory", sim_->inventory("exports_cli").string()});
+    OpenedWindow win(*sim_, "exports_win", true);
+    auto* exports = win.tab<ExportTab>();
+    auto* texts = win.tab<TextExportsTab>();
+    const fs::path beside = win.w->hprPath;
+    QVERIFY(fs::equivalent(beside, sim_->dir.path / "exports_win"));
+    QVERIFY(child<QLineEdit>(exports, "LblEdFsName")->text().startsWith(QStringLiteral("Forestand_")));
+
+    child<QPushButton>(exports, "BitBtnExporteraForestand")->click();
+    QVERIFY(child<QLabel>(exports, "lblForestandPlace")->text().contains(fromPath(beside)));
+    child<QPushButton>(exports, "BtnExporteraPrognosdata")->click();
+    QVERIFY(!child<QLabel>(exports, "Label35")->isHidden());
+    QVERIFY(child<QLabel>(exports, "lblShapePlace")->text().contains(fromPath(beside)));
+    child<QPushButton>(win.tab<StripRoadsTab>(), "BtnExporteraSv")->click();
+    // The text files, named as the command names them (it writes all three into one folder).
+    const QString object = child<QLineEdit>(texts, "lblEdHprName")->text();
+    QVERIFY(!object.isEmpty());
+    for (const auto& [edit, suffix] : {std::pair{"LblEdInvTextName", "_inv"}, std::pair{"LblEdStockDataTextName", "_logs"}}) {
+      auto* e = child<QLineEdit>(texts, edit);
+      e->clear();
+      QTest::keyClicks(e, object + QString::fromLatin1(suffix));
+    }
+    QVERIFY(child<QLabel>(texts, "Label17")->isHidden());
+    for (const char* button : {"btnExporteraHpr", "BtnExporteraInv", "BtnExporteraStockData"}) {
+      QVERIFY(child<QPushButton>(texts, button)->isEnabled());
+      child<QPushButton>(texts, button)->click();
+    }
+    QVERIFY(!child<QLabel>(texts, "Label17")->isHidden());
+    QVERIFY(!child<QLabel>(texts, "Label22")->isHidden());
+    QVERIFY(!child<QLabel>(texts, "Label49")->isHidden());
+    QVERIFY(child<QLabel>(texts, "lblHprTextPlace")->text().contains(fromPath(beside / (object.toStdString() + ".txt"))));
+
+    // Every file the command wrote, the window wrote beside the production files, the same but for its time stamps.
+    const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?([+-]\\d{2}:\\d{2}|Z)?"));
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(command.exportDir)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path relative = fs::relative(e.path(), command.exportDir);
+      const fs::path mine = beside / relative;
+      QVERIFY2(fs::exists(mine), relative.string().c_str());
+      // Latin-1 keeps every byte, so binary files compare byte for byte.
+      QString a = QString::fromLatin1(readAll(e.path())), b = QString::fromLatin1(readAll(mine));
+      a.replace(stamp, QStringLiteral("<time>"));
+      b.replace(stamp, QStringLiteral("<time>"));
+      QVERIFY2(a == b, relative.string().c_str());
+      ++compared;
+    }
+    QVERIFY(compared >= 10);
+  }
+
+  void fieldCheckBoxesChooseTheColumns() {
+    OpenedWindow win(*sim_, "columns_win");
+    auto* texts = win.tab<TextExportsTab>();
+    struct Case {
+      const char* box;
+      bool TStemTextColumns::*field;
+      const char* header;
+    };
+    const Case cases[] = {{"cbInklTrsl", &TStemTextColumns::cbInklTrsl, "Trädslag"},
+                          {"cbInklDbh", &TStemTextColumns::cbInklDbh, "DBH (mm)"},
+                          {"CbInklKoord", &TStemTextColumns::CbInklKoord, "SWEREF99X (m)"},
+                          {"cbInklBio", &TStemTextColumns::cbInklBio, "Bioanpassad"},
+                          {"CBInklMaskinRiktn", &TStemTextColumns::CBInklMaskinRiktn, "Maskinriktning"}};
+    for (const Case& c : cases) {
+      auto* box = child<QCheckBox>(texts, c.box);
+      QCOMPARE(box->isChecked(), win.w->stemTextColumns.*(c.field));
+      box->click();
+      QCOMPARE(box->isChecked(), win.w->stemTextColumns.*(c.field));
+      child<QPushButton>(texts, "btnExporteraHpr")->click();
+      const std::string file = readAll(win.w->hprPath / (win.w->texts.lblEdHprName + ".txt"));
+      const std::string header = file.substr(0, file.find('\r'));
+      QCOMPARE(header.find(c.header) != std::string::npos, box->isChecked());
+    }
+    // Without an inventory its export is not offered.
+    QVERIFY(!child<QPushButton>(texts, "BtnExporteraInv")->isEnabled());
   }
 
   // ---- strip roads and their density ----

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 
 #include "calcareastab.h"
+#include "exporttab.h"
 #include "followuptab.h"
 #include "machinedirtab.h"
 #include "striproadstab.h"
@@ -27,6 +28,8 @@ void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
   add(tabs, new FollowUpTab(workspace), qsel("Uppföljning", "Follow-up", "Oppfølging", "", "Seuranta"));
   add(tabs, new CalcAreasTab(workspace),
       qsel("Beräkningsytor", "Calc. areas", "Beregningsflate", "", "Laskenta-alueet"));
+  add(tabs, new ExportTab(workspace), qsel("Export", "Export", "Eksport", "", "Vienti"));
+  add(tabs, new TextExportsTab(workspace), qsel("Textfiler", "Text files", "Tekstfiler", "", "Tekstitiedostot"));
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
