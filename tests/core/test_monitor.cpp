@@ -370,6 +370,8 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
     std::uintmax_t limitMb;
     std::set<std::string> deleted;
   } cases[] = {
+      // limits of 300 MB and 100 MB over the three objects, plus the 60 MB
+      // the other folders hold
       {1000, {}},
       {300 + 60, {"4711_3"}},
       {100 + 60, {"4711_3", "5002_7"}},
