@@ -23,6 +23,7 @@
 #include "settings/settingsdocument.h"
 #include "settings/settingsform.h"
 #include "terminalsink.h"
+#include "watch.h"
 
 namespace quorvik::cli {
 
@@ -357,10 +358,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (cmd == "analyse") return analyse(rest, out, err, errIsTerminal);
   if (cmd == "split") return split(rest, out, err, errIsTerminal);
   if (cmd == "sort") return sort(rest, out, err, errIsTerminal);
-  if (cmd == "watch") {
-    err << "quorvik " << cmd << ": not available in this version\n";
-    return 2;
-  }
+  if (cmd == "watch") return watch(rest, out, err, errIsTerminal, &analyse);
   err << "quorvik: unknown command: " << cmd << "\n" << usageText;
   return 2;
 }

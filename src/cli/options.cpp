@@ -9,7 +9,7 @@ const char* usageText =
     "usage: quorvik analyse [options] FILE...   open one object from hpr/pri files and analyse it\n"
     "       quorvik split   [--out DIR] FILE... cut aggregated files into chunks, print the chunk names\n"
     "       quorvik sort    [options] FOLDER    file every pri/hpr file of FOLDER into its object folder\n"
-    "       quorvik watch   [options] FOLDER    the monitored folder, headless (later)\n"
+    "       quorvik watch   [options] FOLDER    the monitored folder as a service: file new files, analyse their objects\n"
     "       quorvik --help | --version\n"
     "\n"
     "analyse options:\n"
@@ -38,7 +38,19 @@ const char* usageText =
     "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
     "  --no-stem-correction   file the files without the stem-correction processor\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
-    "  --quiet                no progress bar\n";
+    "  --quiet                no progress bar\n"
+    "\n"
+    "watch options:\n"
+    "  --once                 one tick, then exit (for cron and scripts)\n"
+    "  --interval S           seconds between ticks (default 10)\n"
+    "  --limit-mb N           keep the folder within N MB by deleting the oldest objects (default: no limit)\n"
+    "  --ignore-after DAYS    analyse only files modified within DAYS days (default: all)\n"
+    "  --json-log FILE        append one JSON line per event (filed, deleted, analysed, failed)\n"
+    "  --export               also write each analysed object's exports into its folder\n"
+    "  --installation AggregatedFile=1   cut aggregated files into chunks before filing\n"
+    "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
+    "  --lang, --crs, --settings   as for analyse, for the reports\n"
+    "  --quiet                print nothing but messages\n";
 
 namespace {
 
