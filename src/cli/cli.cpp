@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "batch.h"
 #include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
@@ -352,6 +353,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (cmd == "analyse") return analyse(rest, out, err, errIsTerminal);
   if (cmd == "split") return split(rest, out, err, errIsTerminal);
   if (cmd == "sort") return sort(rest, out, err, errIsTerminal);
+  if (cmd == "batch") return batch(rest, out, err);
   if (cmd == "watch") {
     err << "quorvik " << cmd << ": not available in this version\n";
     return 2;

@@ -10,6 +10,8 @@ const char* usageText =
     "       quorvik split   [--out DIR] FILE... cut aggregated files into chunks, print the chunk names\n"
     "       quorvik sort    [options] FOLDER    file every pri/hpr file of FOLDER into its object folder\n"
     "       quorvik watch   [options] FOLDER    the monitored folder, headless (later)\n"
+    "       quorvik batch   [options] ROOT      analyse every object folder below ROOT on all cores\n"
+    "                                           (--out DIR, --jobs N, --force, --html, --export; batch --help)\n"
     "       quorvik --help | --version\n"
     "\n"
     "analyse options:\n"
