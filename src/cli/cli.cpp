@@ -12,6 +12,7 @@
 #include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
+#include "export/htmlreport.h"
 #include "export/ogiexport.h"
 #include "harvest/chunks.h"
 #include "harvest/sortfolder.h"
@@ -196,6 +197,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // Every output is attempted, and the report is written whatever else failed.
   bool failed = false;
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
+  if (!opts->htmlPath.empty() && !writeText(opts->htmlPath, renderHtmlReport(w), err)) failed = true;
   if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
     failed = true;
 

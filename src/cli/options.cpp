@@ -18,6 +18,7 @@ const char* usageText =
     "  --json FILE            write the report as JSON (- = standard output)\n"
     "  --map FILE.svg         draw the main map's active layers\n"
     "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
+    "  --html FILE            write a self-contained report page (map with switchable layers, tables, charts)\n"
     "  --export DIR           write the object's exports and its three text files into DIR\n"
     "  --inventory FILE.inv   import a post-harvest calliper inventory (repeatable)\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
@@ -81,6 +82,8 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
       if (!path(o.jsonPath)) return std::nullopt;
     } else if (a == "--map") {
       if (!path(o.mapPath)) return std::nullopt;
+    } else if (a == "--html") {
+      if (!path(o.htmlPath)) return std::nullopt;
     } else if (a == "--layer") {
       if (!value(v)) return std::nullopt;
       o.layers.push_back(v);

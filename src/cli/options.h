@@ -14,6 +14,7 @@ struct AnalyseOptions {
   std::vector<std::string> files;
   std::string jsonPath;  // "-" = standard output
   std::string mapPath;
+  std::string htmlPath;  // --html: the report page
   std::vector<std::string> layers;
   std::string exportDir;
   std::vector<std::string> inventoryFiles;  // --inventory, in order
