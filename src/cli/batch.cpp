@@ -181,6 +181,7 @@ struct Row {
   double removalBa = 0, remainingBa = 0, removalVol = 0, remainingVol = 0, grade = 0, quotient = 0;
   double roadLength = 0, roadShare = 0;
   bool hasReport = false, hasPrognosis = false;
+  bool thisRun = false;  // analysed by this run, not kept from an earlier one
 };
 
 const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
@@ -270,6 +271,7 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
   w.StartObject();
   s("object", r.object);
   s("status", r.status);
+  w.Key("thisRun"), w.Bool(r.thisRun);
   s("contract", r.contract);
   s("startDate", r.startDate);
   n("files", r.files, r.hasReport);
@@ -361,7 +363,10 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     error = "give one root folder";
     return std::nullopt;
   }
-  o.root = roots.front();
+  // "objects/VO1/" names its object VO1, as "objects/VO1" does.
+  o.root = fs::path(roots.front()).lexically_normal();
+  if (o.root.filename().empty() && o.root.has_parent_path() && o.root.parent_path() != o.root)
+    o.root = o.root.parent_path();
   if (!o.jobs) o.jobs = std::max(1u, std::thread::hardware_concurrency());
   return o;
 }
@@ -465,9 +470,10 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   auto progress = [&] {
     if (!o.quiet) err << "quorvik batch: " << done << " of " << all << " objects done\n";
   };
-  auto finish = [&](const Job& job, const ObjectState& s, const std::string& status) {
+  auto finish = [&](const Job& job, const ObjectState& s, const std::string& status, bool thisRun) {
     Row& r = rows[rowOf[job.name]];
     r.status = status;
+    r.thisRun = thisRun;
     r.seconds = s.seconds;
     r.failure = s.failure;
     readReport(job.outDir / "report.json", r);
@@ -482,7 +488,7 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     auto state = readState(job.outDir / "batch-state.json");
     if (!o.force && state && state->exitStatus >= 0 && state->fingerprint == job.fingerprintBefore &&
         fs::exists(job.outDir / "report.json", ec)) {
-      finish(job, *state, state->exitStatus == 0 ? "kept" : "failed");
+      finish(job, *state, state->exitStatus == 0 ? "kept" : "failed", false);
       continue;
     }
     queue.push_back(std::move(job));
@@ -505,7 +511,7 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         s.fingerprint = job.fingerprintBefore;
         s.exitStatus = -1;
         s.failure = why;
-        finish(job, s, "failed");
+        finish(job, s, "failed", true);
         continue;
       }
       running.emplace(pid, std::move(job));
@@ -535,7 +541,7 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     } catch (const std::exception& e) {
       err << "quorvik batch: " << oneLine(e.what()) << "\n";
     }
-    finish(job, s, s.exitStatus == 0 ? "analysed" : "failed");
+    finish(job, s, s.exitStatus == 0 ? "analysed" : "failed", true);
   }
 
   // The summary of all objects, in name order.
