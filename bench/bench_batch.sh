@@ -3,16 +3,19 @@
 # object in a headless browser. Public tools only (bash, coreutils, chromium).
 #
 # usage: bench/bench_batch.sh [--objects N] [--stems N] [--runs N] [--jobs N] [--work DIR] [--page-stems N]
+#                             [--parts batch,page]
 #   builds nothing: uses build/release/src/cli/quorvik and build/release/tools/standsim/standsim
 #
 # Prints, over --runs repetitions on fresh copies of the objects:
 #   the sum of the single `quorvik analyse` runs, the first batch run, the
 #   ratio batch / sum; the second batch run (nothing changed) and its ratio to
 #   the first; then the time chromium takes to open the page of a
-#   --page-stems object (and an empty page, for the browser's own start).
+#   --page-stems object and take a picture of it (beside an empty page: the
+#   browser's own start), and, measured by the page itself, when its script
+#   had run (the page parsed) and when its first frame was drawn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-objects=40 stems=4000 runs=3 jobs=$(nproc) work=/tmp/quorvik-bench-batch pageStems=100000
+objects=40 stems=4000 runs=3 jobs=$(nproc) work=/tmp/quorvik-bench-batch pageStems=100000 parts=batch,page
 while [ $# -gt 0 ]; do
   case $1 in
     --objects) objects=$2; shift 2 ;;
@@ -21,6 +24,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --page-stems) pageStems=$2; shift 2 ;;
+    --parts) parts=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -36,6 +40,7 @@ fmt() { printf '%.3f' "$1"; }
 
 rm -rf "$work"
 mkdir -p "$work/objects"
+if [[ ,$parts, == *,batch,* ]]; then
 echo "simulating $objects objects of $stems stems (one broken on purpose) ..." >&2
 for i in $(seq 1 "$objects"); do
   "$standsim" --seed "$((100 + i))" --stems "$stems" --quiet --out "$work/objects/obj$i"
@@ -74,6 +79,8 @@ echo "objects: $objects of $stems stems, jobs $jobs, runs $runs, failed objects 
 echo "median sum of single analyses: $(fmt "$ms") s"
 echo "median batch, first run:       $(fmt "$mf") s   ratio to the singles: $(fmt "$(calc "$mf / $ms")") (target <= 0.6)"
 echo "median batch, nothing changed: $(fmt "$m2") s   ratio to the first run: $(fmt "$(calc "$m2 / $mf")") (target < 0.1)"
+fi
+[[ ,$parts, == *,page,* ]] || exit 0
 
 # The page of a large object in the browser.
 browser=$(command -v chromium || true)
@@ -82,21 +89,33 @@ mkdir -p "$work/page"
 "$standsim" --seed 7 --stems "$pageStems" --quiet --out "$work/page/object"
 "$quorvik" analyse --quiet --json "$work/page/report.json" --html "$work/page/report.html" "$work/page/object"/*.hpr
 echo '<!DOCTYPE html><html><body><script>document.documentElement.setAttribute("data-ready","1")</script></body></html>' >"$work/page/empty.html"
+# Wall time of the browser opening the page and taking its picture.
 open_page() {
   local t0 t1
   t0=$(now)
   HOME="$work/page" "$browser" --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$work/page/profile" \
-    --dump-dom "file://$1" >"$work/page/dom.html" 2>/dev/null
+    --hide-scrollbars --window-size=1200,1000 --screenshot="$work/page/shot.png" "file://$1" >/dev/null 2>&1
   t1=$(now)
-  grep -q 'data-ready="1"' "$work/page/dom.html" || echo "the page's script did not finish: $1" >&2
   elapsed "$t0" "$t1"
 }
-pages=() empties=()
+# The page's own clock: milliseconds from navigation to its script's end and to its first frame.
+page_clock() {
+  HOME="$work/page" "$browser" --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$work/page/profile" \
+    --virtual-time-budget=5000 --dump-dom "file://$work/page/report.html" 2>/dev/null >"$work/page/dom.html"
+  echo "$(grep -o 'data-ready-ms="[0-9]*"' "$work/page/dom.html" | grep -o '[0-9]*') $(grep -o 'data-painted-ms="[0-9]*"' "$work/page/dom.html" | grep -o '[0-9]*')"
+}
+pages=() empties=() readies=() painteds=()
 for run in $(seq 1 "$runs"); do
   empties+=("$(open_page "$work/page/empty.html")")
   pages+=("$(open_page "$work/page/report.html")")
+  read -r ready painted <<<"$(page_clock)"
+  readies+=("${ready:-0}") painteds+=("${painted:-0}")
 done
 mp=$(printf '%s\n' "${pages[@]}" | median)
 me=$(printf '%s\n' "${empties[@]}" | median)
+mr=$(printf '%s\n' "${readies[@]}" | median)
+mpt=$(printf '%s\n' "${painteds[@]}" | median)
 size=$(stat -c %s "$work/page/report.html")
-echo "page of $(grep -o '"accepted": [0-9]*' "$work/page/report.json" | grep -o '[0-9]*$') stems ($((size / 1024)) KiB): median $(fmt "$mp") s to open and run in chromium (empty page: $(fmt "$me") s; target < 3 s)"
+echo "page of $(grep -o '"accepted": [0-9]*' "$work/page/report.json" | grep -o '[0-9]*$') stems ($((size / 1024)) KiB), medians:"
+echo "  chromium start, open, picture: $(fmt "$mp") s (an empty page: $(fmt "$me") s; the page's own share $(fmt "$(calc "$mp - $me")") s; target < 3 s)"
+echo "  page's clock: script done at $mr ms, first frame at $mpt ms"

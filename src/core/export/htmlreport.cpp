@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "analysis/prognosis/prognosis.h"
 #include "analysis/prognosis/templateverdict.h"
@@ -52,8 +53,9 @@ std::string f(double v, int decimals) { return std::isfinite(v) ? fixedText(v, d
 // (metres east of the west edge, south of the north edge).
 struct Frame {
   double minX = 0, maxY = 0, width = 100, height = 100;
-  std::string x(double e) const { return fixedText(e - minX, 2); }
-  std::string y(double n) const { return fixedText(maxY - n, 2); }
+  int decimals = 2;  // 1 on a large object: a tenth of a metre is plenty and the page smaller
+  std::string x(double e) const { return fixedText(e - minX, decimals); }
+  std::string y(double n) const { return fixedText(maxY - n, decimals); }
 };
 
 Frame frameOf(const std::vector<const TSeries*>& layers) {
@@ -89,7 +91,9 @@ std::string dotPath(const std::string& cls, const std::string& colour, double ra
 }
 
 // Stems (bubbles of their own radius) or machine positions (points): one
-// circle each, or grouped dots beyond the threshold.
+// circle each, or grouped dots beyond the threshold. Grouped, every stem is
+// drawn; machine positions, many of them on the same spot, are drawn once
+// per square metre.
 std::string marks(const TSeries* s, const Frame& fr, bool compact, const std::string& cls, double pointRadius) {
   std::string out;
   if (!s) return out;
@@ -104,38 +108,53 @@ std::string marks(const TSeries* s, const Frame& fr, bool compact, const std::st
     }
     return out;
   }
-  // Grouped by colour and by radius to 0.1 m.
+  const bool thin = s->kind != SeriesKind::Bubble;
+  std::set<std::pair<long, long>> seen;
+  // Grouped by colour and by radius to 0.2 m.
   std::map<std::pair<std::string, long>, std::pair<std::string, size_t>> groups;
   for (const auto& it : s->items) {
     if (!std::isfinite(it.x) || !std::isfinite(it.y)) continue;
-    auto& g = groups[{hexColour(it.colour), std::lround(radiusOf(it) * 10)}];
+    if (thin && !seen.insert({std::lround(it.x), std::lround(it.y)}).second) continue;
+    auto& g = groups[{hexColour(it.colour), std::lround(radiusOf(it) * 5)}];
     g.first += "M" + fr.x(it.x) + " " + fr.y(it.y) + "h0";
     ++g.second;
   }
-  for (const auto& [key, g] : groups) out += dotPath(cls + "s", key.first, key.second / 10.0, g.first, g.second);
+  for (const auto& [key, g] : groups) out += dotPath(cls + "s", key.first, key.second / 5.0, g.first, g.second);
   return out;
 }
 
-std::string squares(const TSeries* s, const Frame& fr) {
+std::string squares(const TSeries* s, const Frame& fr, bool compact) {
   std::string out;
   if (!s) return out;
+  std::map<std::string, std::string> paths;  // compact: one path per colour
   for (const auto& it : s->items) {
     if (!std::isfinite(it.x) || !std::isfinite(it.y) || !(it.x2 > 0)) continue;
     const double h = it.x2 / 2;
-    out += "<rect class=\"square\" x=\"" + fr.x(it.x - h) + "\" y=\"" + fr.y(it.y + h) + "\" width=\"" +
-           fixedText(it.x2, 2) + "\" height=\"" + fixedText(it.x2, 2) + "\" fill=\"" + hexColour(it.colour) + "\"/>\n";
+    const std::string side = fixedText(it.x2, fr.decimals);
+    if (compact)
+      paths[hexColour(it.colour)] += "M" + fr.x(it.x - h) + " " + fr.y(it.y + h) + "h" + side + "v" + side + "h-" + side + "z";
+    else
+      out += "<rect class=\"square\" x=\"" + fr.x(it.x - h) + "\" y=\"" + fr.y(it.y + h) + "\" width=\"" + side +
+             "\" height=\"" + side + "\" fill=\"" + hexColour(it.colour) + "\"/>\n";
   }
+  for (const auto& [colour, d] : paths) out += "<path class=\"squares\" d=\"" + d + "\" fill=\"" + colour + "\"/>\n";
   return out;
 }
 
-std::string roads(const TSeries* s, const Frame& fr) {
+std::string roads(const TSeries* s, const Frame& fr, bool compact) {
   std::string out;
   if (!s) return out;
+  std::map<std::string, std::string> paths;  // compact: one path per colour
   for (const auto& it : s->items) {
     if (!std::isfinite(it.x) || !std::isfinite(it.y) || !std::isfinite(it.x2) || !std::isfinite(it.y2)) continue;
-    out += "<line class=\"road\" x1=\"" + fr.x(it.x) + "\" y1=\"" + fr.y(it.y) + "\" x2=\"" + fr.x(it.x2) + "\" y2=\"" +
-           fr.y(it.y2) + "\" stroke=\"" + hexColour(it.colour) + "\"/>\n";
+    if (compact)
+      paths[hexColour(it.colour)] += "M" + fr.x(it.x) + " " + fr.y(it.y) + "L" + fr.x(it.x2) + " " + fr.y(it.y2);
+    else
+      out += "<line class=\"road\" x1=\"" + fr.x(it.x) + "\" y1=\"" + fr.y(it.y) + "\" x2=\"" + fr.x(it.x2) +
+             "\" y2=\"" + fr.y(it.y2) + "\" stroke=\"" + hexColour(it.colour) + "\"/>\n";
   }
+  for (const auto& [colour, d] : paths)
+    out += "<path class=\"roads\" d=\"" + d + "\" fill=\"none\" stroke=\"" + colour + "\"/>\n";
   return out;
 }
 
@@ -188,18 +207,19 @@ std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& no
   std::vector<const TSeries*> all;
   for (const TSeries* s : {squareLayer, stems, machine, roadLayer})
     if (s) all.push_back(s);
-  const Frame fr = frameOf(all);
   const bool compact = stems && stems->items.size() > o.compactMarksAbove;
+  Frame fr = frameOf(all);
+  if (compact) fr.decimals = 1;
   if (compact)
     note = sel("Objektet har " + std::to_string(stems->items.size()) + " stammar. Över " +
                    std::to_string(o.compactMarksAbove) +
-                   " stammar ritas stammar och maskinpositioner som grupperade prickar: varje stam ritas, men utan egen markering.",
+                   " stammar ritas stammarna som grupperade prickar: varje stam ritas, men utan egen markering; maskinpositionerna ritas en gång per kvadratmeter.",
                "The object has " + std::to_string(stems->items.size()) + " stems. Above " +
                    std::to_string(o.compactMarksAbove) +
-                   " stems, stems and machine positions are drawn as grouped dots: every stem is drawn, without a mark of its own.",
+                   " stems, the stems are drawn as grouped dots: every stem is drawn, without a mark of its own; machine positions are drawn once per square metre.",
                "Objektet har " + std::to_string(stems->items.size()) + " stammer. Over " +
                    std::to_string(o.compactMarksAbove) +
-                   " stammer tegnes stammer og maskinposisjoner som grupperte prikker: hver stamme tegnes, men uten egen markering.",
+                   " stammer tegnes stammene som grupperte prikker: hver stamme tegnes, men uten egen markering; maskinposisjonene tegnes én gang per kvadratmeter.",
                "", "F");
 
   struct Layer {
@@ -210,10 +230,10 @@ std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& no
   const Layer layers[] = {
       {"squares", sel("Beräkningsytor (rutor)", "Calculation areas (squares)", "Beregningsflater (ruter)", "",
                       "Laskenta-alueet (ruudut)"),
-       squares(squareLayer, fr)},
+       squares(squareLayer, fr, compact)},
       {"machine", defaultTitle("serMachinePos"), marks(machine, fr, compact, "machine", 0.4)},
       {"stems", defaultTitle("serAreal"), marks(stems, fr, compact, "stem", 0.5)},
-      {"roads", sel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"), roads(roadLayer, fr)},
+      {"roads", sel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"), roads(roadLayer, fr, compact)},
   };
   std::string html = "<div class=\"controls\">";
   for (const auto& l : layers)
@@ -421,8 +441,8 @@ h1{font-size:1.5em;margin:0 0 .3em}h2{font-size:1.15em;margin:1.2em 0 .4em;borde
 dl.head{display:grid;grid-template-columns:max-content auto;gap:.1em 1em;margin:0}dl.head dt{font-weight:bold}dl.head dd{margin:0}
 .controls{margin:.3em 0}.controls label{margin-right:1em;white-space:nowrap}.zoom button{min-width:2em;margin-left:.2em}
 #map{width:100%;height:auto;max-height:80vh;border:1px solid #a0a0a0;background:#ffffff;touch-action:none;cursor:grab}
-#layer-squares rect{fill-opacity:.55;stroke:#808080;stroke-width:.15}
-#layer-roads line{stroke-width:1.2;stroke-linecap:round}
+#layer-squares rect,#layer-squares path{fill-opacity:.55;stroke:#808080;stroke-width:.15}
+#layer-roads line,#layer-roads path{stroke-width:1.2;stroke-linecap:round}
 table{border-collapse:collapse;margin:.3em 0}th,td{border:1px solid #c0c0c0;padding:.15em .4em;text-align:right}
 table.areas{font-size:.85em}th{background:#f0f0f0}table.figures th{text-align:left}tbody th{text-align:left}tr.summary{font-weight:bold}
 .swatch{display:inline-block;width:1.2em;height:.9em;border:1px solid #606060;vertical-align:middle}
@@ -453,7 +473,10 @@ var boxes=document.querySelectorAll('input[data-layer]');
 for(var i=0;i<boxes.length;i++){boxes[i].addEventListener('change',function(e){show(e.target.getAttribute('data-layer'),e.target.checked);});}
 var m=/(?:^#|&)hide=([^&]*)/.exec(location.hash);
 if(m){m[1].split(',').forEach(function(k){for(var i=0;i<boxes.length;i++)if(boxes[i].getAttribute('data-layer')===k){boxes[i].checked=false;show(k,false);}});}
-document.documentElement.setAttribute('data-ready','1');
+var root=document.documentElement;
+root.setAttribute('data-ready','1');
+root.setAttribute('data-ready-ms',Math.round(performance.now()));
+requestAnimationFrame(function(){setTimeout(function(){root.setAttribute('data-painted-ms',Math.round(performance.now()));},0);});
 })();
 )";
 

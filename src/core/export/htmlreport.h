@@ -19,9 +19,11 @@ namespace quorvik {
 class TChildForm;
 
 struct HtmlReportOptions {
-  // Beyond this many stems the stems and machine positions are drawn as
-  // grouped dots (one path per colour and size, every stem still drawn once)
-  // instead of one element each, so that a browser opens a large object quickly.
+  // Beyond this many stems the map is drawn compact, so that a browser opens
+  // a large object quickly: the stems as grouped dots (one path per colour
+  // and size, every stem still drawn once), the machine positions once per
+  // square metre, the squares and strip roads one path per colour, positions
+  // to a tenth of a metre. The page says so.
   std::size_t compactMarksAbove = 20000;
 };
 
