@@ -28,9 +28,10 @@ namespace fs = std::filesystem;
 using typedefsReadHpr::THprData;
 
 // A production document of n stems (keys from firstKey) of one object.
-std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500) {
+std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500,
+                       const std::string& machine = "MK") {
   THprData d;
-  d.machineKey = "MK";
+  d.machineKey = machine;
   d.creationDate = "2024-05-01T10:00:00+03:00";
   typedefsReadHpr::TSpGrDef sg;
   sg.spGrUserID = "Tall";
@@ -262,10 +263,20 @@ TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
     std::function<void(const fs::path&)> leave;
     std::size_t stems;
   } cases[] = {
-      {"chunks written, aggregated file not yet removed", true,
+      {"some chunks cut in the work folder, the aggregated file still there", true,
        [](const fs::path& d) {
          deliver(d, "agg.hpr", production(4100));
-         cutBatch({d / "agg.hpr"}, ChunkNaming::Sort, d);
+         fs::create_directories(d / ".quorvik" / "cut");
+         deliver(d / ".quorvik" / "cut", "Quorvik_4711_Stm_1-4000_Complete.hpr", production(4000));
+       },
+       4100},
+      {"every chunk cut, the aggregated file removed, no chunk filed yet", true,
+       [](const fs::path& d) {
+         deliver(d, "agg.hpr", production(4100));
+         fs::create_directories(d / ".quorvik" / "cut");
+         cutBatch({d / "agg.hpr"}, ChunkNaming::Sort, d / ".quorvik" / "cut");
+         fs::remove(d / "agg.hpr");
+         std::ofstream(d / ".quorvik" / "watch-state") << "quorvik-watch 1\ncut\tagg.hpr\n";
        },
        4100},
       {"the file copied into its object, the delivered one not yet removed", false,
@@ -305,6 +316,35 @@ TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
     EXPECT_EQ(stems.size(), c.stems) << c.what;
     for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << c.what << ": stem " << key;
     for (const auto& name : namesIn(dir.path)) EXPECT_EQ(name, "VO4711_2024-04-30_12") << c.what;
+  }
+}
+
+// Two machines on one contract deliver files of one name: the second never
+// replaces the first, it waits, named, where it arrived.
+TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
+  for (bool aggregated : {false, true}) {
+    testing::TempDir dir;
+    MonitorSettings s = settingsFor(dir.path);
+    s.aggregatedFiles = aggregated;
+    RecordingSink sink;
+    MonitoredFolder m(s, sink);
+    deliver(dir.path, "day1.hpr", production(4200, "4711", 12, 500, "Machine A"));
+    m.tick();
+    deliver(dir.path, "day1.hpr", production(4300, "4711", 12, 500, "Machine B"));
+    m.tick();
+    std::map<std::string, int> stems;  // machine + stem key -> times filed or waiting
+    for (auto& e : fs::recursive_directory_iterator(dir.path)) {
+      if (e.path().extension() != ".hpr") continue;
+      THprData d;
+      readHprFile(d, e.path());
+      for (const auto& st : d.stem) ++stems[d.machineKey + "/" + std::to_string(st.stemKey)];
+    }
+    EXPECT_EQ(stems.size(), 8500u) << aggregated;
+    for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << key;
+    ASSERT_FALSE(sink.messages.empty()) << aggregated;
+    EXPECT_NE(sink.messages.back().find("en annan fil med samma namn"), std::string::npos) << sink.messages.back();
+    EXPECT_NE(sink.messages.back().find("VO4711_2024-04-30_12"), std::string::npos);
+    EXPECT_TRUE(m.tick().events.empty());  // named once, not tried again while unchanged
   }
 }
 
