@@ -19,6 +19,7 @@
 #include "monitor/monitoredobject.h"
 #include "monitor/sizelimit.h"
 #include "platform/priconverter.h"
+#include "settings/installationstore.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -506,6 +507,62 @@ TEST(MonitoredObject, TheNewObjectCommandsChoices) {
     EXPECT_EQ(r.open, c.open);
     EXPECT_EQ(r.objectKey, c.key);
     EXPECT_EQ(r.messages, c.messages);
+  }
+}
+
+TEST(MonitoredObject, StartingAndForgettingTheMonitoring) {
+  testing::TempDir dir;
+  fs::create_directory(dir.path / "VO4711_2024-04-30_12");
+  const std::string folder = dir.path.string(), gone = (dir.path / "gone").string(), chosen = "/data/chosen";
+  const std::string folderGone = "Vald katalog finns inte kvar på sin sökväg.",
+                    objectGone = "Senaste objektets katalog finns inte kvar på sin sökväg.";
+  struct Case {
+    const char* what;
+    std::string katalogval, lastObjDir;
+    bool fromButton;
+    std::string folder, objectFolder;
+    long long key;
+    std::vector<std::string> messages;
+    std::string storedAfter;
+    bool asked;
+  } cases[] = {
+      {"stored, with its last object", folder, "VO4711_2024-04-30_12", false, folder, "VO4711_2024-04-30_12", 12, {}, folder, false},
+      {"stored, the last object gone", folder, "VO4711_2024-04-30_13", false, folder, "", -1, {objectGone}, folder, false},
+      {"stored folder gone, at the start", gone, "", false, "", "", -1, {folderGone}, "", false},
+      {"stored folder gone, the button", gone, "", true, chosen, "", -1, {folderGone}, chosen, true},
+      {"none stored, at the start", "", "", false, "", "", -1, {}, "", false},
+      {"none stored, the button", "", "", true, chosen, "", -1, {}, chosen, true},
+  };
+  for (const auto& c : cases) {
+    MemoryStore store;
+    store.write("katalogval", c.katalogval);
+    store.write("lastObjDir", c.lastObjDir);
+    bool asked = false;
+    MonitorStart m = startMonitoring(store, c.fromButton, [&](const std::string& title) {
+      asked = true;
+      EXPECT_EQ(title, "Välj eller skapa katalog att bevaka");
+      return chosen;
+    });
+    EXPECT_EQ(m.folder, c.folder) << c.what;
+    EXPECT_EQ(m.objectFolder, c.objectFolder) << c.what;
+    EXPECT_EQ(m.objectKey, c.key) << c.what;
+    EXPECT_EQ(m.messages, c.messages) << c.what;
+    EXPECT_EQ(store.values["katalogval"], c.storedAfter) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+    if (!c.messages.empty() && c.messages.front() == objectGone) {
+      EXPECT_EQ(store.values["lastObjDir"], "");
+    }
+  }
+
+  for (bool yes : {false, true}) {
+    MemoryStore store;
+    store.write("katalogval", folder);
+    std::vector<std::string> messages;
+    std::string question;
+    EXPECT_EQ(forgetMonitoredFolder(store, [&](const std::string& q) { question = q; return yes; }, messages), yes);
+    EXPECT_EQ(question, "Ta bort kataloginställning " + folder + " ?");
+    EXPECT_EQ(store.values["katalogval"], yes ? "" : folder);
+    EXPECT_EQ(messages, yes ? std::vector<std::string>{"Starta om Quorvik!"} : std::vector<std::string>{});
   }
 }
 
