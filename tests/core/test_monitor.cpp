@@ -449,6 +449,29 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
   }
 }
 
+// A folder that cannot be deleted (wholly or at all) frees only what is gone,
+// and the next oldest object goes instead.
+TEST(SizeLimit, AFolderThatCannotBeDeletedCountsOnlyWhatIsGone) {
+  testing::TempDir dir;
+  objectFolder(dir.path / "4711_3", 200);
+  sparseFile(dir.path / "4711_3" / "locked" / "big.hpr", 150);  // stays when the folder is deleted
+  objectFolder(dir.path / "4711_12", 150);
+  objectFolder(dir.path / "5002_7", 100);
+  auto remove = [](const fs::path& p) {
+    if (p.filename() == "4711_3")
+      fs::remove(p / "data.hpr");  // the rest cannot be deleted
+    else
+      fs::remove_all(p);
+  };
+  SizeLimitResult r = enforceSizeLimit(dir.path, std::uintmax_t{300} << 20, nullptr, remove);
+  EXPECT_EQ(r.totalBefore, std::uintmax_t{600} << 20);
+  EXPECT_EQ(r.deleted, std::vector<fs::path>{dir.path / "5002_7"});
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_NE(r.failures[0].find("4711_3"), std::string::npos);
+  EXPECT_EQ(r.totalAfter, std::uintmax_t{300} << 20);  // 150 MB left of 4711_3, and 4711_12
+  EXPECT_TRUE(fs::exists(dir.path / "4711_12"));
+}
+
 TEST(SizeLimit, ObjectKeysAndCataloguedFolders) {
   struct Case {
     const char* name;
