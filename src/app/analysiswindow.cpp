@@ -7,6 +7,7 @@
 
 #include "plotview.h"
 #include "qtext.h"
+#include "tabs/analysistabs.h"
 
 namespace quorvik {
 
@@ -28,6 +29,7 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
   messages_->setObjectName(QStringLiteral("messages"));
 
   tabs_->addTab(map_, qsel("Karta", "Map", "Kart", "", "Kartta"));
+  addAnalysisTabs(tabs_, *w_);
   tabs_->addTab(log_, qsel("Logg", "Log", "Logg", "", "Loki"));
   tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
 }
@@ -47,6 +49,7 @@ void AnalysisWindow::refresh() {
   messages_->clear();
   for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
   map_->setSeries(w_->series);
+  refreshAnalysisTabs(tabs_);
 }
 
 }  // namespace quorvik

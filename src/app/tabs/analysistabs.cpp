@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+#include "analysiswindow.h"
+
 #include "calcareastab.h"
 #include "exporttab.h"
 #include "followuptab.h"
@@ -15,7 +17,16 @@ namespace {
 
 void add(QTabWidget* tabs, AnalysisTab* tab, const QString& caption) {
   tabs->addTab(tab, caption);
-  QObject::connect(tab, &AnalysisTab::modelChanged, tabs, [tabs] { refreshAnalysisTabs(tabs); });
+  // A handler may change what every page shows: the analysis window redraws
+  // them all (its map included); outside a window the tabs refresh each other.
+  QObject::connect(tab, &AnalysisTab::modelChanged, tabs, [tabs] {
+    for (QWidget* p = tabs->parentWidget(); p; p = p->parentWidget())
+      if (auto* window = qobject_cast<AnalysisWindow*>(p)) {
+        window->refresh();
+        return;
+      }
+    refreshAnalysisTabs(tabs);
+  });
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ ExportTab::ExportTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(works
   memo2_ = new QPlainTextEdit;
   memo2_->setObjectName(QStringLiteral("Memo2"));
   memo2_->setReadOnly(true);
+  memo2_->setMaximumHeight(160);
   fl->addWidget(memo2_, 1);
   fsPlace_ = placeLabel("lblForestandPlace");
   fl->addWidget(fsPlace_);

@@ -288,7 +288,8 @@ void StripRoadsTab::refresh() {
   const auto& c = w_.controls;
   const auto& s = w_.stripRoads;
   chart_->setPenWidthMetres("serStickvagar", s.stripRoadPens.serStickvagar);
-  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt);
+  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
+                            s.stripRoadPens.SerRuttHeadWidth);
   chart_->setSeries(w_.series, roadLayers);
   lblStickvagsareal_->setText(displayText(s.LblStickvagsareal));
   lblSvNyckeltal_->setText(displayText(s.LblSvNyckeltal));
@@ -309,6 +310,7 @@ void StripRoadsTab::refresh() {
   trackBarLabel_->setVisible(s.TrackBarStickvagarVisible);
   trackBarLabel_->setText(QStringLiteral("%1 / %2").arg(c.TrackBarStickvagar).arg(s.TrackBarStickvagarMax));
   pnlTathet_->setVisible(w_.density.PnlTathetVisible);
+  if (edLasUpp_->text().toStdString() != c.LblEdLasUppTathet) edLasUpp_->setText(qstr(c.LblEdLasUppTathet));
   setText(edDelstracka_, c.LblEdDelstracka);
   setText(edTathetMeter_, c.LblEdTathetMeter);
   setText(edOvre_, c.LblEdOvrePercentil);
