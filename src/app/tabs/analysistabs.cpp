@@ -41,6 +41,12 @@ void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
       qsel("Beräkningsytor", "Calc. areas", "Beregningsflate", "", "Laskenta-alueet"));
   add(tabs, new ExportTab(workspace), qsel("Export", "Export", "Eksport", "", "Vienti"));
   add(tabs, new TextExportsTab(workspace), qsel("Textfiler", "Text files", "Tekstfiler", "", "Tekstitiedostot"));
+  // Handlers on other pages (the map's volume unit, its calculation-area
+  // settings) change what these tabs show: a tab is brought up to date
+  // whenever it is opened.
+  QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int index) {
+    if (auto* tab = qobject_cast<AnalysisTab*>(tabs->widget(index))) tab->refresh();
+  });
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {
