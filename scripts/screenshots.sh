@@ -70,3 +70,6 @@ if [ "$keep" = 1 ]; then
   cp "$work"/main_*.png "$work"/settings_*.png "$out"/
 fi
 echo "1 passed, 0 failed"
+
+# The analysis window's tabs beyond the map, in Swedish and English.
+if [ "$keep" = 1 ]; then BUILD="$build" "$root/scripts/screenshots-tabs.sh"; fi

@@ -53,6 +53,7 @@ void AnalysisWindow::refresh() {
   messages_->clear();
   for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
   mapTab_->refresh();
+  refreshAnalysisTabs(tabs_);
 }
 
 }  // namespace quorvik

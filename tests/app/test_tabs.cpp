@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsItemGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@
 #include "platform/stemcorrection.h"
 #include "qtext.h"
 #include "simulate.h"
+#include "analysiswindow.h"
+#include "plotview.h"
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
 #include "tabs/calcareastab.h"
@@ -189,6 +192,41 @@ class TabsTest : public QObject {
  private slots:
   void initTestCase() { sim_ = std::make_unique<SimulatedObject>(); }
   void cleanup() { setLanguageCode(langSwedish); }
+
+  // ---- the window ----
+
+  void theWindowShowsTheTabsAndRedrawsItsMapAfterTheirHandlers() {
+    testing::WorkspaceFixture fixture;
+    KestromProcessor processor;
+    fixture.env.processor = &processor;
+    AnalysisWindow window(fixture.env);
+    window.openFiles(sim_->copy("window"));
+    TChildForm& w = window.workspace();
+    QStringList captions;
+    for (int i = 0; i < window.pages()->count(); ++i) captions << window.pages()->tabText(i);
+    for (const char* caption : {"Maskinriktning och kranposition", "Stickvägar", "Uppföljning", "Beräkningsytor",
+                                "Export", "Textfiler"})
+      QVERIFY2(captions.contains(QString::fromUtf8(caption)), caption);
+    // A tab's handler: the map shows the stems at the crane tips at once.
+    auto* direction = [&] {
+      for (AnalysisTab* t : analysisTabs(window.pages()))
+        if (auto* d = qobject_cast<MachineDirectionTab*>(t)) return d;
+      qFatal("no machine-direction tab");
+    }();
+    child<QRadioButton>(direction, "rbKranKoord")->click();
+    const TSeriesItem& first = w.series["serAreal"].items.front();
+    QGraphicsItemGroup* stems = window.mapView()->layer(QStringLiteral("serAreal"));
+    QVERIFY(stems);
+    QCOMPARE(stems->childItems().front()->boundingRect().center(), PlotView::toScene(first.x, first.y));
+    // A handler run elsewhere: a tab is up to date when it is opened.
+    auto* followUp = window.findChild<FollowUpTab*>();
+    w.controls.selection.rbAllaTrad = false;
+    w.controls.selection.rbBioflagga = true;
+    w.UrvalAvverkade();
+    window.pages()->setCurrentWidget(followUp);
+    QCOMPARE(cellsOf(child<QTableWidget>(followUp, "SgUrvalAvverkade")), cellsOf(w.selection.SgUrvalAvverkade));
+    QVERIFY(child<QRadioButton>(followUp, "rbBioflagga")->isChecked());
+  }
 
   // ---- follow-up ----
 

@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+#include "analysiswindow.h"
+
 #include "calcareastab.h"
 #include "exporttab.h"
 #include "followuptab.h"
@@ -15,7 +17,16 @@ namespace {
 
 void add(QTabWidget* tabs, AnalysisTab* tab, const QString& caption) {
   tabs->addTab(tab, caption);
-  QObject::connect(tab, &AnalysisTab::modelChanged, tabs, [tabs] { refreshAnalysisTabs(tabs); });
+  // A handler may change what every page shows: the analysis window redraws
+  // them all (its map included); outside a window the tabs refresh each other.
+  QObject::connect(tab, &AnalysisTab::modelChanged, tabs, [tabs] {
+    for (QWidget* p = tabs->parentWidget(); p; p = p->parentWidget())
+      if (auto* window = qobject_cast<AnalysisWindow*>(p)) {
+        window->refresh();
+        return;
+      }
+    refreshAnalysisTabs(tabs);
+  });
 }
 
 }  // namespace
@@ -30,6 +41,12 @@ void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace) {
       qsel("Beräkningsytor", "Calc. areas", "Beregningsflate", "", "Laskenta-alueet"));
   add(tabs, new ExportTab(workspace), qsel("Export", "Export", "Eksport", "", "Vienti"));
   add(tabs, new TextExportsTab(workspace), qsel("Textfiler", "Text files", "Tekstfiler", "", "Tekstitiedostot"));
+  // Handlers on other pages (the map's volume unit, its calculation-area
+  // settings) change what these tabs show: a tab is brought up to date
+  // whenever it is opened.
+  QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int index) {
+    if (auto* tab = qobject_cast<AnalysisTab*>(tabs->widget(index))) tab->refresh();
+  });
 }
 
 std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs) {

@@ -58,7 +58,14 @@ TTextGrid CalcAreasTab::calcAreaTable(const TChildForm& w) {
       g.set(row, 7, s.alder > 0 ? std::to_string(s.alder) : std::string());
       g.set(row, 8, s.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[s.loggingFormIndex][0] : "");
       g.set(row, 9, s.successful ? std::to_string(roundHalfEven(100 * s.gStyrka)) : std::string());
-      g.set(row, 10, s.resultMessage);
+      // The message's lines side by side in one cell.
+      std::string message = s.resultMessage;
+      for (std::size_t k; (k = message.find_first_of("\r\n")) != std::string::npos;)
+        message.replace(k, message.find_first_not_of("\r\n", k) == std::string::npos
+                               ? message.size() - k
+                               : message.find_first_not_of("\r\n", k) - k,
+                        "; ");
+      g.set(row, 10, message);
       ++row;
     }
   }

@@ -13,7 +13,7 @@ namespace quorvik {
 
 namespace {
 
-constexpr double leftMargin = 56, bottomMargin = 38, topMargin = 10, rightMargin = 12;
+constexpr double bottomMargin = 38, topMargin = 10, rightMargin = 12;
 constexpr double markerRadius = 3.5;
 constexpr double hitRadius = 7;
 constexpr double arrowHeadLength = 10, arrowHeadHalfWidth = 4;
@@ -35,16 +35,18 @@ QString tickText(double v, double step) {
   return qstr(fixedText(v, decimals));
 }
 
-void drawArrowHead(QPainter& p, QPointF from, QPointF to, const QColor& colour, double scale) {
+void drawArrowHead(QPainter& p, QPointF from, QPointF to, const QColor& colour, double headLength,
+                   double headWidth) {
   const QPointF d = to - from;
   const double length = std::hypot(d.x(), d.y());
   if (length < 1) return;
   const QPointF u = d / length, n(-u.y(), u.x());
-  const QPointF base = to - u * arrowHeadLength * scale;
+  const QPointF base = to - u * std::max(1.0, headLength);
+  const double half = std::max(1.0, headWidth / 2);
   p.save();
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
-  p.drawPolygon(QPolygonF({to, base + n * arrowHeadHalfWidth * scale, base - n * arrowHeadHalfWidth * scale}));
+  p.drawPolygon(QPolygonF({to, base + n * half, base - n * half}));
   p.restore();
 }
 
@@ -104,8 +106,9 @@ void ChartView::setRange(const QRectF& axes) {
   update();
 }
 
-void ChartView::setPenWidthMetres(const std::string& seriesName, double metres) {
-  penMetres_[seriesName] = metres;
+void ChartView::setPenWidthMetres(const std::string& seriesName, double metres, double headLength,
+                                  double headWidth) {
+  penMetres_[seriesName] = {metres, headLength, headWidth};
   update();
 }
 
@@ -116,11 +119,26 @@ void ChartView::setAxisTitles(const QString& bottom, const QString& left) {
 }
 
 QRectF ChartView::plotRect() const {
-  return QRectF(leftMargin, topMargin, std::max(10.0, width() - leftMargin - rightMargin),
+  return QRectF(leftMargin_, topMargin, std::max(10.0, width() - leftMargin_ - rightMargin),
                 std::max(10.0, height() - topMargin - bottomMargin));
 }
 
 void ChartView::layoutAxes() {
+  layoutAxesOnce();
+  // Room for the widest value on the vertical axis, then the axes again.
+  const double sy = tickStep(axes_.height());
+  double widest = 0;
+  const QFontMetricsF fm(font());
+  for (double v = std::ceil(axes_.top() / sy) * sy; v <= axes_.bottom() + 1e-9; v += sy)
+    widest = std::max(widest, fm.horizontalAdvance(tickText(v, sy)));
+  const double margin = std::max(56.0, widest + 26);
+  if (std::abs(margin - leftMargin_) > 0.5) {
+    leftMargin_ = margin;
+    layoutAxesOnce();
+  }
+}
+
+void ChartView::layoutAxesOnce() {
   QRectF r = fixedRange_ ? *fixedRange_ : data_;
   if (!fixedRange_) {
     const double w = std::max(r.width(), 1e-9), h = std::max(r.height(), 1e-9);
@@ -204,7 +222,8 @@ void ChartView::paintEvent(QPaintEvent*) {
   for (const std::string& name : order_) {
     const TSeries& s = series_.at(name);
     const auto wide = penMetres_.find(name);
-    const double penWidth = wide != penMetres_.end() ? std::max(1.0, wide->second * pixelsPerUnit) : 2.0;
+    const bool metres = wide != penMetres_.end();
+    const double penWidth = metres ? std::max(1.0, wide->second.width * pixelsPerUnit) : 2.0;
     const TSeriesItem* previous = nullptr;
     for (const TSeriesItem& it : s.items) {
       const QColor c = colourOf(it);
@@ -225,9 +244,10 @@ void ChartView::paintEvent(QPaintEvent*) {
             p.drawEllipse(r);
           else
             p.drawRect(r);
-          if (!it.label.empty() && s.kind == SeriesKind::Square) {
+          // Labels of squares, and of bubbles large enough to hold them.
+          if (!it.label.empty() && (s.kind == SeriesKind::Square || r.width() >= 24)) {
             p.setPen(Qt::black);
-            p.drawText(r, Qt::AlignCenter, qstr(it.label));
+            p.drawText(r.adjusted(-40, -40, 40, 40), Qt::AlignCenter, displayText(it.label));
           }
           break;
         }
@@ -236,7 +256,10 @@ void ChartView::paintEvent(QPaintEvent*) {
           const QPointF to = toPixel(it.x2, it.y2);
           p.setPen(QPen(c, penWidth, Qt::SolidLine, Qt::RoundCap));
           p.drawLine(at, to);
-          if (s.kind == SeriesKind::Arrow) drawArrowHead(p, at, to, c, std::max(1.0, penWidth / 2));
+          if (s.kind == SeriesKind::Arrow && !metres)
+            drawArrowHead(p, at, to, c, arrowHeadLength, 2 * arrowHeadHalfWidth);
+          if (s.kind == SeriesKind::Arrow && metres && wide->second.headLength > 0)
+            drawArrowHead(p, at, to, c, wide->second.headLength * pixelsPerUnit, wide->second.headWidth * pixelsPerUnit);
           if (s.kind == SeriesKind::Arrow && !it.label.empty()) {
             p.setPen(c);
             p.drawText(to + QPointF(4, -4), qstr(it.label));

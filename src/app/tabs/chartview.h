@@ -30,8 +30,10 @@ class ChartView : public QWidget {
   // Fixes the axis ranges; without it they follow the drawn items.
   void setRange(const QRectF& axes);
   void clearRange() { fixedRange_.reset(); }
-  // A line series drawn this many metres (axis units) wide instead of its usual pen.
-  void setPenWidthMetres(const std::string& seriesName, double metres);
+  // A line or arrow series drawn this many metres (axis units) wide instead
+  // of its usual pen; an arrow's head then has the given length and width in
+  // metres (0: drawn without a head).
+  void setPenWidthMetres(const std::string& seriesName, double metres, double headLength = 0, double headWidth = 0);
   void setAxisTitles(const QString& bottom, const QString& left);
 
   const std::string& chartName() const { return name_; }
@@ -61,13 +63,18 @@ class ChartView : public QWidget {
 
  private:
   void layoutAxes();
+  void layoutAxesOnce();
   QRectF plotRect() const;
 
   std::string name_;
   bool equalAspect_;
   std::map<std::string, TSeries> series_;
   std::vector<std::string> order_;
-  std::map<std::string, double> penMetres_;
+  struct MetrePen {
+    double width = 0, headLength = 0, headWidth = 0;
+  };
+  std::map<std::string, MetrePen> penMetres_;
+  double leftMargin_ = 56;
   std::optional<QRectF> fixedRange_;
   QRectF data_;  // the drawn items' extent
   QRectF axes_;  // the axis ranges

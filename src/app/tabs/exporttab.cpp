@@ -57,6 +57,7 @@ ExportTab::ExportTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(works
   memo2_ = new QPlainTextEdit;
   memo2_->setObjectName(QStringLiteral("Memo2"));
   memo2_->setReadOnly(true);
+  memo2_->setMaximumHeight(160);
   fl->addWidget(memo2_, 1);
   fsPlace_ = placeLabel("lblForestandPlace");
   fl->addWidget(fsPlace_);
@@ -201,11 +202,14 @@ TextExportsTab::TextExportsTab(TChildForm& workspace, QWidget* parent) : Analysi
   connect(inv_.name, &QLineEdit::textEdited, this, [this](const QString& t) { w_.LblEdInvTextName = t.toStdString(); });
   connect(logs_.name, &QLineEdit::textEdited, this,
           [this](const QString& t) { w_.LblEdStockDataTextName = t.toStdString(); });
+  // The closures keep the tab and the label by value: they outlive this constructor's locals.
   auto run = [this](Sheet& s, std::filesystem::path (TChildForm::*handler)(const std::filesystem::path&)) {
-    connect(s.button, &QPushButton::clicked, this, [this, &s, handler] {
-      act([&] {
-        const std::filesystem::path p = (w_.*handler)({});
-        s.place->setText(writtenTo(p.empty() ? QString() : fromPath(p)));
+    TextExportsTab* self = this;
+    QLabel* place = s.place;
+    connect(s.button, &QPushButton::clicked, this, [self, place, handler] {
+      self->act([self, place, handler] {
+        const std::filesystem::path p = (self->w_.*handler)({});
+        place->setText(writtenTo(p.empty() ? QString() : fromPath(p)));
       });
     });
   };

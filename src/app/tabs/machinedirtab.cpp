@@ -171,6 +171,8 @@ void MachineDirectionTab::refresh() {
   setChecked(rbKranKoord_, c.rbKranKoord);
   rbKranKoord_->setEnabled(w_.kranvinkelControlsEnabled);
 
+  // The heading and boom arrows are 1 m wide with heads 5 m long and 3 m wide.
+  chartTrack_->setPenWidthMetres(serMachineDir, 1, 5, 3);
   chartTrack_->setSeries(w_.series, {"serMachinePos", serMachineDir});
   trackBar3_->setMaximum(c.TrackBar3Max);
   trackBar3_->setValue(c.TrackBar3);

@@ -192,8 +192,9 @@ StripRoadsTab::StripRoadsTab(TChildForm& workspace, QWidget* parent) : AnalysisT
   pnlTathet_->setObjectName(QStringLiteral("PnlTathet"));
   auto* tl = new QFormLayout(pnlTathet_);
   auto densityEdit = [&](const char* name, void (TChildForm::*handler)(const std::string&)) {
-    QLineEdit* e = enterEdit(name, pnlTathet_, [this, handler](const std::string& t) {
-      act([&] { (w_.*handler)(t); });
+    StripRoadsTab* self = this;  // by value: the closure outlives this constructor's locals
+    QLineEdit* e = enterEdit(name, pnlTathet_, [self, handler](const std::string& t) {
+      self->act([self, handler, &t] { (self->w_.*handler)(t); });
     });
     e->setMaxLength(3);
     e->setMaximumWidth(60);
@@ -287,7 +288,8 @@ void StripRoadsTab::refresh() {
   const auto& c = w_.controls;
   const auto& s = w_.stripRoads;
   chart_->setPenWidthMetres("serStickvagar", s.stripRoadPens.serStickvagar);
-  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt);
+  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
+                            s.stripRoadPens.SerRuttHeadWidth);
   chart_->setSeries(w_.series, roadLayers);
   lblStickvagsareal_->setText(displayText(s.LblStickvagsareal));
   lblSvNyckeltal_->setText(displayText(s.LblSvNyckeltal));
@@ -308,6 +310,7 @@ void StripRoadsTab::refresh() {
   trackBarLabel_->setVisible(s.TrackBarStickvagarVisible);
   trackBarLabel_->setText(QStringLiteral("%1 / %2").arg(c.TrackBarStickvagar).arg(s.TrackBarStickvagarMax));
   pnlTathet_->setVisible(w_.density.PnlTathetVisible);
+  if (edLasUpp_->text().toStdString() != c.LblEdLasUppTathet) edLasUpp_->setText(qstr(c.LblEdLasUppTathet));
   setText(edDelstracka_, c.LblEdDelstracka);
   setText(edTathetMeter_, c.LblEdTathetMeter);
   setText(edOvre_, c.LblEdOvrePercentil);

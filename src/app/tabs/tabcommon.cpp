@@ -54,12 +54,12 @@ void TextGridView::show(const TTextGrid* grid) {
       if (r == 0 || c == 0) cell->setBackground(fixed);
       if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+  // Each column as wide as the grid asks, and at least as wide as its texts.
   for (int c = 0; c < cols; ++c) {
-    const bool given = grid && static_cast<std::size_t>(c) < grid->colWidths.size() && grid->colWidths[c] > 0;
-    if (given)
-      setColumnWidth(c, grid->colWidths[static_cast<std::size_t>(c)]);
-    else
-      resizeColumnToContents(c);
+    resizeColumnToContents(c);
+    const auto k = static_cast<std::size_t>(c);
+    if (grid && k < grid->colWidths.size() && grid->colWidths[k] > columnWidth(c))
+      setColumnWidth(c, grid->colWidths[k]);
   }
 }
 
