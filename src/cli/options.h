@@ -16,6 +16,8 @@ struct AnalyseOptions {
   std::string mapPath;
   std::string htmlPath;  // --html: the report page
   std::vector<std::string> layers;
+  std::string mapImagePath;    // --map-image: a JPEG with its world file under the map
+  std::string boundariesPath;  // --boundaries: the object boundaries (polygon shapefile)
   std::string exportDir;
   std::vector<std::string> inventoryFiles;  // --inventory, in order
   int languageCode = 1;
