@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -314,6 +315,15 @@ std::string summaryCsv(const std::vector<Row>& rows) {
   return csv;
 }
 
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has).
+unsigned usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
   Options o;
   std::vector<std::string> roots;
@@ -367,7 +377,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
   o.root = fs::path(roots.front()).lexically_normal();
   if (o.root.filename().empty() && o.root.has_parent_path() && o.root.parent_path() != o.root)
     o.root = o.root.parent_path();
-  if (!o.jobs) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (!o.jobs) o.jobs = usableCores();
   return o;
 }
 

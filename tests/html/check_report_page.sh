@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The report page opened by a headless browser: it renders without a console
 # message, shows as many stem marks as the report has stems, and a layer
-# switched off from the address (#hide=...) is hidden while the others show.
+# switched off from the address (#hide=...) is hidden while the others show;
+# printed, it fills a few A4 pages.
 # usage: check_report_page.sh STANDSIM QUORVIK WORKDIR
 set -euo pipefail
 standsim=$1 quorvik=$2 work=$3
@@ -65,5 +66,15 @@ for layer in squares machine; do
     fail=1
   fi
 done
-[ $fail -eq 0 ] && echo "report page: $marks stem marks, layers switch off, no console message"
+# Printed: A4 pages (595 x 842 points), the map and the tables on a few of them.
+HOME="$work/home" timeout 60 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
+  --user-data-dir="$work/profile-print" --no-pdf-header-footer --print-to-pdf="$work/report.pdf" \
+  "file://$work/report.html" >/dev/null 2>&1
+pages=$(grep -a -c '/Type /Page\b' "$work/report.pdf" || true)
+if ! grep -a -q '/MediaBox \[0 0 594\.9[0-9]* 841\.9[0-9]*\]' "$work/report.pdf" || [ "$pages" -lt 1 ] || [ "$pages" -gt 4 ]; then
+  echo "FAIL: printed on $pages pages, or not on A4: $(grep -a -o '/MediaBox \[[^]]*\]' "$work/report.pdf" | head -1)" >&2
+  fail=1
+fi
+
+[ $fail -eq 0 ] && echo "report page: $marks stem marks, layers switch off, no console message, printed on $pages A4 pages"
 exit $fail
