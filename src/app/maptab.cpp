@@ -539,15 +539,15 @@ void MapTab::showFigures() {
 }
 
 void MapTab::redraw() {
+  // The stages switch their own layers on as they fill them; the boxes and
+  // the selector decide what the map shows.
+  w_.ApplyMapLayers();
   syncControls();
   showFigures();
   map_->setSeries(w_.series);
 }
 
-void MapTab::refresh() {
-  w_.ApplyMapLayers();
-  redraw();
-}
+void MapTab::refresh() { redraw(); }
 
 void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton button) {
   if (index < 0) return;

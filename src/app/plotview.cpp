@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "qtext.h"
 
@@ -176,45 +178,110 @@ PlotView::PlotView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphic
   setBackgroundBrush(Qt::white);
 }
 
+namespace {
+
+// A fingerprint of everything a layer's drawing depends on: a layer whose
+// fingerprint is unchanged keeps its graphics items from the last drawing.
+std::uint64_t fingerprint(const TSeries& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+  };
+  const int kind = static_cast<int>(s.kind);
+  mix(&kind, sizeof kind);
+  mix(&s.labelsShown, sizeof s.labelsShown);
+  for (const TSeriesItem& it : s.items) {
+    const double v[4] = {it.x, it.y, it.x2, it.y2};
+    mix(v, sizeof v);
+    const unsigned char c[3] = {it.colour.r, it.colour.g, it.colour.b};
+    mix(c, sizeof c);
+    mix(it.label.data(), it.label.size());
+    mix("", 1);
+  }
+  return h;
+}
+
+// The map extent an item covers, in scene coordinates.
+QRectF sceneBounds(SeriesKind kind, const TSeriesItem& it) {
+  const auto box = [](double x0, double y0, double x1, double y1) {
+    return QRectF(QPointF(std::min(x0, x1), -std::max(y0, y1)), QPointF(std::max(x0, x1), -std::min(y0, y1)));
+  };
+  switch (kind) {
+    case SeriesKind::Bubble: return box(it.x - it.x2, it.y - it.x2, it.x + it.x2, it.y + it.x2);
+    case SeriesKind::Square: return box(it.x - it.x2 / 2, it.y - it.x2 / 2, it.x + it.x2 / 2, it.y + it.x2 / 2);
+    case SeriesKind::Line:
+    case SeriesKind::Arrow: return box(it.x, it.y, it.x2, it.y2);
+    case SeriesKind::Area: return box(it.x, 0, it.x, it.y);
+    default: return box(it.x, it.y, it.x, it.y);
+  }
+}
+
+// The union of two extents (QRectF::united drops extents of zero size, which
+// a single point or a vertical line has).
+QRectF unite(const QRectF& a, const QRectF& b) {
+  return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+}  // namespace
+
 void PlotView::setSeries(const TSeriesSet& series) {
-  scene_->clear();
-  background_ = nullptr;
   layers_.clear();
   labelGroups_.clear();
+  std::map<std::string, DrawnLayer> kept;
+  QRectF bounds;
+  bool any = false;
   int z = 0;
   for (const TSeries* s : series.inOrder()) {
     if (!s->active || s->view != view_) continue;  // other views are drawn on their own charts
-    auto* group = new QGraphicsItemGroup;
-    group->setData(SeriesNameKey, qstr(s->name));
-    group->setZValue(z++);
-    if (s->translucent) group->setOpacity(0.35);
-    scene_->addItem(group);
-    const TSeriesItem* previous = nullptr;
-    double symbolSize = 0;
-    for (size_t i = 0; i < s->items.size(); ++i) {
-      const TSeriesItem& it = s->items[i];
-      QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
-      item->setData(ItemIndexKey, static_cast<qulonglong>(i));
-      if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
-      // Parenting (rather than addToGroup) keeps large layers fast; the
-      // group still moves, stacks and hides its items as one.
-      item->setParentItem(group);
-      previous = &it;
-      if (s->kind == SeriesKind::Square) symbolSize = std::max(symbolSize, std::abs(it.x2));
-      if (s->kind == SeriesKind::Bubble) symbolSize = std::max(symbolSize, 2 * std::abs(it.x2));
+    const std::uint64_t h = fingerprint(*s);
+    DrawnLayer d;
+    auto old = drawn_.find(s->name);
+    if (old != drawn_.end() && old->second.fingerprint == h) {
+      d = old->second;
+      drawn_.erase(old);
+    } else {
+      if (old != drawn_.end()) {
+        delete old->second.group;
+        drawn_.erase(old);
+      }
+      d.fingerprint = h;
+      d.group = new QGraphicsItemGroup;
+      d.group->setData(SeriesNameKey, qstr(s->name));
+      scene_->addItem(d.group);
+      const TSeriesItem* previous = nullptr;
+      for (size_t i = 0; i < s->items.size(); ++i) {
+        const TSeriesItem& it = s->items[i];
+        QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
+        item->setData(ItemIndexKey, static_cast<qulonglong>(i));
+        if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
+        // Parenting (rather than addToGroup) keeps large layers fast; the
+        // group still moves, stacks and hides its items as one.
+        item->setParentItem(d.group);
+        previous = &it;
+        const QRectF b = sceneBounds(s->kind, it);
+        d.bounds = d.hasBounds ? unite(d.bounds, b) : b;
+        d.hasBounds = true;
+        if (s->kind == SeriesKind::Square) d.symbolSize = std::max(d.symbolSize, std::abs(it.x2));
+        if (s->kind == SeriesKind::Bubble) d.symbolSize = std::max(d.symbolSize, 2 * std::abs(it.x2));
+      }
     }
-    if (s->labelsShown && symbolSize > 0) labelGroups_.push_back({qstr(s->name), symbolSize});
-    layers_.push_back(group);
+    d.group->setZValue(z++);
+    d.group->setOpacity(s->translucent ? 0.35 : 1.0);
+    if (s->labelsShown && d.symbolSize > 0) labelGroups_.push_back({qstr(s->name), d.symbolSize});
+    if (d.hasBounds) {
+      bounds = any ? unite(bounds, d.bounds) : d.bounds;
+      any = true;
+    }
+    layers_.push_back(d.group);
+    kept.emplace(s->name, d);
   }
-  if (!backgroundImage_.isNull()) {
-    background_ = scene_->addPixmap(QPixmap::fromImage(backgroundImage_));
-    // Pixel (u, v) lies at map (e, n); the scene's y is minus the northing.
-    background_->setTransform(backgroundPlacement_ * QTransform(1, 0, 0, -1, 0, 0));
-    background_->setZValue(-1);
-    background_->setTransformationMode(Qt::SmoothTransformation);
-  }
+  // Layers no longer drawn go.
+  for (auto& [name, d] : drawn_) delete d.group;
+  drawn_ = std::move(kept);
 
-  contents_ = scene_->itemsBoundingRect();
+  contents_ = any ? bounds : QRectF();
   if (contents_.width() < minimumFitExtent || contents_.height() < minimumFitExtent) {
     const QPointF c = contents_.center();
     const double w = std::max(contents_.width(), minimumFitExtent);

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "layers/series.h"
@@ -90,6 +93,15 @@ class PlotView : public QGraphicsView {
     double size;
   };
   std::vector<LabelGroup> labelGroups_;
+  // The drawn layers by series name, with what they were drawn from.
+  struct DrawnLayer {
+    QGraphicsItemGroup* group = nullptr;
+    std::uint64_t fingerprint = 0;
+    QRectF bounds;
+    bool hasBounds = false;
+    double symbolSize = 0;
+  };
+  std::map<std::string, DrawnLayer> drawn_;
   QGraphicsPixmapItem* background_ = nullptr;
   QImage backgroundImage_;
   QTransform backgroundPlacement_;
