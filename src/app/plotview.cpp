@@ -67,11 +67,13 @@ class ArrowItem : public QGraphicsLineItem {
 };
 
 // Draws `label` centred on the item in screen pixels, when the item is wide
-// enough on screen for it.
+// enough on screen for it and for the text.
 void paintLabel(QPainter* painter, const QRectF& rect, const QString& label) {
   const QTransform t = painter->worldTransform();
   const QRectF onScreen = t.mapRect(rect);
   if (onScreen.width() < PlotView::labelMinimumPixels) return;
+  // A label wider than its symbol would run into its neighbours' labels.
+  if (painter->fontMetrics().horizontalAdvance(label) > onScreen.width() - 2) return;
   painter->save();
   painter->resetTransform();
   painter->setPen(Qt::black);
