@@ -115,18 +115,24 @@ int main(int argc, char** argv) {
     AnalysisWindow a(env);
     a.resize(1280, 800);
     a.show();
-    a.openFiles(files);
+    a.workspace().OpenFiles(files);
+    const auto t1 = Clock::now();
+    a.refresh();
+    a.mapView()->fitToContents();
+    const auto t2 = Clock::now();
     paint(a);
     const double o = seconds(t0, Clock::now());
+    std::printf("  workspace %.3f s, widgets %.3f s, drawing %.3f s\n", seconds(t0, t1), seconds(t1, t2),
+                seconds(t2, Clock::now()));
     command.push_back(c);
     window.push_back(o);
     ratio.push_back(o / c);
 
+    // A new window shows basal area per hectare: change to stems.
     MapTab* tab = a.mapTab();
     auto* st = tab->findChild<QRadioButton*>(QStringLiteral("rbSt"));
-    auto* m2 = tab->findChild<QRadioButton*>(QStringLiteral("rbM2Ha"));
     t0 = Clock::now();
-    (r % 2 ? m2 : st)->setChecked(true);
+    st->setChecked(true);
     paint(a);
     unit.push_back(seconds(t0, Clock::now()));
     auto* combo = tab->findChild<QComboBox*>(QStringLiteral("ComboKartlager"));

@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
@@ -102,6 +103,127 @@ class LabelledEllipseItem : public QGraphicsEllipseItem {
     if (!label.isEmpty()) paintLabel(painter, rect(), label);
   }
 };
+
+// A layer of many circles, markers or squares drawn by one graphics item:
+// a hundred thousand stems as separate items cost seconds to draw; drawn
+// together, grouped by colour, they cost milliseconds. Labels and picking
+// work as for single items.
+class BatchLayerItem : public QGraphicsItem {
+ public:
+  BatchLayerItem(SeriesKind kind, const std::vector<TSeriesItem>& items, bool labelled, const QRectF& bounds)
+      : kind_(kind), labelled_(labelled), bounds_(bounds) {
+    symbols_.reserve(items.size());
+    for (const TSeriesItem& it : items) {
+      Symbol sym;
+      sym.centre = PlotView::toScene(it.x, it.y);
+      sym.size = std::abs(it.x2);
+      sym.colour = QColor(it.colour.r, it.colour.g, it.colour.b).rgb();
+      if (labelled && !it.label.empty() && it.label != " ") sym.label = qstr(it.label);
+      symbols_.push_back(std::move(sym));
+    }
+    // Drawn colour by colour.
+    order_.resize(symbols_.size());
+    for (size_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](size_t a, size_t b) { return symbols_[a].colour < symbols_[b].colour; });
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    // Drawn once per zoom: a redraw for another layer, and panning, reuse the picture.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+  }
+
+  QRectF boundingRect() const override {
+    if (kind_ != SeriesKind::Point) return bounds_;
+    // Markers keep their pixel size at any zoom: a generous margin in map units.
+    const double m = std::max(bounds_.width(), bounds_.height()) * 0.05 + 5;
+    return bounds_.adjusted(-m, -m, m, m);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+    const QRectF exposed = option->exposedRect;
+    const QTransform t = painter->worldTransform();
+    const double scale = std::abs(t.m11());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    QRgb current = 0;
+    bool first = true;
+    std::vector<QPointF> points;
+    const auto flushPoints = [&] {
+      if (points.empty()) return;
+      painter->save();
+      painter->resetTransform();
+      QPen pen(QColor::fromRgb(current), 2 * markerRadius);
+      pen.setCapStyle(Qt::RoundCap);
+      painter->setPen(pen);
+      painter->drawPoints(points.data(), static_cast<int>(points.size()));
+      painter->restore();
+      points.clear();
+    };
+    for (size_t k : order_) {
+      const Symbol& sym = symbols_[k];
+      const double half = kind_ == SeriesKind::Square ? sym.size / 2 : kind_ == SeriesKind::Bubble ? sym.size : 0;
+      if (kind_ != SeriesKind::Point &&
+          (sym.centre.x() + half < exposed.left() || sym.centre.x() - half > exposed.right() ||
+           sym.centre.y() + half < exposed.top() || sym.centre.y() - half > exposed.bottom()))
+        continue;
+      if (first || sym.colour != current) {
+        if (kind_ == SeriesKind::Point) flushPoints();
+        current = sym.colour;
+        first = false;
+        const QColor c = QColor::fromRgb(current);
+        painter->setPen(cosmeticPen(c.darker(kind_ == SeriesKind::Square ? 130 : 150), 1));
+        painter->setBrush(c);
+      }
+      switch (kind_) {
+        case SeriesKind::Point: points.push_back(t.map(sym.centre)); break;
+        case SeriesKind::Bubble:
+          if (half * scale < 1.5)
+            painter->drawRect(QRectF(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half));
+          else
+            painter->drawEllipse(sym.centre, half, half);
+          break;
+        default: painter->drawRect(QRectF(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half)); break;
+      }
+    }
+    if (kind_ == SeriesKind::Point) flushPoints();
+    painter->restore();
+    if (!labelled_) return;
+    for (const Symbol& sym : symbols_) {
+      if (sym.label.isEmpty()) continue;
+      const double half = kind_ == SeriesKind::Square ? sym.size / 2 : sym.size;
+      const QRectF r(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half);
+      if (r.intersects(exposed)) paintLabel(painter, r, sym.label);
+    }
+  }
+
+  // The symbol under scene position p (the last drawn of several); -1 when none.
+  int indexAt(const QPointF& p, double pixelsPerUnit) const {
+    for (size_t k = symbols_.size(); k-- > 0;) {
+      const Symbol& sym = symbols_[k];
+      double half = kind_ == SeriesKind::Square ? sym.size / 2 : kind_ == SeriesKind::Bubble ? sym.size : 0;
+      if (kind_ == SeriesKind::Point) half = markerRadius / std::max(pixelsPerUnit, 1e-9);
+      if (std::abs(p.x() - sym.centre.x()) <= half && std::abs(p.y() - sym.centre.y()) <= half)
+        return static_cast<int>(k);
+    }
+    return -1;
+  }
+
+ private:
+  struct Symbol {
+    QPointF centre;
+    double size = 0;
+    QRgb colour = 0;
+    QString label;
+  };
+  SeriesKind kind_;
+  bool labelled_;
+  QRectF bounds_;
+  std::vector<Symbol> symbols_;
+  std::vector<size_t> order_;
+};
+
+// Layers of more items than this, of circles, markers or squares, are drawn
+// by one item.
+constexpr size_t batchLayerSize = 2000;
 
 QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous, bool labelled) {
   const QColor colour = colourOf(it);
@@ -252,9 +374,17 @@ void PlotView::setSeries(const TSeriesSet& series) {
       d.group = new QGraphicsItemGroup;
       d.group->setData(SeriesNameKey, qstr(s->name));
       scene_->addItem(d.group);
+      const bool batch = s->items.size() > batchLayerSize &&
+                         (s->kind == SeriesKind::Point || s->kind == SeriesKind::Bubble || s->kind == SeriesKind::Square);
       const TSeriesItem* previous = nullptr;
       for (size_t i = 0; i < s->items.size(); ++i) {
         const TSeriesItem& it = s->items[i];
+        const QRectF b = sceneBounds(s->kind, it);
+        d.bounds = d.hasBounds ? unite(d.bounds, b) : b;
+        d.hasBounds = true;
+        if (s->kind == SeriesKind::Square) d.symbolSize = std::max(d.symbolSize, std::abs(it.x2));
+        if (s->kind == SeriesKind::Bubble) d.symbolSize = std::max(d.symbolSize, 2 * std::abs(it.x2));
+        if (batch) continue;
         QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
         item->setData(ItemIndexKey, static_cast<qulonglong>(i));
         if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
@@ -262,11 +392,11 @@ void PlotView::setSeries(const TSeriesSet& series) {
         // group still moves, stacks and hides its items as one.
         item->setParentItem(d.group);
         previous = &it;
-        const QRectF b = sceneBounds(s->kind, it);
-        d.bounds = d.hasBounds ? unite(d.bounds, b) : b;
-        d.hasBounds = true;
-        if (s->kind == SeriesKind::Square) d.symbolSize = std::max(d.symbolSize, std::abs(it.x2));
-        if (s->kind == SeriesKind::Bubble) d.symbolSize = std::max(d.symbolSize, 2 * std::abs(it.x2));
+      }
+      if (batch && d.hasBounds) {
+        auto* item = new BatchLayerItem(s->kind, s->items, s->labelsShown, d.bounds);
+        item->setData(BatchKey, true);
+        item->setParentItem(d.group);
       }
     }
     d.group->setZValue(z++);
@@ -361,9 +491,17 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
 void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   QGraphicsView::mouseReleaseEvent(event);
   if ((event->position().toPoint() - pressPos_).manhattanLength() > 3) return;  // a drag, not a click
+  const QPointF at = mapToScene(event->position().toPoint());
   for (QGraphicsItem* item : items(event->position().toPoint())) {
     QGraphicsItem* group = item->parentItem();
-    if (!group || !group->data(SeriesNameKey).isValid() || !item->data(ItemIndexKey).isValid()) continue;
+    if (!group || !group->data(SeriesNameKey).isValid()) continue;
+    if (item->data(BatchKey).isValid()) {
+      const int index = static_cast<BatchLayerItem*>(item)->indexAt(at, std::abs(transform().m11()));
+      if (index < 0) continue;
+      emit itemClicked(group->data(SeriesNameKey).toString(), index, event->button());
+      return;
+    }
+    if (!item->data(ItemIndexKey).isValid()) continue;
     emit itemClicked(group->data(SeriesNameKey).toString(), item->data(ItemIndexKey).toInt(), event->button());
     return;
   }
