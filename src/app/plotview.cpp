@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "qtext.h"
@@ -307,21 +308,32 @@ namespace {
 // A fingerprint of everything a layer's drawing depends on: a layer whose
 // fingerprint is unchanged keeps its graphics items from the last drawing.
 std::uint64_t fingerprint(const TSeries& s) {
+  // Word by word: a redraw hashes every layer, 100 000 stems included.
   std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const void* data, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
+  const auto mix = [&h](std::uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
   };
-  const int kind = static_cast<int>(s.kind);
-  mix(&kind, sizeof kind);
-  mix(&s.labelsShown, sizeof s.labelsShown);
+  const auto bits = [](double v) {
+    std::uint64_t w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+  };
+  mix(static_cast<std::uint64_t>(s.kind));
+  mix(s.labelsShown ? 1 : 0);
+  mix(s.items.size());
   for (const TSeriesItem& it : s.items) {
-    const double v[4] = {it.x, it.y, it.x2, it.y2};
-    mix(v, sizeof v);
-    const unsigned char c[3] = {it.colour.r, it.colour.g, it.colour.b};
-    mix(c, sizeof c);
-    mix(it.label.data(), it.label.size());
-    mix("", 1);
+    mix(bits(it.x));
+    mix(bits(it.y));
+    mix(bits(it.x2));
+    mix(bits(it.y2));
+    mix((std::uint64_t{it.colour.r} << 16) | (std::uint64_t{it.colour.g} << 8) | it.colour.b |
+        (std::uint64_t{it.label.size()} << 24));
+    for (size_t k = 0; k < it.label.size(); k += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, it.label.data() + k, std::min<size_t>(8, it.label.size() - k));
+      mix(w);
+    }
   }
   return h;
 }
