@@ -1,14 +1,23 @@
 #pragma once
-// The analysis window's further tabs (after "Karta med nyckeltal"): each is a
-// QWidget of its own in this folder, bound to the workspace. The window calls
-// addAnalysisTabs once, when it is built, after adding its map tab.
+// The analysis window's tabs beyond the map: each binds to the workspace
+// and, after one of its handlers ran, every tab refreshes.
+#include <vector>
+
 class QTabWidget;
 
 namespace quorvik {
 
 class TChildForm;
+class AnalysisTab;
 
-// Adds every further tab of the analysis window to `tabs`, in their order.
+// Adds the follow-up, strip road, machine-direction, calculation-area,
+// export and text-export tabs to `tabs`, bound to `workspace`.
 void addAnalysisTabs(QTabWidget* tabs, TChildForm& workspace);
+
+// The tabs added to `tabs` by addAnalysisTabs, in order.
+std::vector<AnalysisTab*> analysisTabs(const QTabWidget* tabs);
+// Refreshes every tab added by addAnalysisTabs (after the opening, or a
+// handler run elsewhere in the window).
+void refreshAnalysisTabs(const QTabWidget* tabs);
 
 }  // namespace quorvik
