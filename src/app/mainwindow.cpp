@@ -321,42 +321,19 @@ void MainWindow::sortFiles() {
 
 void MainWindow::btnMarkeraMappClick(bool fromButton) {
   if (monitored_) return;  // one monitored folder per run
-  std::string folder;
-  try {
-    folder = store_.readString("katalogval", "");
-    if (!folder.empty()) {
-      std::error_code ec;
-      if (!std::filesystem::is_directory(std::filesystem::path(folder), ec)) {
-        sink_->showMessage(sel("Vald katalog finns inte kvar på sin sökväg.", "Selected folder do not exist.",
-                               "Velgt mappe existerar ikke", "Selected folder do not exist.",
-                               "Selected folder do not exist."));
-        store_.write("katalogval", "");
-        folder.clear();
-      }
-    }
-    if (folder.empty() && fromButton) {
-      const QString title = qsel("Välj eller skapa katalog att bevaka", "Select or create folder to monitor",
-                                 "Velg eller skapa mappe att bevaka", "Select or create folder to monitor",
-                                 "Select or create folder to monitor");
-      const QString chosen = chooseMonitoredFolder ? chooseMonitoredFolder(title, QString())
-                             : chooseFolder        ? chooseFolder(title)
-                                                   : QFileDialog::getExistingDirectory(this, title);
-      if (!chosen.isEmpty()) {
-        folder = toPath(chosen).string();
-        store_.write("katalogval", folder);
-      }
-    }
-  } catch (const std::exception&) {
-    sink_->showMessage(sel("Fel inläsning inställningar", "Error settings", "Fel inställningar", "Error settings",
-                           "Error settings"));
-    return;
-  }
-  settingsForm_.katalogval = folder;
-  if (folder.empty()) return;
+  MonitorStart start = startMonitoring(store_, fromButton, [this](const std::string& title) {
+    const QString chosen = chooseMonitoredFolder ? chooseMonitoredFolder(qstr(title), QString())
+                           : chooseFolder        ? chooseFolder(qstr(title))
+                                                 : QFileDialog::getExistingDirectory(this, qstr(title));
+    return chosen.isEmpty() ? std::string() : toPath(chosen).string();
+  });
+  for (const auto& m : start.messages) sink_->showMessage(m);
+  settingsForm_.katalogval = start.folder;
+  if (start.folder.empty()) return;
 
   // One monitoring per folder: a watch service on it keeps the desktop program out.
   std::string error;
-  if (!monitorLock_.acquire(folder, error)) {
+  if (!monitorLock_.acquire(start.folder, error)) {
     sink_->showMessage(sel("Katalogen bevakas redan av ett annat program: ",
                            "The folder is monitored by another program already: ",
                            "Mappen overvåkes allerede av et annet program: ",
@@ -366,7 +343,7 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
     return;
   }
   MonitorSettings settings;
-  settings.folder = folder;
+  settings.folder = start.folder;
   settings.converter = priConverter;
   settings.processor = processor;
   settings.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
@@ -377,20 +354,9 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
   settingsWindow_->setMonitoring(true);
 
   // The object watched last is opened again.
-  const std::string last = store_.readString("lastObjDir", "");
-  if (!last.empty()) {
-    const std::filesystem::path object = std::filesystem::path(folder) / last;
-    std::error_code ec;
-    if (last.find('/') == std::string::npos && std::filesystem::is_directory(object, ec)) {
-      settingsForm_.lastObjDir = last;
-      if (auto key = objectKeyOfName(last)) openMonitoredObject(object, *key);
-    } else {
-      sink_->showMessage(sel("Senaste objektets katalog finns inte kvar på sin sökväg.",
-                             "Last object folder does not exist.",
-                             "Senaste objektets katalog finns inte kvar på sin sökväg.",
-                             "Last object folder does not exist.", "Last object folder does not exist."));
-      store_.write("lastObjDir", "");
-    }
+  if (!start.objectFolder.empty()) {
+    settingsForm_.lastObjDir = start.objectFolder;
+    if (start.objectKey > 0) openMonitoredObject(std::filesystem::path(start.folder) / start.objectFolder, start.objectKey);
   }
   monitorTimer_ = new QTimer(this);
   monitorTimer_->setObjectName(QStringLiteral("monitorTimer"));
@@ -400,23 +366,15 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
 }
 
 void MainWindow::bttnDeleteFolderSelectionClick() {
-  try {
-    const std::string folder = store_.readString("katalogval", "");
-    if (folder.empty()) return;
-    const std::string question = sel("Ta bort kataloginställning ", "Delete folder setting ",
-                                     "Ta bort kataloginstilling  ", "Delete folder setting ",
-                                     "Delete folder setting ") +
-                                 folder + " ?";
-    if (sink_->ask(question, {Button::Yes, Button::No}) != Button::Yes) return;
-    store_.write("katalogval", "");
+  std::vector<std::string> messages;
+  const bool forgotten = forgetMonitoredFolder(
+      store_, [this](const std::string& q) { return sink_->ask(q, {Button::Yes, Button::No}) == Button::Yes; },
+      messages);
+  if (forgotten) {
     settingsForm_.katalogval.clear();
     settingsWindow_->setForgotten();
-    sink_->showMessage(sel("Starta om Quorvik!", "Restart Quorvik!", "Starta om Quorvik!", "Restart Quorvik!",
-                           "Restart Quorvik!"));
-  } catch (const std::exception&) {
-    sink_->showMessage(sel("Fel inställningar_4", "Error settings", "Fel inställningar", "Error settings",
-                           "Error settings"));
   }
+  for (const auto& m : messages) sink_->showMessage(m);
 }
 
 void MainWindow::btnOppnaMappClick() {

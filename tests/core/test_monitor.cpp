@@ -19,6 +19,7 @@
 #include "monitor/monitoredobject.h"
 #include "monitor/sizelimit.h"
 #include "platform/priconverter.h"
+#include "settings/installationstore.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -28,9 +29,10 @@ namespace fs = std::filesystem;
 using typedefsReadHpr::THprData;
 
 // A production document of n stems (keys from firstKey) of one object.
-std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500) {
+std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500,
+                       const std::string& machine = "MK") {
   THprData d;
-  d.machineKey = "MK";
+  d.machineKey = machine;
   d.creationDate = "2024-05-01T10:00:00+03:00";
   typedefsReadHpr::TSpGrDef sg;
   sg.spGrUserID = "Tall";
@@ -262,10 +264,20 @@ TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
     std::function<void(const fs::path&)> leave;
     std::size_t stems;
   } cases[] = {
-      {"chunks written, aggregated file not yet removed", true,
+      {"some chunks cut in the work folder, the aggregated file still there", true,
        [](const fs::path& d) {
          deliver(d, "agg.hpr", production(4100));
-         cutBatch({d / "agg.hpr"}, ChunkNaming::Sort, d);
+         fs::create_directories(d / ".quorvik" / "cut");
+         deliver(d / ".quorvik" / "cut", "Quorvik_4711_Stm_1-4000_Complete.hpr", production(4000));
+       },
+       4100},
+      {"every chunk cut, the aggregated file removed, no chunk filed yet", true,
+       [](const fs::path& d) {
+         deliver(d, "agg.hpr", production(4100));
+         fs::create_directories(d / ".quorvik" / "cut");
+         cutBatch({d / "agg.hpr"}, ChunkNaming::Sort, d / ".quorvik" / "cut");
+         fs::remove(d / "agg.hpr");
+         std::ofstream(d / ".quorvik" / "watch-state") << "quorvik-watch 1\ncut\tagg.hpr\n";
        },
        4100},
       {"the file copied into its object, the delivered one not yet removed", false,
@@ -305,6 +317,35 @@ TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
     EXPECT_EQ(stems.size(), c.stems) << c.what;
     for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << c.what << ": stem " << key;
     for (const auto& name : namesIn(dir.path)) EXPECT_EQ(name, "VO4711_2024-04-30_12") << c.what;
+  }
+}
+
+// Two machines on one contract deliver files of one name: the second never
+// replaces the first, it waits, named, where it arrived.
+TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
+  for (bool aggregated : {false, true}) {
+    testing::TempDir dir;
+    MonitorSettings s = settingsFor(dir.path);
+    s.aggregatedFiles = aggregated;
+    RecordingSink sink;
+    MonitoredFolder m(s, sink);
+    deliver(dir.path, "day1.hpr", production(4200, "4711", 12, 500, "Machine A"));
+    m.tick();
+    deliver(dir.path, "day1.hpr", production(4300, "4711", 12, 500, "Machine B"));
+    m.tick();
+    std::map<std::string, int> stems;  // machine + stem key -> times filed or waiting
+    for (auto& e : fs::recursive_directory_iterator(dir.path)) {
+      if (e.path().extension() != ".hpr") continue;
+      THprData d;
+      readHprFile(d, e.path());
+      for (const auto& st : d.stem) ++stems[d.machineKey + "/" + std::to_string(st.stemKey)];
+    }
+    EXPECT_EQ(stems.size(), 8500u) << aggregated;
+    for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << key;
+    ASSERT_FALSE(sink.messages.empty()) << aggregated;
+    EXPECT_NE(sink.messages.back().find("en annan fil med samma namn"), std::string::npos) << sink.messages.back();
+    EXPECT_NE(sink.messages.back().find("VO4711_2024-04-30_12"), std::string::npos);
+    EXPECT_TRUE(m.tick().events.empty());  // named once, not tried again while unchanged
   }
 }
 
@@ -408,6 +449,29 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
   }
 }
 
+// A folder that cannot be deleted (wholly or at all) frees only what is gone,
+// and the next oldest object goes instead.
+TEST(SizeLimit, AFolderThatCannotBeDeletedCountsOnlyWhatIsGone) {
+  testing::TempDir dir;
+  objectFolder(dir.path / "4711_3", 200);
+  sparseFile(dir.path / "4711_3" / "locked" / "big.hpr", 150);  // stays when the folder is deleted
+  objectFolder(dir.path / "4711_12", 150);
+  objectFolder(dir.path / "5002_7", 100);
+  auto remove = [](const fs::path& p) {
+    if (p.filename() == "4711_3")
+      fs::remove(p / "data.hpr");  // the rest cannot be deleted
+    else
+      fs::remove_all(p);
+  };
+  SizeLimitResult r = enforceSizeLimit(dir.path, std::uintmax_t{300} << 20, nullptr, remove);
+  EXPECT_EQ(r.totalBefore, std::uintmax_t{600} << 20);
+  EXPECT_EQ(r.deleted, std::vector<fs::path>{dir.path / "5002_7"});
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_NE(r.failures[0].find("4711_3"), std::string::npos);
+  EXPECT_EQ(r.totalAfter, std::uintmax_t{300} << 20);  // 150 MB left of 4711_3, and 4711_12
+  EXPECT_TRUE(fs::exists(dir.path / "4711_12"));
+}
+
 TEST(SizeLimit, ObjectKeysAndCataloguedFolders) {
   struct Case {
     const char* name;
@@ -466,6 +530,62 @@ TEST(MonitoredObject, TheNewObjectCommandsChoices) {
     EXPECT_EQ(r.open, c.open);
     EXPECT_EQ(r.objectKey, c.key);
     EXPECT_EQ(r.messages, c.messages);
+  }
+}
+
+TEST(MonitoredObject, StartingAndForgettingTheMonitoring) {
+  testing::TempDir dir;
+  fs::create_directory(dir.path / "VO4711_2024-04-30_12");
+  const std::string folder = dir.path.string(), gone = (dir.path / "gone").string(), chosen = "/data/chosen";
+  const std::string folderGone = "Vald katalog finns inte kvar på sin sökväg.",
+                    objectGone = "Senaste objektets katalog finns inte kvar på sin sökväg.";
+  struct Case {
+    const char* what;
+    std::string katalogval, lastObjDir;
+    bool fromButton;
+    std::string folder, objectFolder;
+    long long key;
+    std::vector<std::string> messages;
+    std::string storedAfter;
+    bool asked;
+  } cases[] = {
+      {"stored, with its last object", folder, "VO4711_2024-04-30_12", false, folder, "VO4711_2024-04-30_12", 12, {}, folder, false},
+      {"stored, the last object gone", folder, "VO4711_2024-04-30_13", false, folder, "", -1, {objectGone}, folder, false},
+      {"stored folder gone, at the start", gone, "", false, "", "", -1, {folderGone}, "", false},
+      {"stored folder gone, the button", gone, "", true, chosen, "", -1, {folderGone}, chosen, true},
+      {"none stored, at the start", "", "", false, "", "", -1, {}, "", false},
+      {"none stored, the button", "", "", true, chosen, "", -1, {}, chosen, true},
+  };
+  for (const auto& c : cases) {
+    MemoryStore store;
+    store.write("katalogval", c.katalogval);
+    store.write("lastObjDir", c.lastObjDir);
+    bool asked = false;
+    MonitorStart m = startMonitoring(store, c.fromButton, [&](const std::string& title) {
+      asked = true;
+      EXPECT_EQ(title, "Välj eller skapa katalog att bevaka");
+      return chosen;
+    });
+    EXPECT_EQ(m.folder, c.folder) << c.what;
+    EXPECT_EQ(m.objectFolder, c.objectFolder) << c.what;
+    EXPECT_EQ(m.objectKey, c.key) << c.what;
+    EXPECT_EQ(m.messages, c.messages) << c.what;
+    EXPECT_EQ(store.values["katalogval"], c.storedAfter) << c.what;
+    EXPECT_EQ(asked, c.asked) << c.what;
+    if (!c.messages.empty() && c.messages.front() == objectGone) {
+      EXPECT_EQ(store.values["lastObjDir"], "");
+    }
+  }
+
+  for (bool yes : {false, true}) {
+    MemoryStore store;
+    store.write("katalogval", folder);
+    std::vector<std::string> messages;
+    std::string question;
+    EXPECT_EQ(forgetMonitoredFolder(store, [&](const std::string& q) { question = q; return yes; }, messages), yes);
+    EXPECT_EQ(question, "Ta bort kataloginställning " + folder + " ?");
+    EXPECT_EQ(store.values["katalogval"], yes ? "" : folder);
+    EXPECT_EQ(messages, yes ? std::vector<std::string>{"Starta om Quorvik!"} : std::vector<std::string>{});
   }
 }
 

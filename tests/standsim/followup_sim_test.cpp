@@ -91,6 +91,9 @@ struct AreaVerdict {
   bool successful = false;
   int gradeClass = -1;  // of the template's height interval; 4 and 5: 40 % and more
   double grade = 0;
+  std::string model;  // the grade model's tag; "/2021" when the strip-road density was used
+  double kv30 = 0, target = 0, height = 0;
+  int tathetSt = 0;
 };
 
 // The calculation areas of a simulated object with the basal area left
@@ -124,13 +127,18 @@ std::vector<AreaVerdict> verdicts(const SimOptions& o, const TempDir& dir) {
     v.successful = a.successful;
     v.gradeClass = a.instIndexArr[4];
     v.grade = a.gStyrka;
+    v.model = a.gModell;
+    v.kv30 = a.kv30;
+    v.tathetSt = a.tathetSt;
+    v.target = a.malGy;
+    v.height = a.OH;
     out.push_back(v);
   }
   return out;
 }
 
 TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
-  double sumAbs = 0, worst = 0, area = 0, within = 0, templateGrade = 0;
+  double sumAbs = 0, worst = 0, area = 0, within = 0, templateGrade = 0, templateHard = 0;
   int n = 0;
   for (unsigned seed = 61; seed <= 70; ++seed) {
     SimOptions o = smallRun(seed, 3000);
@@ -138,11 +146,14 @@ TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
     TempDir dir("template" + std::to_string(seed));
     for (const auto& v : verdicts(o, dir)) {
       const double e = std::fabs(v.predicted - v.truth);
-      std::printf("seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated m2/ha\n", seed, v.area, v.predicted, v.truth);
+      std::printf("seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated m2/ha, grade %.2f, model %s (kv30 %.2f, "
+                  "%d stems, height %.1f m, target %.1f)\n",
+                  seed, v.area, v.predicted, v.truth, v.grade, v.model.c_str(), v.kv30, v.tathetSt, v.height, v.target);
       sumAbs += e * v.area;
       area += v.area;
       within += e <= 1.0 ? v.area : 0;
       templateGrade += v.grade * v.area;
+      templateHard += v.successful && v.gradeClass >= 3 ? v.area : 0;
       worst = std::max(worst, e);
       ++n;
     }
@@ -151,33 +162,41 @@ TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
   std::printf("template grade, ten seeds: %d areas, %.1f ha; area-weighted mean absolute error %.2f m2/ha, "
               "largest %.2f m2/ha, %.0f %% of the area within 1 m2/ha\n",
               n, area, sumAbs / area, worst, 100 * within / area);
-  // The prognosis aims at the template line; the simulated stands end below
-  // it where their strip roads alone take more than the template asks (the
-  // simulator's stands carry about 10 % more basal area than the line before
-  // thinning, the roads take 16 to 20 %), so the prediction lies about 2 m2/ha above.
-  EXPECT_LT(sumAbs / area, 3.0);
-  EXPECT_LT(worst, 7.0);
+  // The simulated stands are thinned down to the line; the prognosis's
+  // target is the line moved towards the stand before the thinning that the
+  // strip roads' basal area per length implies, and that estimate runs about
+  // 1 m2/ha high on these stands.
+  EXPECT_LT(sumAbs / area, 1.5);
+  EXPECT_LT(worst, 5.0);
 
-  // Thinned much harder: the prognosis sees a harder thinning (its grade), and
-  // the verdict's grade class "40 % and more" is counted.
-  double hard = 0, all = 0, hardGrade = 0;
+  // Thinned much harder: the prognosis sees a harder thinning (its grade and
+  // its grade class). Its grade is the removal over the removal plus the
+  // target, so it reaches 40 % only where the removal exceeds two thirds of
+  // the target; a 40 % thinning of a stand 45 % above the line removes about
+  // 58 % of it, and lands mostly in the class below ("35 % and more").
+  double hard = 0, harder = 0, all = 0, hardGrade = 0;
   for (unsigned seed = 71; seed <= 73; ++seed) {
     SimOptions o = smallRun(seed, 3000);
     o.grade = 0.4;
     TempDir dir("hard" + std::to_string(seed));
     for (const auto& v : verdicts(o, dir)) {
-      std::printf("grade 0.4 seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated, %s, grade %.2f, class %d\n",
-                  seed, v.area, v.predicted, v.truth, v.successful ? "successful" : "failed", v.grade, v.gradeClass);
+      std::printf("grade 0.4 seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated, %s, grade %.2f, class %d, "
+                  "model %s (kv30 %.2f, %d stems, target %.1f)\n",
+                  seed, v.area, v.predicted, v.truth, v.successful ? "successful" : "failed", v.grade, v.gradeClass,
+                  v.model.c_str(), v.kv30, v.tathetSt, v.target);
       all += v.area;
       hard += v.successful && v.gradeClass >= 4 ? v.area : 0;
+      harder += v.successful && v.gradeClass >= 3 ? v.area : 0;
       hardGrade += v.grade * v.area;
     }
   }
   ASSERT_GT(all, 0);
-  std::printf("grade 0.4: %.0f %% of %.1f ha judged thinned too hard; predicted grade %.2f against %.2f for the "
-              "template-thinned objects\n",
-              100 * hard / all, all, hardGrade / all, templateGrade / area);
+  std::printf("grade 0.4: %.0f %% of %.1f ha judged thinned too hard (40 %% and more), %.0f %% 35 %% and more "
+              "(template-thinned: %.0f %%); predicted grade %.2f against %.2f for the template-thinned objects\n",
+              100 * hard / all, all, 100 * harder / all, 100 * templateHard / area, hardGrade / all, templateGrade / area);
   EXPECT_GT(hardGrade / all, templateGrade / area + 0.05);
+  EXPECT_GT(harder, all / 2);
+  EXPECT_LT(templateHard, area / 10);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/numtext.h"
+#include "thinning.h"
 
 namespace standsim {
 
@@ -16,6 +17,9 @@ namespace {
 constexpr double kWeibullShape[kSpecies] = {3.0, 2.7, 2.6, 3.0, 2.4};
 constexpr double kDiameterFactor[kSpecies] = {1.0, 1.0, 0.88, 1.05, 0.8};
 constexpr double kDbhThreshold = 40.0;  // mm
+// Basal area before the thinning over the template line's (what a thinning
+// to the line leaves): 1 / 0.69, a thinning of 31 %.
+constexpr double kBeforeOverLine = 1.45;
 // Height curves (Näslund, exponent 2, diameter in cm): constant a per species
 // and the species' height relative to the dominant height.
 constexpr double kNaslundA[kSpecies] = {1.6, 1.8, 1.3, 1.5, 1.2};
@@ -180,7 +184,15 @@ ObjectModel makeObject(const SimOptions& o, int index, Vec2 centre, double areaH
   // Diameters, then heights from curves through the dominant height.
   for (int si = 0; si < n; ++si) {
     const StandSpec& spec = obj.stands[si].spec;
-    double basalArea = std::clamp(1.45 * spec.dominantHeight - 2.0, 8.0, 40.0);  // m2/ha
+    // A stand due for thinning: its basal area lies well above the thinning
+    // template's line at its dominant height (the line is what a thinning
+    // should leave standing), so that thinning down to the line takes about
+    // 30 % of the basal area, the strip roads' 16 to 20 % included.
+    double pine = spec.mix[0] + spec.mix[3], spruce = spec.mix[1], mixSum = 0;
+    for (double m : spec.mix) mixSum += m;
+    if (mixSum > 0) pine /= mixSum, spruce /= mixSum;
+    const double line = templateLine(spec.dominantHeight, std::round(100 * pine), std::round(100 * spruce));
+    double basalArea = std::clamp(kBeforeOverLine * line, 8.0, 45.0);  // m2/ha
     double dq = std::sqrt(basalArea / spec.stemsPerHa * 4.0 / std::numbers::pi) * 1000.0;
     std::vector<double> diameters;
     for (auto& t : obj.trees) {

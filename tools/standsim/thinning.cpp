@@ -56,8 +56,11 @@ double templateBasalArea(const ObjectModel& obj, std::size_t stand) {
     if (t.species == 1) spruce += g;
   }
   if (!(all > 0)) return 0;
-  const double H = obj.stands[stand].spec.dominantHeight;
-  const double c = std::round(100 * pine / all), g = std::round(100 * spruce / all), b = 100 - c - g;
+  return templateLine(obj.stands[stand].spec.dominantHeight, std::round(100 * pine / all), std::round(100 * spruce / all));
+}
+
+double templateLine(double H, double c, double g) {
+  const double b = 100 - c - g;
   double line = 0.7955 * H + 4.60431;
   if (b > 50)
     line -= b / 100 * 2.5;

@@ -28,6 +28,9 @@ struct SelectionRule {
 // below 17 m), lowered by 2.5 x the broadleaf share in a broadleaf stand.
 // Species shares by basal area of the sub-stand's trees.
 double templateBasalArea(const ObjectModel& obj, std::size_t stand);
+// The same line for dominant height H and the whole-percent basal-area
+// shares of pine (contorta included) and spruce.
+double templateLine(double H, double pinePercent, double sprucePercent);
 // The share of basal area a sub-stand loses: the fixed grade, or down to the template line.
 double standGrade(const ObjectModel& obj, std::size_t stand, const SimOptions& o);
 

@@ -10,6 +10,7 @@
 #include "common/messagesink.h"
 #include "common/safewrite.h"
 #include "harvest/chunks.h"
+#include "harvest/hprreader.h"
 #include "harvest/sortfolder.h"
 #include "monitor/folderlock.h"
 #include "monitor/sizelimit.h"
@@ -59,6 +60,59 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
     if (fa.gcount() != fb.gcount() || !std::equal(ba, ba + fa.gcount(), bb)) return false;
   }
   return fa.eof() && fb.eof();
+}
+
+using StemKeys = std::set<std::pair<std::string, std::int64_t>>;  // machine key, stem key
+
+// The stems of a production file; false when it cannot be read.
+bool stemKeysOf(const fs::path& p, StemKeys& keys) {
+  typedefsReadHpr::THprData d;
+  try {
+    readHprFile(d, p);
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (const auto& stem : d.stem) keys.insert({d.machineKey, stem.stemKey});
+  return true;
+}
+
+// Whether the production file `later` holds every stem of `earlier` (the
+// same machine's stem keys): a later, longer version of the same file. An
+// earlier file that cannot be read holds nothing worth keeping over it.
+bool holdsEveryStemOf(const fs::path& later, const fs::path& earlier) {
+  StemKeys before, after;
+  if (!stemKeysOf(earlier, before)) return true;
+  if (!stemKeysOf(later, after)) return false;
+  return std::includes(after.begin(), after.end(), before.begin(), before.end());
+}
+
+// The chunk files of a folder that later chunks supersede and that hold no
+// stem but those the later chunks of their series hold (two machines' series
+// of one contract share their names: such a chunk stays).
+std::vector<fs::path> supersededChunksHeldElsewhere(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    std::error_code sec;
+    if (lowerExt(it->path()) == ".hpr" && contains(n, "Quorvik") && !it->is_symlink(sec) && it->is_regular_file(sec))
+      names.push_back(n);
+  }
+  std::vector<fs::path> out;
+  for (const std::string& n : supersededChunks(names)) {
+    std::string prefix;
+    long long last = 0;
+    if (!chunkNameParts(n, prefix, last)) continue;
+    StemKeys mine, later;
+    if (!stemKeysOf(folder / n, mine)) continue;
+    for (const std::string& other : names) {
+      std::string otherPrefix;
+      if (other != n && chunkNameParts(other, otherPrefix, last) && otherPrefix == prefix)
+        stemKeysOf(folder / other, later);
+    }
+    if (std::includes(later.begin(), later.end(), mine.begin(), mine.end())) out.push_back(folder / n);
+  }
+  return out;
 }
 
 // "x.hpr" -> "x_Kestrom.hpr" in the same folder.
@@ -111,6 +165,8 @@ void MonitoredFolder::loadState() {
         seen_[f[3]] = FileStamp{std::stoull(f[1]), std::stoll(f[2])};
       } else if (f.size() >= 4 && f[0] == "failed") {
         failed_[f[3]] = {FileStamp{std::stoull(f[1]), std::stoll(f[2])}, f.size() > 4 ? f[4] : std::string()};
+      } else if (f.size() == 2 && f[0] == "cut") {
+        if (f[1].find('/') == std::string::npos && f[1] != "." && f[1] != "..") cutSource_ = f[1];
       } else if (f.size() == 2 && f[0] == "pending") {
         if (f[1].find('/') == std::string::npos && f[1] != "." && f[1] != "..") pending_.insert(f[1]);
       } else if (f.size() == 3 && f[0] == "current") {
@@ -141,6 +197,7 @@ void MonitoredFolder::saveState() {
               oneLine(f.second) + "\n";
   for (const auto& name : pending_)
     if (storable(name)) text += "pending\t" + name + "\n";
+  if (!cutSource_.empty() && storable(cutSource_)) text += "cut\t" + cutSource_ + "\n";
   if (!currentObject_.empty() && storable(currentObject_))
     text += "current\t" + currentObject_ + "\t" + std::to_string(newestFiled_) + "\n";
   try {
@@ -296,6 +353,14 @@ bool MonitoredFolder::place(const fs::path& from, const fs::path& object, const 
       return true;
     }
   }
+  if (fs::is_regular_file(st) && lowerExt(to) == ".hpr" && !holdsEveryStemOf(from, to)) {
+    // not a later version of the filed file: two machines' files of one name
+    error = sel("en annan fil med samma namn finns redan i ", "another file of this name lies in ",
+                "en annen fil med samme navn finnes allerede i ", "another file of this name lies in ",
+                "another file of this name lies in ") +
+            object.string();
+    return false;
+  }
   // a later delivery under the same name replaces the earlier one in one rename
   fs::rename(from, to, ec);
   if (!ec) return true;
@@ -346,8 +411,8 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
       // the file stays as delivered
     }
   }
-  if (to != processed && fs::exists(fs::symlink_status(processed, ec))) {
-    // the processed file of an earlier delivery of this file holds the same stems
+  if (to != processed && fs::exists(fs::symlink_status(processed, ec)) && holdsEveryStemOf(to, processed)) {
+    // the processed file of an earlier delivery of this file: the new one holds its stems
     fs::remove(processed, ec);
   }
   r.events.push_back({MonitorEventKind::Filed, c.path, to, object->filename().string(), {}});
@@ -421,7 +486,8 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   }
   cleanUp();
   const fs::path processed = processedName(*object / hprName);
-  if (fs::exists(fs::symlink_status(processed, ec))) fs::remove(processed, ec);
+  if (fs::exists(fs::symlink_status(processed, ec)) && holdsEveryStemOf(*object / hprName, processed))
+    fs::remove(processed, ec);
   r.events.push_back({MonitorEventKind::Filed, c.path, *object / name, object->filename().string(), {}});
   r.events.push_back({MonitorEventKind::Filed, hpr, *object / hprName, object->filename().string(), "converted"});
   ++r.filed;
@@ -432,41 +498,72 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   }
 }
 
-std::vector<fs::path> MonitoredFolder::cutAggregated(TickResult& r, const std::vector<Candidate>& files,
-                                                    const std::function<bool()>& stop) {
-  std::vector<fs::path> chunks;
-  for (const Candidate& c : files) {
-    if (stop && stop()) {
-      r.stopped = true;
-      break;
-    }
-    const std::string name = c.path.filename().string();
-    if (lowerExt(c.path) != ".hpr" || contains(name, "Quorvik")) continue;
-    CutResult cut = cutBatch({c.path}, ChunkNaming::Sort, settings_.folder, &sink_);
-    if (!cut.errors.empty()) {
-      std::string why;
-      for (const auto& e : cut.errors) why += (why.empty() ? "" : "; ") + e;
-      fail(r, c, why);
-      continue;
-    }
-    if (cut.stems == 0 || cut.chunks.empty()) continue;  // filed (or removed) as it is
-    chunks.insert(chunks.end(), cut.chunks.begin(), cut.chunks.end());
-    // The chunks are known as complete before the aggregated file goes, so
-    // that a run killed in between files them at its next tick.
-    std::error_code ec;
-    for (const fs::path& chunk : cut.chunks) {
-      FileStamp stamp;
-      stamp.size = fs::file_size(chunk, ec);
-      stamp.mtime = stampTime(fs::last_write_time(chunk, ec));
-      if (!ec) seen_[chunk.filename().string()] = stamp;
-    }
-    saveState();
-    // every stem lies in a complete chunk file now: the aggregated file goes
-    fs::remove(c.path, ec);
-    r.events.push_back({MonitorEventKind::Deleted, c.path, {}, {},
-                        "cut into " + std::to_string(cut.chunks.size()) + " chunk files"});
+// An aggregated file is cut in the work folder "cut"; only when every chunk
+// is written there does the aggregated file go, and the chunks are then filed
+// like delivered files. The state names the file being cut, so that a run
+// killed before the aggregated file went cuts it again, and one killed after
+// files the chunks left in the work folder.
+void MonitoredFolder::fileAggregated(TickResult& r, const Candidate& c) {
+  fs::path state;
+  std::string error;
+  if (!ensureStateFolder(settings_.folder, state, error)) {
+    fail(r, c, error);
+    return;
   }
-  return chunks;
+  const fs::path work = state / "cut";
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directory(work, ec);
+  CutResult cut = cutBatch({c.path}, ChunkNaming::Sort, work, &sink_);
+  if (!cut.errors.empty()) {
+    fs::remove_all(work, ec);
+    std::string why;
+    for (const auto& e : cut.errors) why += (why.empty() ? "" : "; ") + e;
+    fail(r, c, why);
+    return;
+  }
+  if (cut.stems == 0 || cut.chunks.empty()) {
+    fs::remove_all(work, ec);
+    fileHpr(r, c);  // a document without stems
+    return;
+  }
+  cutSource_ = c.path.filename().string();
+  stateDirty_ = true;
+  saveState();
+  // every stem lies in a complete chunk file now: the aggregated file goes
+  fs::remove(c.path, ec);
+  r.events.push_back({MonitorEventKind::Deleted, c.path, {}, {},
+                      "cut into " + std::to_string(cut.chunks.size()) + " chunk files"});
+  fileChunks(r);
+}
+
+void MonitoredFolder::fileChunks(TickResult& r) {
+  const fs::path work = settings_.folder / monitorStateFolder / "cut";
+  std::error_code ec;
+  std::vector<fs::path> chunks;
+  for (fs::directory_iterator it(work, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (lowerExt(it->path()) == ".hpr" && !it->is_symlink(sec) && it->is_regular_file(sec)) chunks.push_back(it->path());
+  }
+  std::sort(chunks.begin(), chunks.end());
+  bool left = false;
+  for (const fs::path& p : chunks) {
+    Candidate c{p, {}};
+    c.stamp.size = fs::file_size(p, ec);
+    c.stamp.mtime = stampTime(fs::last_write_time(p, ec));
+    const std::size_t before = r.filed;
+    fileHpr(r, c);
+    if (r.filed == before && fs::exists(p, ec)) {
+      // not filed: it waits among the delivered files, named and remembered
+      std::string error;
+      if (!moveNoReplace(p, settings_.folder / p.filename(), error)) left = true;
+    }
+  }
+  if (!left) {
+    fs::remove_all(work, ec);
+    cutSource_.clear();
+    stateDirty_ = true;
+  }
 }
 
 void MonitoredFolder::finishPending(TickResult& r) {
@@ -482,8 +579,13 @@ void MonitoredFolder::finishPending(TickResult& r) {
       sink_.setSplashText(sel("Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
                               "Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
                               "Filtering files with duplicate stems."));
-      for (const auto& removed : removeSupersededChunks(object, &sink_))
-        r.events.push_back({MonitorEventKind::Deleted, removed, {}, *it, "superseded by a later chunk"});
+      for (const auto& superseded : supersededChunksHeldElsewhere(object)) {
+        std::error_code rec;
+        if (fs::remove(superseded, rec))
+          r.events.push_back({MonitorEventKind::Deleted, superseded, {}, *it, "superseded by a later chunk"});
+        else
+          sink_.showMessage("Error in Filtrering (Part 3b): " + superseded.filename().string());
+      }
     }
     // A delivery and the processed file of an earlier delivery of it, both
     // in the object after a crash between the two steps: the later one stays.
@@ -492,7 +594,8 @@ void MonitoredFolder::finishPending(TickResult& r) {
       if (lowerExt(p) != ".hpr" || contains(p.filename().string(), "Kestrom")) continue;
       const fs::path processed = processedName(p);
       std::error_code sec;
-      if (fs::is_regular_file(fs::symlink_status(processed, sec)) && !settings_.processor) {
+      if (fs::is_regular_file(fs::symlink_status(processed, sec)) && !settings_.processor &&
+          holdsEveryStemOf(p, processed)) {
         fs::remove(processed, sec);
         r.events.push_back({MonitorEventKind::Deleted, processed, {}, *it, "replaced by a later delivery"});
       }
@@ -517,28 +620,16 @@ TickResult MonitoredFolder::tick(const std::function<bool()>& stop) {
   std::vector<Candidate> ready = readyFiles(changed);
   if (changed) stateDirty_ = true;
 
-  if (settings_.aggregatedFiles && !ready.empty()) {
-    const std::vector<fs::path> chunks = cutAggregated(r, ready, stop);
-    // The files still there, and the chunk files just written (complete as
-    // written: they are filed in this tick).
-    std::vector<Candidate> next;
-    std::set<fs::path> taken;
+  // chunks of an aggregated file that a killed run cut but did not file
+  if (!cutSource_.empty()) {
     std::error_code ec;
-    for (const Candidate& c : ready)
-      if (!failed_.count(c.path.filename().string()) && fs::is_regular_file(fs::symlink_status(c.path, ec))) {
-        next.push_back(c);
-        taken.insert(c.path);
-      }
-    for (const fs::path& p : chunks) {
-      if (taken.count(p) || !fs::is_regular_file(fs::symlink_status(p, ec))) continue;
-      Candidate c{p, {}};
-      c.stamp.size = fs::file_size(p, ec);
-      c.stamp.mtime = stampTime(fs::last_write_time(p, ec));
-      next.push_back(c);
-      taken.insert(p);
+    if (fs::exists(fs::symlink_status(settings_.folder / cutSource_, ec))) {
+      fs::remove_all(settings_.folder / monitorStateFolder / "cut", ec);  // cut again below
+      cutSource_.clear();
+      stateDirty_ = true;
+    } else {
+      fileChunks(r);
     }
-    std::sort(next.begin(), next.end(), [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
-    ready = std::move(next);
   }
 
   for (const Candidate& c : ready) {
@@ -546,8 +637,11 @@ TickResult MonitoredFolder::tick(const std::function<bool()>& stop) {
       r.stopped = true;
       break;
     }
+    const std::string name = c.path.filename().string();
     if (lowerExt(c.path) == ".pri")
       filePri(r, c);
+    else if (settings_.aggregatedFiles && !contains(name, "Quorvik"))
+      fileAggregated(r, c);
     else
       fileHpr(r, c);
   }

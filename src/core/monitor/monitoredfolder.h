@@ -117,9 +117,8 @@ class MonitoredFolder {
              std::string& error);
   void fileHpr(TickResult& r, const Candidate& c);
   void filePri(TickResult& r, const Candidate& c);
-  // Cuts the ready aggregated files; returns the chunk files written (or found written).
-  std::vector<std::filesystem::path> cutAggregated(TickResult& r, const std::vector<Candidate>& files,
-                                                   const std::function<bool()>& stop);
+  void fileAggregated(TickResult& r, const Candidate& c);
+  void fileChunks(TickResult& r);
   void finishPending(TickResult& r);
 
   MonitorSettings settings_;
@@ -131,6 +130,7 @@ class MonitoredFolder {
   std::map<std::string, std::pair<FileStamp, std::string>> failed_;     // by file name: stamp, reason
   std::set<std::string> pending_;                                       // object folder names
   std::string currentObject_;
+  std::string cutSource_;  // the aggregated file whose chunks lie in the work folder
   long long newestFiled_ = std::numeric_limits<long long>::min();
 };
 

@@ -5,6 +5,7 @@
 
 #include "common/language.h"
 #include "monitor/sizelimit.h"
+#include "settings/installationstore.h"
 
 namespace quorvik {
 
@@ -65,6 +66,69 @@ NewObjectChoice chooseMonitoredObject(const fs::path& monitored, const std::opti
   }
   c.open = true;
   return c;
+}
+
+MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
+                             const std::function<std::string(const std::string& title)>& chooseFolder) {
+  MonitorStart m;
+  std::error_code ec;
+  try {
+    m.folder = store.readString("katalogval", "");
+    if (!m.folder.empty() && !fs::is_directory(fs::path(m.folder), ec)) {
+      m.messages.push_back(sel("Vald katalog finns inte kvar på sin sökväg.", "Selected folder do not exist.",
+                               "Velgt mappe existerar ikke", "Selected folder do not exist.",
+                               "Selected folder do not exist."));
+      store.write("katalogval", "");
+      m.folder.clear();
+    } else if (!m.folder.empty()) {
+      const std::string last = store.readString("lastObjDir", "");
+      if (!last.empty()) {
+        const fs::path object = fs::path(m.folder) / last;
+        if (last.find('/') == std::string::npos && last != "." && last != ".." && fs::is_directory(object, ec)) {
+          m.objectFolder = last;
+          if (auto key = objectKeyOfName(last)) m.objectKey = *key;
+        } else {
+          m.messages.push_back(sel("Senaste objektets katalog finns inte kvar på sin sökväg.",
+                                   "Last object folder does not exist.",
+                                   "Senaste objektets katalog finns inte kvar på sin sökväg.",
+                                   "Last object folder does not exist.", "Last object folder does not exist."));
+          store.write("lastObjDir", "");
+        }
+      }
+    }
+    if (m.folder.empty() && fromButton && chooseFolder) {
+      m.folder = chooseFolder(sel("Välj eller skapa katalog att bevaka", "Select or create folder to monitor",
+                                  "Velg eller skapa mappe att bevaka", "Select or create folder to monitor",
+                                  "Select or create folder to monitor"));
+      if (!m.folder.empty()) store.write("katalogval", m.folder);
+    }
+  } catch (const std::exception&) {
+    m.messages.push_back(sel("Fel inläsning inställningar", "Error settings", "Fel inställningar", "Error settings",
+                             "Error settings"));
+    m.folder.clear();
+  }
+  return m;
+}
+
+bool forgetMonitoredFolder(InstallationStore& store, const std::function<bool(const std::string& question)>& confirm,
+                           std::vector<std::string>& messages) {
+  try {
+    const std::string folder = store.readString("katalogval", "");
+    if (folder.empty()) return false;
+    const std::string question = sel("Ta bort kataloginställning ", "Delete folder setting ",
+                                     "Ta bort kataloginstilling  ", "Delete folder setting ",
+                                     "Delete folder setting ") +
+                                 folder + " ?";
+    if (!confirm || !confirm(question)) return false;
+    store.write("katalogval", "");
+    messages.push_back(sel("Starta om Quorvik!", "Restart Quorvik!", "Starta om Quorvik!", "Restart Quorvik!",
+                           "Restart Quorvik!"));
+    return true;
+  } catch (const std::exception&) {
+    messages.push_back(sel("Fel inställningar_4", "Error settings", "Fel inställningar", "Error settings",
+                           "Error settings"));
+    return false;
+  }
 }
 
 }  // namespace quorvik

@@ -2,11 +2,14 @@
 // A monitored object: the files its analysis reads (with the age rule), and
 // the main window's command that chooses a new object folder to watch.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorvik {
+
+class InstallationStore;
 
 // The ".hpr" files of an object folder, by name; with maxAgeDays set, only
 // those whose age (from their modification time to now, in days with the
@@ -28,5 +31,24 @@ struct NewObjectChoice {
 NewObjectChoice chooseMonitoredObject(const std::filesystem::path& monitored,
                                       const std::optional<std::filesystem::path>& chosen,
                                       const std::vector<long long>& watchedKeys);
+
+// Starting the monitoring (the folder button, or the settings window at its
+// start): the stored folder ("katalogval"), or, when the button was clicked
+// and none is stored, the folder chooseFolder gives (stored then; empty:
+// cancelled). A stored folder that is gone is forgotten with its message, and
+// so is a last object folder ("lastObjDir") that is gone.
+struct MonitorStart {
+  std::string folder;                 // the folder to monitor; empty: none
+  std::string objectFolder;           // the last object's folder, to open again; empty: none
+  long long objectKey = -1;
+  std::vector<std::string> messages;  // to show, in order
+};
+MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
+                             const std::function<std::string(const std::string& title)>& chooseFolder);
+
+// Forgetting the monitored folder, after the question (confirm gets its
+// text); true when forgotten. The messages to show are added to `messages`.
+bool forgetMonitoredFolder(InstallationStore& store, const std::function<bool(const std::string& question)>& confirm,
+                           std::vector<std::string>& messages);
 
 }  // namespace quorvik

@@ -73,7 +73,8 @@ bool isCataloguedObjectFolder(const fs::path& folder) {
   return fs::is_regular_file(fs::symlink_status(folder / objectFolderMarker, ec));
 }
 
-SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitBytes, MessageSink* sink) {
+SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitBytes, MessageSink* sink,
+                                 const std::function<void(const fs::path&)>& remove) {
   SizeLimitResult r;
   if (sink) {
     sink->setSplashText(sel("Rensar bort gamla objekt från bevakad katalog", "Delete old objects from monitored folder",
@@ -112,7 +113,10 @@ SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitByt
     if (total <= limitBytes || left <= 1) break;
     --left;
     std::error_code rec;
-    fs::remove_all(o.path, rec);
+    if (remove)
+      remove(o.path);
+    else
+      fs::remove_all(o.path, rec);
     if (!fs::exists(fs::symlink_status(o.path, rec))) {
       total -= std::min(total, o.size);
       r.deleted.push_back(o.path);

@@ -5,6 +5,7 @@
 // ever deleted, always by their full path, and always one is kept.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ bool isCataloguedObjectFolder(const std::filesystem::path& folder);
 // one with the smallest key (the first by name on ties) by its full path. A
 // folder counts as freed only for what is gone from the disk. Folders at any
 // other depth and folders of other names are counted but never deleted.
+// `remove` deletes one folder with everything in it (by default
+// std::filesystem::remove_all); what it leaves counts as not freed.
 SizeLimitResult enforceSizeLimit(const std::filesystem::path& folder, std::uintmax_t limitBytes,
-                                 MessageSink* sink = nullptr);
+                                 MessageSink* sink = nullptr,
+                                 const std::function<void(const std::filesystem::path&)>& remove = {});
 
 }  // namespace quorvik
