@@ -12,3 +12,7 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# One pass of the desktop program under Xvfb (release build): the stored
+# settings, the captions and the map tab's pictures are checked, none kept.
+echo "== screenshots check (release)"
+./scripts/screenshots.sh --check

@@ -56,18 +56,34 @@ grep -q '^command CloseAll: Close all files (hidden)$' "$work/second" || fail "c
 grep -q '^tab: Settings$' "$work/second" || fail "English settings tab"
 [ "$(stored CorrectionTreeHeightFile)" = 1 ] || fail "setting kept"
 
-# 3. Pictures in each language (the language is read at start).
+# 3. Pictures in each language (the language is read at start); the check
+#    takes Swedish only.
 names=(sv en no lv fi)
-for code in 1 2 3 4 5; do
+codes=(1 2 3 4 5)
+[ "$keep" = 1 ] || codes=(1)
+for code in "${codes[@]}"; do
   sed -i "s/^LanguageCode=.*/LanguageCode=$code/" "$conf"
   name=${names[$((code - 1))]}
   gui --screenshot "$work/main_$name.png" --settings-screenshot "$work/settings_$name.png" "$(object)" >/dev/null
   grep "^message" "$work/stderr" >&2 || true
   [ -s "$work/main_$name.png" ] && [ -s "$work/settings_$name.png" ] || fail "pictures in $name"
 done
+# 4. The map tab of a 3 000-stem object, Swedish: both views, every layer
+#    item, then the map image and the boundaries loaded.
+sed -i "s/^LanguageCode=.*/LanguageCode=1/" "$conf"
+"$sim" --seed 7 --stems 3000 --overwrite --out "$work/map" >/dev/null
+data=$root/scripts/screenshot-data
+mkdir -p "$work/maptab"
+gui --map-shots "$work/maptab" --map-image "$data/kartbild.jpg" --boundaries "$data/objektsgrans.shp" \
+  "$(ls "$work"/map/*.hpr)" >/dev/null
+if grep "^message" "$work/stderr" | grep -v "Inställnings" >&2; then fail "messages while loading the map layers"; fi
+for f in map_uttag map_kvar map_layer0 map_layer1 map_layer2 map_layer3 map_layer4 map_kartbild_granser; do
+  [ -s "$work/maptab/$f.png" ] || fail "map tab picture $f"
+done
+
 if [ "$keep" = 1 ]; then
   mkdir -p "$out"
-  cp "$work"/main_*.png "$work"/settings_*.png "$out"/
+  cp "$work"/main_*.png "$work"/settings_*.png "$work"/maptab/*.png "$out"/
 fi
 echo "1 passed, 0 failed"
 

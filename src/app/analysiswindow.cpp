@@ -9,6 +9,7 @@
 #include "plotview.h"
 #include "qtext.h"
 #include "tabs/analysistabs.h"
+#include "tabs/tabcommon.h"
 
 namespace quorvik {
 
@@ -32,6 +33,9 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
                               "Kartta avainluvuilla"));
   // The further tabs are widgets of their own (tabs/).
   addAnalysisTabs(tabs_, *w_);
+  // A handler run on another tab changes what the map shows.
+  for (AnalysisTab* tab : analysisTabs(tabs_)) connect(tab, &AnalysisTab::modelChanged, mapTab_, &MapTab::refresh);
+  connect(mapTab_, &MapTab::modelChanged, this, [this] { refreshAnalysisTabs(tabs_); });
   tabs_->addTab(log_, qsel("Logg", "Log", "Logg", "", "Loki"));
   tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
 }

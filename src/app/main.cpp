@@ -24,6 +24,7 @@
 
 #include "analysiswindow.h"
 #include "mainwindow.h"
+#include "mapshots.h"
 #include "harvest/chunks.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
@@ -78,13 +79,25 @@ int main(int argc, char** argv) {
   const QCommandLineOption captions(QStringLiteral("print-captions"),
                                     QStringLiteral("Print the window caption, the commands and the tabs."));
   const QCommandLineOption quit(QStringLiteral("quit"), QStringLiteral("Close the program when done."));
-  parser.addOptions({screenshot, settingsShot, language, reference, click, captions, quit});
+  // Pictures of the first analysis window's map tab (scripts/screenshots.sh).
+  const QCommandLineOption mapShots(QStringLiteral("map-shots"),
+                                    QStringLiteral("Write pictures of the map tab into folder <dir>."),
+                                    QStringLiteral("dir"));
+  const QCommandLineOption mapImage(QStringLiteral("map-image"),
+                                    QStringLiteral("With --map-shots: a map image (JPEG with world file) to load."),
+                                    QStringLiteral("jpg"));
+  const QCommandLineOption boundaries(QStringLiteral("boundaries"),
+                                      QStringLiteral("With --map-shots: object boundaries (shapefile) to load."),
+                                      QStringLiteral("shp"));
+  parser.addOptions({screenshot, settingsShot, language, reference, click, captions, quit, mapShots, mapImage,
+                     boundaries});
   parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("hpr or pri files to open at start."),
                                QStringLiteral("[files...]"));
   parser.process(app);
   const QStringList files = parser.positionalArguments();
   const bool scripted = parser.isSet(screenshot) || parser.isSet(settingsShot) || parser.isSet(language) ||
-                        parser.isSet(reference) || parser.isSet(click) || parser.isSet(captions) || parser.isSet(quit);
+                        parser.isSet(reference) || parser.isSet(click) || parser.isSet(captions) || parser.isSet(quit) ||
+                        parser.isSet(mapShots);
 
   quorvik::QSettingsStore store;
   quorvik::MainWindow::Startup startup;
@@ -134,6 +147,22 @@ int main(int argc, char** argv) {
         status = 1;
       };
       if (parser.isSet(screenshot)) save(window, parser.value(screenshot));
+      if (parser.isSet(mapShots)) {
+        QString failure;
+        if (window.analysisWindows().isEmpty()) {
+          failure = QStringLiteral("no analysis window\n");
+        } else {
+          const size_t before = sink.recorded.messages.size();
+          quorvik::saveMapShots(*window.analysisWindows().front(), parser.value(mapShots), parser.value(mapImage),
+                                parser.value(boundaries), failure);
+          for (size_t k = before; k < sink.recorded.messages.size(); ++k)
+            std::fprintf(stderr, "message: %s\n", sink.recorded.messages[k].c_str());
+        }
+        if (!failure.isEmpty()) {
+          std::fprintf(stderr, "quorvik-gui: %s", failure.toLocal8Bit().constData());
+          status = 1;
+        }
+      }
       if (parser.isSet(settingsShot)) {
         // The settings window's tab selected, the whole frame in the picture.
         for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())

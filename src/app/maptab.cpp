@@ -243,30 +243,30 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
     w_.controls.RBKvar = !on;
     w_.RBUttagClick();
     w_.LabelCalculationAreas();
-    redraw();
+    changed();
   });
   for (const UnitButton& u : units_)
     connect(u.button, &QRadioButton::toggled, this, [this, name = u.name](bool on) {
       if (!on) return;
       w_.FigureUnitClick(name);
-      redraw();
+      changed();
     });
   connect(comboVolEnhet_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
     if (text.isEmpty()) return;
     w_.ComboVolEnhetChange(text.toStdString());
     w_.LabelCalculationAreas();
-    redraw();
+    changed();
   });
   connect(comboKartlager_, &QComboBox::currentIndexChanged, this, [this](int item) {
     if (item < 0) return;
     w_.ComboKartlagerChange(item);
-    redraw();
+    changed();
   });
   const auto box = [this](QCheckBox* c, auto apply) {
     connect(c, &QCheckBox::toggled, this, [this, apply](bool on) {
       apply(on);
       w_.ApplyMapLayers();
-      redraw();
+      changed();
     });
   };
   box(cbVisaRutnat_, [this](bool on) { w_.mapLayers.cbVisaRutnat = on; });
@@ -284,42 +284,42 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   box(cbVisaLaser_, [this](bool on) { w_.CBVisaLaserClick(on); });
   connect(trackBar1_, &QSlider::valueChanged, this, [this](int v) {
     w_.TrackBar1Change(v);
-    redraw();
+    changed();
   });
   connect(cbAnvLaser_, &QCheckBox::toggled, this, [this](bool on) {
     w_.controls.CBAnvLaser = on;
     w_.CBAnvLaserClick();
-    redraw();
+    changed();
   });
   connect(cbHallIhop_, &QCheckBox::toggled, this, [this](bool on) {
     w_.controls.CBHallIhop = on;
     w_.CBAnvLaserClick();
-    redraw();
+    changed();
   });
   connect(rbVagSamman_, &QRadioButton::toggled, this, [this](bool on) {
     w_.controls.RBVagSamman = on;
     w_.controls.RBSepPrognos = !on;
     w_.RefreshKeyFigures();
-    redraw();
+    changed();
   });
   connect(cbStamantalFunktion_, &QCheckBox::toggled, this, [this](bool on) {
     w_.controls.CBStamantalFunktion = on;
     w_.RefreshKeyFigures();
-    redraw();
+    changed();
   });
   connect(edKvadratstorlek_, &QLineEdit::returnPressed, this, [this] {
     w_.edKvadratstorlekKeyPress(edKvadratstorlek_->text().toStdString());
-    redraw();
+    changed();
   });
   connect(cbFyllTomma_, &QCheckBox::toggled, this, [this](bool on) {
     w_.controls.cbFyllTomma = on;
     w_.cbFyllTommaClick();
-    redraw();
+    changed();
   });
   connect(cbReduceraAreal_, &QCheckBox::toggled, this, [this](bool on) {
     w_.controls.cbReduceraAreal = on;
     w_.cbFyllTommaClick();
-    redraw();
+    changed();
   });
   connect(lblEdLasUpp_, &QLineEdit::textEdited, this, [this](const QString& text) {
     w_.LblEdLasUppKeyUp(text.toStdString());
@@ -332,7 +332,7 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   });
   connect(btnTotPrognos_, &QToolButton::clicked, this, [this] {
     w_.BtnTotPrognosClick();
-    redraw();
+    changed();
   });
   connect(btnLaddaKartbild_, &QToolButton::clicked, this, [this] {
     const QString path = QFileDialog::getOpenFileName(this, qsel("Välj kartbild", "Choose map image", "Välj kartbild", "", "F"),
@@ -425,7 +425,7 @@ bool MapTab::loadMapImage(const QString& path) {
 
 bool MapTab::loadBoundaries(const QString& path) {
   const bool loaded = w_.LoadBoundaries(toPath(path));
-  redraw();
+  changed();
   return loaded;
 }
 
@@ -539,14 +539,19 @@ void MapTab::showFigures() {
 }
 
 void MapTab::redraw() {
+  // The stages switch their own layers on as they fill them; the boxes and
+  // the selector decide what the map shows.
+  w_.ApplyMapLayers();
   syncControls();
   showFigures();
   map_->setSeries(w_.series);
 }
 
-void MapTab::refresh() {
-  w_.ApplyMapLayers();
+void MapTab::refresh() { redraw(); }
+
+void MapTab::changed() {
   redraw();
+  emit modelChanged();
 }
 
 void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton button) {
@@ -559,7 +564,7 @@ void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton butt
   }
   if (label.empty()) return;
   w_.SerPrognosClick(label, button == Qt::RightButton);
-  redraw();
+  changed();
 }
 
 void MapTab::onPointer(double easting, double northing) {

@@ -44,6 +44,12 @@ class MapTab : public QWidget {
   bool loadBoundaries(const QString& path);
 
   PlotView* map() const { return map_; }
+
+ signals:
+  // One of the tab's handlers changed the workspace: the other tabs refresh.
+  void modelChanged();
+
+ public:
   PlotView* templateChart() const { return chartGmall_; }
   PlotView* dbhChart() const { return chartDbh_; }
 
@@ -52,8 +58,10 @@ class MapTab : public QWidget {
   void syncControls();
   // The figures and the key-figure panel from the workspace.
   void showFigures();
-  // After a handler: the controls, the figures and the map.
+  // The controls, the figures and the map from the workspace.
   void redraw();
+  // After one of the tab's handlers: redraw, and tell the window.
+  void changed();
   void onMapClicked(const QString& series, int index, Qt::MouseButton button);
   void onPointer(double easting, double northing);
 

@@ -9,11 +9,15 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
 
 #include "qtext.h"
 
@@ -65,11 +69,13 @@ class ArrowItem : public QGraphicsLineItem {
 };
 
 // Draws `label` centred on the item in screen pixels, when the item is wide
-// enough on screen for it.
+// enough on screen for it and for the text.
 void paintLabel(QPainter* painter, const QRectF& rect, const QString& label) {
   const QTransform t = painter->worldTransform();
   const QRectF onScreen = t.mapRect(rect);
   if (onScreen.width() < PlotView::labelMinimumPixels) return;
+  // A label wider than its symbol would run into its neighbours' labels.
+  if (painter->fontMetrics().horizontalAdvance(label) > onScreen.width() - 2) return;
   painter->save();
   painter->resetTransform();
   painter->setPen(Qt::black);
@@ -98,6 +104,127 @@ class LabelledEllipseItem : public QGraphicsEllipseItem {
     if (!label.isEmpty()) paintLabel(painter, rect(), label);
   }
 };
+
+// A layer of many circles, markers or squares drawn by one graphics item:
+// a hundred thousand stems as separate items cost seconds to draw; drawn
+// together, grouped by colour, they cost milliseconds. Labels and picking
+// work as for single items.
+class BatchLayerItem : public QGraphicsItem {
+ public:
+  BatchLayerItem(SeriesKind kind, const std::vector<TSeriesItem>& items, bool labelled, const QRectF& bounds)
+      : kind_(kind), labelled_(labelled), bounds_(bounds) {
+    symbols_.reserve(items.size());
+    for (const TSeriesItem& it : items) {
+      Symbol sym;
+      sym.centre = PlotView::toScene(it.x, it.y);
+      sym.size = std::abs(it.x2);
+      sym.colour = QColor(it.colour.r, it.colour.g, it.colour.b).rgb();
+      if (labelled && !it.label.empty() && it.label != " ") sym.label = qstr(it.label);
+      symbols_.push_back(std::move(sym));
+    }
+    // Drawn colour by colour.
+    order_.resize(symbols_.size());
+    for (size_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](size_t a, size_t b) { return symbols_[a].colour < symbols_[b].colour; });
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    // Drawn once per zoom: a redraw for another layer, and panning, reuse the picture.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+  }
+
+  QRectF boundingRect() const override {
+    if (kind_ != SeriesKind::Point) return bounds_;
+    // Markers keep their pixel size at any zoom: a generous margin in map units.
+    const double m = std::max(bounds_.width(), bounds_.height()) * 0.05 + 5;
+    return bounds_.adjusted(-m, -m, m, m);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+    const QRectF exposed = option->exposedRect;
+    const QTransform t = painter->worldTransform();
+    const double scale = std::abs(t.m11());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    QRgb current = 0;
+    bool first = true;
+    std::vector<QPointF> points;
+    const auto flushPoints = [&] {
+      if (points.empty()) return;
+      painter->save();
+      painter->resetTransform();
+      QPen pen(QColor::fromRgb(current), 2 * markerRadius);
+      pen.setCapStyle(Qt::RoundCap);
+      painter->setPen(pen);
+      painter->drawPoints(points.data(), static_cast<int>(points.size()));
+      painter->restore();
+      points.clear();
+    };
+    for (size_t k : order_) {
+      const Symbol& sym = symbols_[k];
+      const double half = kind_ == SeriesKind::Square ? sym.size / 2 : kind_ == SeriesKind::Bubble ? sym.size : 0;
+      if (kind_ != SeriesKind::Point &&
+          (sym.centre.x() + half < exposed.left() || sym.centre.x() - half > exposed.right() ||
+           sym.centre.y() + half < exposed.top() || sym.centre.y() - half > exposed.bottom()))
+        continue;
+      if (first || sym.colour != current) {
+        if (kind_ == SeriesKind::Point) flushPoints();
+        current = sym.colour;
+        first = false;
+        const QColor c = QColor::fromRgb(current);
+        painter->setPen(cosmeticPen(c.darker(kind_ == SeriesKind::Square ? 130 : 150), 1));
+        painter->setBrush(c);
+      }
+      switch (kind_) {
+        case SeriesKind::Point: points.push_back(t.map(sym.centre)); break;
+        case SeriesKind::Bubble:
+          if (half * scale < 1.5)
+            painter->drawRect(QRectF(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half));
+          else
+            painter->drawEllipse(sym.centre, half, half);
+          break;
+        default: painter->drawRect(QRectF(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half)); break;
+      }
+    }
+    if (kind_ == SeriesKind::Point) flushPoints();
+    painter->restore();
+    if (!labelled_) return;
+    for (const Symbol& sym : symbols_) {
+      if (sym.label.isEmpty()) continue;
+      const double half = kind_ == SeriesKind::Square ? sym.size / 2 : sym.size;
+      const QRectF r(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half);
+      if (r.intersects(exposed)) paintLabel(painter, r, sym.label);
+    }
+  }
+
+  // The symbol under scene position p (the last drawn of several); -1 when none.
+  int indexAt(const QPointF& p, double pixelsPerUnit) const {
+    for (size_t k = symbols_.size(); k-- > 0;) {
+      const Symbol& sym = symbols_[k];
+      double half = kind_ == SeriesKind::Square ? sym.size / 2 : kind_ == SeriesKind::Bubble ? sym.size : 0;
+      if (kind_ == SeriesKind::Point) half = markerRadius / std::max(pixelsPerUnit, 1e-9);
+      if (std::abs(p.x() - sym.centre.x()) <= half && std::abs(p.y() - sym.centre.y()) <= half)
+        return static_cast<int>(k);
+    }
+    return -1;
+  }
+
+ private:
+  struct Symbol {
+    QPointF centre;
+    double size = 0;
+    QRgb colour = 0;
+    QString label;
+  };
+  SeriesKind kind_;
+  bool labelled_;
+  QRectF bounds_;
+  std::vector<Symbol> symbols_;
+  std::vector<size_t> order_;
+};
+
+// Layers of more items than this, of circles, markers or squares, are drawn
+// by one item.
+constexpr size_t batchLayerSize = 2000;
 
 QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous, bool labelled) {
   const QColor colour = colourOf(it);
@@ -176,45 +303,129 @@ PlotView::PlotView(QWidget* parent) : QGraphicsView(parent), scene_(new QGraphic
   setBackgroundBrush(Qt::white);
 }
 
+namespace {
+
+// A fingerprint of everything a layer's drawing depends on: a layer whose
+// fingerprint is unchanged keeps its graphics items from the last drawing.
+std::uint64_t fingerprint(const TSeries& s) {
+  // Word by word: a redraw hashes every layer, 100 000 stems included.
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](std::uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  };
+  const auto bits = [](double v) {
+    std::uint64_t w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+  };
+  mix(static_cast<std::uint64_t>(s.kind));
+  mix(s.labelsShown ? 1 : 0);
+  mix(s.items.size());
+  for (const TSeriesItem& it : s.items) {
+    mix(bits(it.x));
+    mix(bits(it.y));
+    mix(bits(it.x2));
+    mix(bits(it.y2));
+    mix((std::uint64_t{it.colour.r} << 16) | (std::uint64_t{it.colour.g} << 8) | it.colour.b |
+        (std::uint64_t{it.label.size()} << 24));
+    for (size_t k = 0; k < it.label.size(); k += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, it.label.data() + k, std::min<size_t>(8, it.label.size() - k));
+      mix(w);
+    }
+  }
+  return h;
+}
+
+// The map extent an item covers, in scene coordinates.
+QRectF sceneBounds(SeriesKind kind, const TSeriesItem& it) {
+  const auto box = [](double x0, double y0, double x1, double y1) {
+    return QRectF(QPointF(std::min(x0, x1), -std::max(y0, y1)), QPointF(std::max(x0, x1), -std::min(y0, y1)));
+  };
+  switch (kind) {
+    case SeriesKind::Bubble: return box(it.x - it.x2, it.y - it.x2, it.x + it.x2, it.y + it.x2);
+    case SeriesKind::Square: return box(it.x - it.x2 / 2, it.y - it.x2 / 2, it.x + it.x2 / 2, it.y + it.x2 / 2);
+    case SeriesKind::Line:
+    case SeriesKind::Arrow: return box(it.x, it.y, it.x2, it.y2);
+    case SeriesKind::Area: return box(it.x, 0, it.x, it.y);
+    default: return box(it.x, it.y, it.x, it.y);
+  }
+}
+
+// The union of two extents (QRectF::united drops extents of zero size, which
+// a single point or a vertical line has).
+QRectF unite(const QRectF& a, const QRectF& b) {
+  return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+}  // namespace
+
 void PlotView::setSeries(const TSeriesSet& series) {
-  scene_->clear();
-  background_ = nullptr;
   layers_.clear();
   labelGroups_.clear();
+  std::map<std::string, DrawnLayer> kept;
+  QRectF bounds;
+  bool any = false;
   int z = 0;
   for (const TSeries* s : series.inOrder()) {
     if (!s->active || s->view != view_) continue;  // other views are drawn on their own charts
-    auto* group = new QGraphicsItemGroup;
-    group->setData(SeriesNameKey, qstr(s->name));
-    group->setZValue(z++);
-    if (s->translucent) group->setOpacity(0.35);
-    scene_->addItem(group);
-    const TSeriesItem* previous = nullptr;
-    double symbolSize = 0;
-    for (size_t i = 0; i < s->items.size(); ++i) {
-      const TSeriesItem& it = s->items[i];
-      QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
-      item->setData(ItemIndexKey, static_cast<qulonglong>(i));
-      if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
-      // Parenting (rather than addToGroup) keeps large layers fast; the
-      // group still moves, stacks and hides its items as one.
-      item->setParentItem(group);
-      previous = &it;
-      if (s->kind == SeriesKind::Square) symbolSize = std::max(symbolSize, std::abs(it.x2));
-      if (s->kind == SeriesKind::Bubble) symbolSize = std::max(symbolSize, 2 * std::abs(it.x2));
+    const std::uint64_t h = fingerprint(*s);
+    DrawnLayer d;
+    auto old = drawn_.find(s->name);
+    if (old != drawn_.end() && old->second.fingerprint == h) {
+      d = old->second;
+      drawn_.erase(old);
+    } else {
+      if (old != drawn_.end()) {
+        delete old->second.group;
+        drawn_.erase(old);
+      }
+      d.fingerprint = h;
+      d.group = new QGraphicsItemGroup;
+      d.group->setData(SeriesNameKey, qstr(s->name));
+      scene_->addItem(d.group);
+      const bool batch = s->items.size() > batchLayerSize &&
+                         (s->kind == SeriesKind::Point || s->kind == SeriesKind::Bubble || s->kind == SeriesKind::Square);
+      const TSeriesItem* previous = nullptr;
+      for (size_t i = 0; i < s->items.size(); ++i) {
+        const TSeriesItem& it = s->items[i];
+        const QRectF b = sceneBounds(s->kind, it);
+        d.bounds = d.hasBounds ? unite(d.bounds, b) : b;
+        d.hasBounds = true;
+        if (s->kind == SeriesKind::Square) d.symbolSize = std::max(d.symbolSize, std::abs(it.x2));
+        if (s->kind == SeriesKind::Bubble) d.symbolSize = std::max(d.symbolSize, 2 * std::abs(it.x2));
+        if (batch) continue;
+        QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
+        item->setData(ItemIndexKey, static_cast<qulonglong>(i));
+        if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
+        // Parenting (rather than addToGroup) keeps large layers fast; the
+        // group still moves, stacks and hides its items as one.
+        item->setParentItem(d.group);
+        previous = &it;
+      }
+      if (batch && d.hasBounds) {
+        auto* item = new BatchLayerItem(s->kind, s->items, s->labelsShown, d.bounds);
+        item->setData(BatchKey, true);
+        item->setParentItem(d.group);
+      }
     }
-    if (s->labelsShown && symbolSize > 0) labelGroups_.push_back({qstr(s->name), symbolSize});
-    layers_.push_back(group);
+    d.group->setZValue(z++);
+    d.group->setOpacity(s->translucent ? 0.35 : 1.0);
+    if (s->labelsShown && d.symbolSize > 0) labelGroups_.push_back({qstr(s->name), d.symbolSize});
+    if (d.hasBounds) {
+      bounds = any ? unite(bounds, d.bounds) : d.bounds;
+      any = true;
+    }
+    layers_.push_back(d.group);
+    kept.emplace(s->name, d);
   }
-  if (!backgroundImage_.isNull()) {
-    background_ = scene_->addPixmap(QPixmap::fromImage(backgroundImage_));
-    // Pixel (u, v) lies at map (e, n); the scene's y is minus the northing.
-    background_->setTransform(backgroundPlacement_ * QTransform(1, 0, 0, -1, 0, 0));
-    background_->setZValue(-1);
-    background_->setTransformationMode(Qt::SmoothTransformation);
-  }
+  // Layers no longer drawn go.
+  for (auto& [name, d] : drawn_) delete d.group;
+  drawn_ = std::move(kept);
 
-  contents_ = scene_->itemsBoundingRect();
+  contents_ = any ? bounds : QRectF();
   if (contents_.width() < minimumFitExtent || contents_.height() < minimumFitExtent) {
     const QPointF c = contents_.center();
     const double w = std::max(contents_.width(), minimumFitExtent);
@@ -292,9 +503,17 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
 void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   QGraphicsView::mouseReleaseEvent(event);
   if ((event->position().toPoint() - pressPos_).manhattanLength() > 3) return;  // a drag, not a click
+  const QPointF at = mapToScene(event->position().toPoint());
   for (QGraphicsItem* item : items(event->position().toPoint())) {
     QGraphicsItem* group = item->parentItem();
-    if (!group || !group->data(SeriesNameKey).isValid() || !item->data(ItemIndexKey).isValid()) continue;
+    if (!group || !group->data(SeriesNameKey).isValid()) continue;
+    if (item->data(BatchKey).isValid()) {
+      const int index = static_cast<BatchLayerItem*>(item)->indexAt(at, std::abs(transform().m11()));
+      if (index < 0) continue;
+      emit itemClicked(group->data(SeriesNameKey).toString(), index, event->button());
+      return;
+    }
+    if (!item->data(ItemIndexKey).isValid()) continue;
     emit itemClicked(group->data(SeriesNameKey).toString(), item->data(ItemIndexKey).toInt(), event->button());
     return;
   }

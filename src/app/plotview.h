@@ -3,6 +3,10 @@
 // chart: one item group per active series, stacked in drawing order, one
 // graphics item per series item. Zoom with the wheel, pan by dragging.
 //
+// A layer of more than a couple of thousand circles, markers or squares is
+// drawn by one item (a group with one child) so that an object of 100 000
+// stems draws in a fraction of a second.
+//
 // Scene coordinates: x = the item's x (easting on maps), scene y = minus the
 // item's y, so that northing points up. Point markers, texts and arrow heads
 // keep their size on screen; bubbles, squares, lines and areas are in map units.
@@ -12,6 +16,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "layers/series.h"
@@ -30,6 +37,9 @@ class PlotView : public QGraphicsView {
   // index within its series on an item.
   static constexpr int SeriesNameKey = 0;
   static constexpr int ItemIndexKey = 1;
+  // Set on the one item that draws a whole large layer (its symbols are
+  // found by position instead).
+  static constexpr int BatchKey = 2;
 
   explicit PlotView(QWidget* parent = nullptr);
 
@@ -90,6 +100,15 @@ class PlotView : public QGraphicsView {
     double size;
   };
   std::vector<LabelGroup> labelGroups_;
+  // The drawn layers by series name, with what they were drawn from.
+  struct DrawnLayer {
+    QGraphicsItemGroup* group = nullptr;
+    std::uint64_t fingerprint = 0;
+    QRectF bounds;
+    bool hasBounds = false;
+    double symbolSize = 0;
+  };
+  std::map<std::string, DrawnLayer> drawn_;
   QGraphicsPixmapItem* background_ = nullptr;
   QImage backgroundImage_;
   QTransform backgroundPlacement_;

@@ -7,9 +7,11 @@
 namespace quorvik {
 
 int defaultDrawingOrder(const std::string& name) {
+  // The machine positions lie under the stems: with machine coordinates the
+  // stems stand on them, and their species colours must stay visible.
   static const std::pair<const char*, int> orders[] = {
       {"serArealrutor", 0}, {"SerPrognos", 5}, {"SerSI", 5},        {"serArealTransp", 10},
-      {"serAreal", 20},     {"serStickvagar", 25}, {"serMachinePos", 30}, {"serMachineDir", 40},
+      {"serAreal", 20},     {"serStickvagar", 25}, {"serMachinePos", 19}, {"serMachineDir", 40},
       {"SerHansyn", 50},
       // The figure and prognosis layers of the map tab, above the grid and
       // below the stems; their texts above everything but the stem codes.

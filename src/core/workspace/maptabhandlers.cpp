@@ -13,7 +13,6 @@ namespace quorvik {
 void TChildForm::DrawFigureLayers() {
   const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
   drawFigureLayers(areaGrid, g, controls, series["SerFaktiskaSiffror"], series["SerUtjamnadeSiffror"]);
-  ApplyMapLayers();
 }
 
 double TChildForm::RunningRemoval(int i, int j, int f, std::string* text) {
@@ -29,7 +28,6 @@ void TChildForm::LabelCalculationAreas(bool refreshPanel) {
   const TCalcAreaLabels labels = labelCalculationAreas(in, series);
   LblPrognosAktuell = labels.LblPrognosAktuell;
   LblPrognosTotal = labels.LblPrognosTotal;
-  ApplyMapLayers();
   if (!refreshPanel) return;
   // The area shown in the panel becomes the selection when nothing is selected.
   const int summary = static_cast<int>(clusters.size()) - 1;

@@ -1,0 +1,19 @@
+#pragma once
+// Pictures of an analysis window's map tab, for the screenshot script: the
+// removal and the remaining-stand view, each item of the map-layer selector,
+// and a map image with object boundaries loaded.
+#include <QString>
+#include <QStringList>
+
+namespace quorvik {
+
+class AnalysisWindow;
+
+// Writes the pictures into `folder` (map_uttag.png, map_kvar.png,
+// map_layer0.png .. map_layer4.png as the selector offers them, and
+// map_kartbild_granser.png when `mapImage` or `boundaries` is given).
+// Returns the files written; `failure` names what could not be done.
+QStringList saveMapShots(AnalysisWindow& window, const QString& folder, const QString& mapImage,
+                         const QString& boundaries, QString& failure);
+
+}  // namespace quorvik
