@@ -12,3 +12,9 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# Short fuzzing runs of every reader on its corpus (clang, libFuzzer, ASan,
+# UBSan); QUORVIK_FUZZ_SECONDS=0 leaves them out.
+if [ "${QUORVIK_FUZZ_SECONDS:-30}" != 0 ]; then
+  echo "== fuzz (${QUORVIK_FUZZ_SECONDS:-30} s per reader)"
+  ./fuzz/run.sh "${QUORVIK_FUZZ_SECONDS:-30}"
+fi
