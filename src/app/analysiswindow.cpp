@@ -5,8 +5,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "maptab.h"
 #include "plotview.h"
 #include "qtext.h"
+#include "tabs/analysistabs.h"
 
 namespace quorvik {
 
@@ -14,20 +16,22 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
     : QWidget(parent),
       w_(std::make_unique<TChildForm>(env)),
       tabs_(new QTabWidget(this)),
-      map_(new PlotView),
+      mapTab_(new MapTab(*w_)),
       log_(new QPlainTextEdit),
       messages_(new QListWidget) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tabs_);
 
-  map_->setObjectName(QStringLiteral("chartAreal"));
   log_->setObjectName(QStringLiteral("Memo1"));
   log_->setReadOnly(true);
   log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   messages_->setObjectName(QStringLiteral("messages"));
 
-  tabs_->addTab(map_, qsel("Karta", "Map", "Kart", "", "Kartta"));
+  tabs_->addTab(mapTab_, qsel("Karta med nyckeltal", "Map with key figures", "Karte med nøkkeltall", "",
+                              "Kartta avainluvuilla"));
+  // The further tabs are widgets of their own (tabs/).
+  addAnalysisTabs(tabs_, *w_);
   tabs_->addTab(log_, qsel("Logg", "Log", "Logg", "", "Loki"));
   tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
 }
@@ -35,10 +39,12 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
 // The window's close writes the installation settings it leaves for the next.
 AnalysisWindow::~AnalysisWindow() { w_->FormDestroy(); }
 
+PlotView* AnalysisWindow::mapView() const { return mapTab_->map(); }
+
 void AnalysisWindow::openFiles(const std::vector<std::filesystem::path>& files) {
   w_->OpenFiles(files);
   refresh();
-  map_->fitToContents();
+  mapTab_->map()->fitToContents();
 }
 
 void AnalysisWindow::refresh() {
@@ -46,7 +52,7 @@ void AnalysisWindow::refresh() {
   log_->setPlainText(displayText(w_->texts.Memo1));
   messages_->clear();
   for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
-  map_->setSeries(w_->series);
+  mapTab_->refresh();
 }
 
 }  // namespace quorvik

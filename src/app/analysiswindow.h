@@ -1,8 +1,9 @@
 #pragma once
 // The analysis window of one harvesting object: the view of a TChildForm.
-// It owns the workspace, forwards the opening to it and shows what it holds:
-// the map layers, the object log and the messages. After any handler of the
-// workspace has run, refresh() brings every page up to date.
+// It owns the workspace, forwards the opening to it and shows what it holds
+// in tabs: first the map with its key figures, then the further tabs
+// (tabs/analysistabs.h), the object log and the messages. After any handler
+// of the workspace has run, refresh() brings every page up to date.
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@ class QTabWidget;
 
 namespace quorvik {
 
+class MapTab;
 class PlotView;
 
 class AnalysisWindow : public QWidget {
@@ -33,7 +35,9 @@ class AnalysisWindow : public QWidget {
 
   TChildForm& workspace() { return *w_; }
   const TChildForm& workspace() const { return *w_; }
-  PlotView* mapView() const { return map_; }
+  // The first tab, "Karta med nyckeltal".
+  MapTab* mapTab() const { return mapTab_; }
+  PlotView* mapView() const;
   QPlainTextEdit* logView() const { return log_; }
   QListWidget* messageList() const { return messages_; }
   QTabWidget* pages() const { return tabs_; }
@@ -41,7 +45,7 @@ class AnalysisWindow : public QWidget {
  private:
   std::unique_ptr<TChildForm> w_;
   QTabWidget* tabs_;
-  PlotView* map_;
+  MapTab* mapTab_;
   QPlainTextEdit* log_;
   QListWidget* messages_;
 };

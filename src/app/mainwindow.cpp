@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,15 +16,22 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <map>
 
 #include "analysiswindow.h"
 #include "common/language.h"
+#include "common/numtext.h"
 #include "common/version.h"
 #include "export/ogiexport.h"
 #include "harvest/sortfolder.h"
 #include "icons.h"
+#include "monitor/monitoredfolder.h"
+#include "monitor/monitoredobject.h"
+#include "monitor/sizelimit.h"
 #include "qtext.h"
 #include "settingswindow.h"
 
@@ -96,9 +104,12 @@ MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget
     connect(tabs, &QWidget::customContextMenuRequested, this, &MainWindow::tabMenuRequested);
   }
   updateCommands();
+  // The settings window starts the monitoring of a stored folder.
+  btnMarkeraMappClick(false);
 }
 
 MainWindow::~MainWindow() {
+  if (monitorTimer_) monitorTimer_->stop();
   // The workspaces use this window's sink, store and settings: they go first
   // (each writes the installation settings as it closes), also those closed
   // but not yet deleted, and without telling this window.
@@ -122,6 +133,11 @@ void MainWindow::createSettingsWindow(const Startup& startup) {
     settingsForm_.FormCreate(store_, mainForm_.referenceSystemCode, start);
   }
   settingsWindow_ = new SettingsWindow(settingsForm_);
+  settingsWindow_->onChooseFolder = [this] { btnMarkeraMappClick(true); };
+  settingsWindow_->onForgetFolder = [this] { bttnDeleteFolderSelectionClick(); };
+  settingsWindow_->onOpenFolder = [this] { btnOppnaMappClick(); };
+  settingsWindow_->onSizeLimit = [this] { CBKatalogStrlClick(); };
+  settingsWindow_->onCatalogueNow = [this] { monitorTimerTick(); };
   auto* sub = new ProtectedSubWindow;
   sub->setWidget(settingsWindow_);
   sub->setWindowTitle(settingsWindow_->windowTitle());
@@ -151,7 +167,7 @@ void MainWindow::createCommands() {
   fileOpen_ = add("FileOpen1", CommandIcon::Open, 160, &MainWindow::fileOpen);
   fileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   closeAll_ = add("CloseAll", CommandIcon::CloseAll, 120, &MainWindow::closeAll);
-  monitor_ = add("Action1", CommandIcon::Monitor, 0, nullptr);
+  monitor_ = add("Action1", CommandIcon::Monitor, 0, &MainWindow::newMonitoredObject);
   sort_ = add("Action3", CommandIcon::Sort, 120, &MainWindow::sortFiles);
   language_ = add("Action2", CommandIcon::Language, 100, &MainWindow::languageDialog);
   referenceSystem_ = add("Action5", CommandIcon::ReferenceSystem, 0, &MainWindow::referenceSystemDialog);
@@ -299,6 +315,210 @@ void MainWindow::sortFiles() {
   options.processor = processor;
   options.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
   SortFolder(toPath(folder), options, *sink_);
+}
+
+// ---- the monitored folder -----------------------------------------------------
+
+void MainWindow::btnMarkeraMappClick(bool fromButton) {
+  if (monitored_) return;  // one monitored folder per run
+  std::string folder;
+  try {
+    folder = store_.readString("katalogval", "");
+    if (!folder.empty()) {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(std::filesystem::path(folder), ec)) {
+        sink_->showMessage(sel("Vald katalog finns inte kvar på sin sökväg.", "Selected folder do not exist.",
+                               "Velgt mappe existerar ikke", "Selected folder do not exist.",
+                               "Selected folder do not exist."));
+        store_.write("katalogval", "");
+        folder.clear();
+      }
+    }
+    if (folder.empty() && fromButton) {
+      const QString title = qsel("Välj eller skapa katalog att bevaka", "Select or create folder to monitor",
+                                 "Velg eller skapa mappe att bevaka", "Select or create folder to monitor",
+                                 "Select or create folder to monitor");
+      const QString chosen = chooseMonitoredFolder ? chooseMonitoredFolder(title, QString())
+                             : chooseFolder        ? chooseFolder(title)
+                                                   : QFileDialog::getExistingDirectory(this, title);
+      if (!chosen.isEmpty()) {
+        folder = toPath(chosen).string();
+        store_.write("katalogval", folder);
+      }
+    }
+  } catch (const std::exception&) {
+    sink_->showMessage(sel("Fel inläsning inställningar", "Error settings", "Fel inställningar", "Error settings",
+                           "Error settings"));
+    return;
+  }
+  settingsForm_.katalogval = folder;
+  if (folder.empty()) return;
+
+  // One monitoring per folder: a watch service on it keeps the desktop program out.
+  std::string error;
+  if (!monitorLock_.acquire(folder, error)) {
+    sink_->showMessage(sel("Katalogen bevakas redan av ett annat program: ",
+                           "The folder is monitored by another program already: ",
+                           "Mappen overvåkes allerede av et annet program: ",
+                           "The folder is monitored by another program already: ",
+                           "The folder is monitored by another program already: ") +
+                       error);
+    return;
+  }
+  MonitorSettings settings;
+  settings.folder = folder;
+  settings.converter = priConverter;
+  settings.processor = processor;
+  settings.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
+  monitored_ = std::make_unique<MonitoredFolder>(settings, *sink_);
+  applyMonitorSettings();
+  mainForm_.MonitoredFolderSet();
+  updateCommands();
+  settingsWindow_->setMonitoring(true);
+
+  // The object watched last is opened again.
+  const std::string last = store_.readString("lastObjDir", "");
+  if (!last.empty()) {
+    const std::filesystem::path object = std::filesystem::path(folder) / last;
+    std::error_code ec;
+    if (last.find('/') == std::string::npos && std::filesystem::is_directory(object, ec)) {
+      settingsForm_.lastObjDir = last;
+      if (auto key = objectKeyOfName(last)) openMonitoredObject(object, *key);
+    } else {
+      sink_->showMessage(sel("Senaste objektets katalog finns inte kvar på sin sökväg.",
+                             "Last object folder does not exist.",
+                             "Senaste objektets katalog finns inte kvar på sin sökväg.",
+                             "Last object folder does not exist.", "Last object folder does not exist."));
+      store_.write("lastObjDir", "");
+    }
+  }
+  monitorTimer_ = new QTimer(this);
+  monitorTimer_->setObjectName(QStringLiteral("monitorTimer"));
+  monitorTimer_->setInterval(10000);
+  connect(monitorTimer_, &QTimer::timeout, this, &MainWindow::monitorTimerTick);
+  monitorTimer_->start();
+}
+
+void MainWindow::bttnDeleteFolderSelectionClick() {
+  try {
+    const std::string folder = store_.readString("katalogval", "");
+    if (folder.empty()) return;
+    const std::string question = sel("Ta bort kataloginställning ", "Delete folder setting ",
+                                     "Ta bort kataloginstilling  ", "Delete folder setting ",
+                                     "Delete folder setting ") +
+                                 folder + " ?";
+    if (sink_->ask(question, {Button::Yes, Button::No}) != Button::Yes) return;
+    store_.write("katalogval", "");
+    settingsForm_.katalogval.clear();
+    settingsWindow_->setForgotten();
+    sink_->showMessage(sel("Starta om Quorvik!", "Restart Quorvik!", "Starta om Quorvik!", "Restart Quorvik!",
+                           "Restart Quorvik!"));
+  } catch (const std::exception&) {
+    sink_->showMessage(sel("Fel inställningar_4", "Error settings", "Fel inställningar", "Error settings",
+                           "Error settings"));
+  }
+}
+
+void MainWindow::btnOppnaMappClick() {
+  if (!monitored_) return;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(qstr(monitored_->settings().folder.string())));
+}
+
+void MainWindow::applyMonitorSettings() {
+  if (!monitored_) return;
+  MonitorSettings& s = monitored_->settings();
+  s.aggregatedFiles = settingsForm_.aggregatedFiles;
+  s.contractOnly = settingsForm_.rdgrpKatalogiseraTyp == 1;
+  s.limitSize = settingsForm_.CBKatalogStrl;
+  s.limitMb = parseInt(settingsForm_.LblEdKatalogStrl).value_or(300);
+}
+
+void MainWindow::CBKatalogStrlClick() {
+  if (!monitored_ || !settingsForm_.CBKatalogStrl || monitored_->busy()) return;
+  const bool running = monitorTimer_ && monitorTimer_->isActive();
+  if (monitorTimer_) monitorTimer_->stop();
+  applyMonitorSettings();
+  const std::uintmax_t limit = static_cast<std::uintmax_t>(std::max<long long>(0, monitored_->settings().limitMb)) * 1048576u;
+  enforceSizeLimit(monitored_->settings().folder, limit, sink_.get());
+  if (running) monitorTimer_->start();
+}
+
+AnalysisWindow* MainWindow::monitoredWindow(long long objectKey) const {
+  TMainForm::Handle handle = 0;
+  for (const auto& [key, h] : mainForm_.monitoredObjects)  // the last pair with the key wins
+    if (key == objectKey) handle = h;
+  if (!handle) return nullptr;
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (handleOf(sub) == handle) return qobject_cast<AnalysisWindow*>(sub->widget());
+  return nullptr;
+}
+
+AnalysisWindow* MainWindow::openMonitoredObject(const std::filesystem::path& objectFolder, long long objectKey) {
+  std::optional<double> maxAge;
+  if (settingsForm_.CBIgnoreraEfter)
+    if (auto days = parseInt(settingsForm_.LblEdIgnoreraEfter)) maxAge = static_cast<double>(*days);
+  const auto files = monitoredObjectFiles(objectFolder, maxAge, std::filesystem::file_time_type::clock::now());
+  if (files.empty()) return nullptr;
+  QStringList paths;
+  for (const auto& f : files) paths << qstr(f.string());
+  mainForm_.monitoredObjectKey = static_cast<int>(objectKey);
+  AnalysisWindow* window = openFiles(paths);
+  mainForm_.monitoredObjectKey = -1;
+  return window;
+}
+
+void MainWindow::monitorTimerTick() {
+  if (!monitored_ || monitored_->busy() || opening_) return;
+  const bool running = monitorTimer_ && monitorTimer_->isActive();
+  if (monitorTimer_) monitorTimer_->stop();
+  applyMonitorSettings();
+  TickResult r = monitored_->tick();
+  std::map<std::filesystem::path, std::vector<std::filesystem::path>> filed;
+  for (const auto& e : r.events)
+    if (e.kind == MonitorEventKind::Filed && e.to.extension() == ".hpr") filed[e.to.parent_path()].push_back(e.to);
+  for (const auto& object : r.objects) {
+    const auto key = objectKeyOfName(object.filename().string());
+    if (!key || *key <= 0) continue;
+    if (AnalysisWindow* w = monitoredWindow(*key)) {
+      // the new files are read into the open window
+      auto& list = w->workspace().hprList;
+      list.insert(list.end(), filed[object].begin(), filed[object].end());
+      if (!list.empty()) {
+        opening_ = true;
+        w->workspace().ReadFiles();
+        opening_ = false;
+        w->refresh();
+      }
+    } else {
+      openMonitoredObject(object, *key);
+    }
+  }
+  monitored_->objectsDone(r.objects);
+  if (r.filed > 0 && !monitored_->currentObjectFolder().empty()) {
+    settingsForm_.lastObjDir = monitored_->currentObjectFolder();
+    try {
+      store_.write("lastObjDir", settingsForm_.lastObjDir);
+    } catch (const std::exception&) {
+      sink_->showMessage(sel("Fel inställningar_6", "Error settings", "Fel inställningar", "Error settings",
+                             "Error settings"));
+    }
+  }
+  if (monitorTimer_ && running) monitorTimer_->start();
+}
+
+void MainWindow::newMonitoredObject() {
+  if (!monitored_) return;
+  const QString title = QStringLiteral("Välj katalog som motsvarar virkesordernummer_löpnummer för objektet");
+  const QString start = qstr(monitored_->settings().folder.string());
+  const QString chosen = chooseMonitoredFolder ? chooseMonitoredFolder(title, start)
+                                               : QFileDialog::getExistingDirectory(this, title, start);
+  std::vector<long long> keys;
+  for (const auto& [key, h] : mainForm_.monitoredObjects)
+    if (monitoredWindow(key)) keys.push_back(key);
+  NewObjectChoice c = chooseMonitoredObject(monitored_->settings().folder,
+                                            chosen.isEmpty() ? std::nullopt : std::optional(toPath(chosen)), keys);
+  for (const auto& m : c.messages) sink_->showMessage(m);
+  if (c.open) openMonitoredObject(toPath(chosen), c.objectKey);
 }
 
 void MainWindow::languageDialog() {

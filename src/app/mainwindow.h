@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "monitor/folderlock.h"
 #include "platform/outsidecomponents.h"
 #include "qtmessagesink.h"
 #include "settings/installationstore.h"
@@ -24,11 +25,13 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTabBar;
+class QTimer;
 class QToolBar;
 
 namespace quorvik {
 
 class AnalysisWindow;
+class MonitoredFolder;
 class SettingsWindow;
 
 class MainWindow : public QMainWindow {
@@ -84,6 +87,12 @@ class MainWindow : public QMainWindow {
   PriConverter* priConverter = nullptr;
   AggregatedFileSplitter* splitter = nullptr;
 
+  // The monitored folder: its model and its timer while monitoring runs
+  // (null before), and the folder dialog's start folder for tests.
+  MonitoredFolder* monitoredFolder() const { return monitored_.get(); }
+  QTimer* monitorTimer() const { return monitorTimer_; }
+  std::function<QString(const QString& title, const QString& start)> chooseMonitoredFolder;
+
  public slots:
   void fileOpen();
   // Closes every analysis window; the settings window stays.
@@ -99,6 +108,22 @@ class MainWindow : public QMainWindow {
   void selectLanguage(int position);
   void selectReferenceSystem(int position);
 
+  // The monitored folder. Start monitoring: the stored folder, or (when
+  // asked by the button) a chosen one; the timer then catalogues it.
+  void btnMarkeraMappClick(bool fromButton);
+  // Forget the monitored folder (after a question); monitoring runs on
+  // until the program restarts.
+  void bttnDeleteFolderSelectionClick();
+  // Open the monitored folder in the system's file browser.
+  void btnOppnaMappClick();
+  // Keep the monitored folder within its size (the timer is held meanwhile).
+  void CBKatalogStrlClick();
+  // One tick of the monitoring timer: catalogue, then open or refresh the
+  // windows of the objects that received files. Ticks never overlap.
+  void monitorTimerTick();
+  // The new-object command (Action1): choose an object folder to watch.
+  void newMonitoredObject();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +135,9 @@ class MainWindow : public QMainWindow {
   void createSettingsWindow(const Startup& startup);
   void tabMenuRequested(const QPoint& pos);
   void childDestroyed(TMainForm::Handle h);
+  void applyMonitorSettings();
+  AnalysisWindow* monitoredWindow(long long objectKey) const;
+  AnalysisWindow* openMonitoredObject(const std::filesystem::path& objectFolder, long long objectKey);
 
   InstallationStore& store_;
   TMainForm mainForm_;
@@ -120,6 +148,9 @@ class MainWindow : public QMainWindow {
   SettingsWindow* settingsWindow_ = nullptr;
   QMdiSubWindow* settingsSub_ = nullptr;
   bool opening_ = false;
+  std::unique_ptr<MonitoredFolder> monitored_;
+  FolderLock monitorLock_;
+  QTimer* monitorTimer_ = nullptr;
 
   QToolBar* toolBar_ = nullptr;
   QMenu* tabMenu_ = nullptr;

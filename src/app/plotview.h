@@ -9,12 +9,15 @@
 //
 // The view only reads the series; it never computes a value of the model.
 #include <QGraphicsView>
+#include <QImage>
 #include <QPointF>
+#include <QTransform>
 #include <vector>
 
 #include "layers/series.h"
 
 class QGraphicsItemGroup;
+class QGraphicsPixmapItem;
 class QGraphicsScene;
 
 namespace quorvik {
@@ -30,8 +33,21 @@ class PlotView : public QGraphicsView {
 
   explicit PlotView(QWidget* parent = nullptr);
 
+  // Which series the view draws: those whose view is `view` ("" the main map).
+  void setView(const std::string& view) { view_ = view; }
+  // Maps keep metres equal on both axes; charts stretch to the view.
+  void setKeepAspect(bool keep) { keepAspect_ = keep; }
   // Replaces every drawn layer by the active series of `series`.
   void setSeries(const TSeriesSet& series);
+  // An image drawn under every layer; `pixelToMap` maps its pixels to map
+  // positions (easting, northing). A null image removes it.
+  void setBackgroundImage(const QImage& image, const QTransform& pixelToMap);
+  bool hasBackgroundImage() const { return background_ != nullptr; }
+  // Labels of squares and circles are drawn (by the symbols themselves) once
+  // a symbol is at least this many pixels wide on screen.
+  static constexpr double labelMinimumPixels = 18;
+  // Whether the labels of the named layer are drawn at the present zoom.
+  bool labelsVisible(const QString& seriesName) const;
   // Shows all drawn layers; the view keeps fitting them as it is resized
   // until the user zooms or pans.
   void fitToContents();
@@ -46,9 +62,18 @@ class PlotView : public QGraphicsView {
   // Map position (x, y) -> scene position.
   static QPointF toScene(double x, double y) { return {x, -y}; }
 
+ signals:
+  // The pointer is over map position (easting, northing).
+  void pointerMoved(double easting, double northing);
+  // A click (press and release without dragging) on item `index` of the
+  // named series (the topmost one under the pointer), or on nothing (index -1).
+  void itemClicked(const QString& seriesName, int index, Qt::MouseButton button);
+
  protected:
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -56,9 +81,22 @@ class PlotView : public QGraphicsView {
   void applyFit();
 
   QGraphicsScene* scene_;
+  std::string view_;
   std::vector<QGraphicsItemGroup*> layers_;
+  // Per layer whose squares or circles draw their labels: its name and the
+  // symbols' largest size, map units.
+  struct LabelGroup {
+    QString series;
+    double size;
+  };
+  std::vector<LabelGroup> labelGroups_;
+  QGraphicsPixmapItem* background_ = nullptr;
+  QImage backgroundImage_;
+  QTransform backgroundPlacement_;
+  QPoint pressPos_;
   QRectF contents_;
   bool autoFit_ = true;
+  bool keepAspect_ = true;
 };
 
 }  // namespace quorvik

@@ -323,7 +323,34 @@ QGroupBox* SettingsWindow::monitoredFolderGroup() {
   connect(rdgrpKatalogiseraTyp_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (on && !refreshing_) form_.rdgrpKatalogiseraTyp = id;
   });
+  btnMarkeraMapp_ = btnMarkeraMapp;
+  btnOppnaMapp_ = btnOppnaMapp;
+  bttnDeleteFolderSelection_ = bttnDeleteFolderSelection;
+  auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  connect(btnMarkeraMapp, &QPushButton::clicked, this, [this, call] { call(onChooseFolder); });
+  connect(btnOppnaMapp, &QPushButton::clicked, this, [this, call] { call(onOpenFolder); });
+  connect(bttnDeleteFolderSelection, &QPushButton::clicked, this, [this, call] { call(onForgetFolder); });
+  connect(CBKatalogStrl_, &QCheckBox::clicked, this, [this, call] { call(onSizeLimit); });
+  connect(LblEdKatalogStrl_, &QLineEdit::returnPressed, this, [this, call] { call(onSizeLimit); });
+  connect(LblEdIgnoreraEfter_, &QLineEdit::returnPressed, this, [this, call] { call(onSizeLimit); });
+  if (auto* now = gbKatalog->findChild<QPushButton*>(QStringLiteral("btnKatalogisera")))
+    connect(now, &QPushButton::clicked, this, [this, call] { call(onCatalogueNow); });
   return group("GroupBox1", qsel("Katalog att bevaka", "Folder to monitor", "Mappe att overvåke", "", "F"), col);
+}
+
+void SettingsWindow::setMonitoring(bool monitoring) {
+  edMappnamn_->setText(qstr(form_.katalogval));
+  btnOppnaMapp_->setEnabled(monitoring);
+  bttnDeleteFolderSelection_->setEnabled(monitoring);
+  btnMarkeraMapp_->setEnabled(!monitoring);
+}
+
+void SettingsWindow::setForgotten() {
+  edMappnamn_->clear();
+  bttnDeleteFolderSelection_->setEnabled(false);
+  btnMarkeraMapp_->setEnabled(true);
 }
 
 QGroupBox* SettingsWindow::templateGroup() {

@@ -4,6 +4,7 @@
 // form (and, for the controls that store at once, the installation store
 // through the form's handlers); refresh() shows the form's values.
 #include <QWidget>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -26,6 +27,16 @@ class SettingsWindow : public QWidget {
   // Shows the form's current values.
   void refresh();
 
+  // The monitored folder's buttons, handled by the main window:
+  // btnMarkeraMapp, btnOppnaMapp, bttnDeleteFolderSelection, the size check
+  // (CBKatalogStrl clicked, or LblEdKatalogStrl / LblEdIgnoreraEfter entered)
+  // and "Utför nu".
+  std::function<void()> onChooseFolder, onOpenFolder, onForgetFolder, onSizeLimit, onCatalogueNow;
+  // The folder buttons while a folder is monitored (or not).
+  void setMonitoring(bool monitoring);
+  // The folder buttons after the folder setting was forgotten.
+  void setForgotten();
+
  private:
   QGroupBox* monitoredFolderGroup();
   QGroupBox* templateGroup();
@@ -33,6 +44,9 @@ class SettingsWindow : public QWidget {
   TSettingsForm& form_;
   bool refreshing_ = false;
   QLineEdit* edMappnamn_;
+  QPushButton* btnMarkeraMapp_ = nullptr;
+  QPushButton* btnOppnaMapp_ = nullptr;
+  QPushButton* bttnDeleteFolderSelection_ = nullptr;
   QCheckBox* CBIgnoreraEfter_;
   QLineEdit* LblEdIgnoreraEfter_;
   QCheckBox* CBKatalogStrl_;

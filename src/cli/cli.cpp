@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "batch.h"
 #include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
+#include "export/htmlreport.h"
 #include "export/ogiexport.h"
 #include "harvest/chunks.h"
 #include "harvest/sortfolder.h"
@@ -23,6 +25,7 @@
 #include "settings/settingsdocument.h"
 #include "settings/settingsform.h"
 #include "terminalsink.h"
+#include "watch.h"
 
 namespace quorvik::cli {
 
@@ -192,9 +195,15 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     inventoryOk = w.messages.size() == before;
   }
 
+  // The map layers from files; a layer that does not load is reported and the rest goes on.
+  bool layersOk = true;
+  if (!opts->mapImagePath.empty() && !w.stems.empty()) layersOk = w.LoadMapImage(opts->mapImagePath) && layersOk;
+  if (!opts->boundariesPath.empty() && !w.stems.empty()) layersOk = w.LoadBoundaries(opts->boundariesPath) && layersOk;
+
   // Every output is attempted, and the report is written whatever else failed.
-  bool failed = false;
+  bool failed = !layersOk;
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
+  if (!opts->htmlPath.empty() && !writeText(opts->htmlPath, renderHtmlReport(w), err)) failed = true;
   if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
     failed = true;
 
@@ -352,10 +361,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (cmd == "analyse") return analyse(rest, out, err, errIsTerminal);
   if (cmd == "split") return split(rest, out, err, errIsTerminal);
   if (cmd == "sort") return sort(rest, out, err, errIsTerminal);
-  if (cmd == "watch") {
-    err << "quorvik " << cmd << ": not available in this version\n";
-    return 2;
-  }
+  if (cmd == "batch") return batch(rest, out, err);
+  if (cmd == "watch") return watch(rest, out, err, errIsTerminal, &analyse);
   err << "quorvik: unknown command: " << cmd << "\n" << usageText;
   return 2;
 }

@@ -9,13 +9,18 @@ const char* usageText =
     "usage: quorvik analyse [options] FILE...   open one object from hpr/pri files and analyse it\n"
     "       quorvik split   [--out DIR] FILE... cut aggregated files into chunks, print the chunk names\n"
     "       quorvik sort    [options] FOLDER    file every pri/hpr file of FOLDER into its object folder\n"
-    "       quorvik watch   [options] FOLDER    the monitored folder, headless (later)\n"
+    "       quorvik watch   [options] FOLDER    the monitored folder as a service: file new files, analyse their objects\n"
+    "       quorvik batch   [options] ROOT      analyse every object folder below ROOT on all cores\n"
+    "                                           (--out DIR, --jobs N, --force, --html, --export; batch --help)\n"
     "       quorvik --help | --version\n"
     "\n"
     "analyse options:\n"
     "  --json FILE            write the report as JSON (- = standard output)\n"
     "  --map FILE.svg         draw the main map's active layers\n"
     "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
+    "  --map-image FILE.jpg   load a map image (with its .jgw world file) for the object\n"
+    "  --boundaries FILE.shp  load the object boundaries (polygon shapefile, series serObjektsgrans0 ...)\n"
+    "  --html FILE            write a self-contained report page (map with switchable layers, tables, charts)\n"
     "  --export DIR           write the object's exports and its three text files into DIR\n"
     "  --inventory FILE.inv   import a post-harvest calliper inventory (repeatable)\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
@@ -36,7 +41,19 @@ const char* usageText =
     "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
     "  --no-stem-correction   file the files without the stem-correction processor\n"
     "  --lang sv|en|no|lv|fi  language of every text (default sv)\n"
-    "  --quiet                no progress bar\n";
+    "  --quiet                no progress bar\n"
+    "\n"
+    "watch options:\n"
+    "  --once                 one tick, then exit (for cron and scripts)\n"
+    "  --interval S           seconds between ticks (default 10)\n"
+    "  --limit-mb N           keep the folder within N MB by deleting the oldest objects (default: no limit)\n"
+    "  --ignore-after DAYS    analyse only files modified within DAYS days (default: all)\n"
+    "  --json-log FILE        append one JSON line per event (filed, deleted, analysed, failed)\n"
+    "  --export               also write each analysed object's exports into its folder\n"
+    "  --installation AggregatedFile=1   cut aggregated files into chunks before filing\n"
+    "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
+    "  --lang, --crs, --settings   as for analyse, for the reports\n"
+    "  --quiet                print nothing but messages\n";
 
 namespace {
 
@@ -79,9 +96,15 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
       if (!path(o.jsonPath)) return std::nullopt;
     } else if (a == "--map") {
       if (!path(o.mapPath)) return std::nullopt;
+    } else if (a == "--html") {
+      if (!path(o.htmlPath)) return std::nullopt;
     } else if (a == "--layer") {
       if (!value(v)) return std::nullopt;
       o.layers.push_back(v);
+    } else if (a == "--map-image") {
+      if (!path(o.mapImagePath)) return std::nullopt;
+    } else if (a == "--boundaries") {
+      if (!path(o.boundariesPath)) return std::nullopt;
     } else if (a == "--export") {
       if (!path(o.exportDir)) return std::nullopt;
     } else if (a == "--inventory") {

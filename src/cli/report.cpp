@@ -10,6 +10,7 @@
 #include "common/language.h"
 #include "harvest/species.h"
 #include "analysis/prognosis/prognosis.h"
+#include "analysis/prognosis/templateverdict.h"
 #include "settings/settingsdocument.h"
 #include "common/numtext.h"
 
@@ -172,6 +173,12 @@ void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs:
   key(w, "kv30"), w.Double(s.kv30);
   key(w, "tathetGy"), w.Double(s.tathetGy);
   key(w, "tathetSt"), w.Int(s.tathetSt);
+  // The template verdict: the path of the template used, the colour of the
+  // band the remaining stand falls in and of the grade class (-1 when none).
+  key(w, "instIndexPath"), str(w, s.instIndexPath);
+  key(w, "serGmallColour"), w.Int(s.serGmallColour);
+  const auto grade = s.successful ? verdict::gradeColour(s, inst) : std::nullopt;
+  key(w, "gradeColour"), w.Int(grade ? grade->r + 256 * grade->g + 65536 * grade->b : -1);
   key(w, "removal");
   writeStandValues(w, s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses]);
   key(w, "remaining");

@@ -305,6 +305,37 @@ TEST(HprReader, FaultyDocumentsAreReportedWithTheReason) {
   }
 }
 
+// A fault inside a stem leaves the stems read before it, and nothing of the
+// broken one: no stem half read, no key of it in the index.
+TEST(HprReader, AFaultInsideAStemKeepsNoPartOfIt) {
+  const std::string two = stem(1) + stem(2);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"bad number", doc(two + stem(3, "<DBH>200</DBH>" + logXml(0.1) + "<Log><ProductKey>x</ProductKey></Log>"))},
+      {"undefined species group",
+       doc(two + "<Stem><StemKey>3</StemKey><SpeciesGroupKey>9</SpeciesGroupKey><SingleTreeProcessedStem/></Stem>")},
+      {"ends inside the stem", [&] {
+         std::string t = doc(two + stem(3, "<DBH>200</DBH>" + logXml(0.2)));
+         return t.substr(0, t.find("<LogLength>", t.find("<StemKey>3<")));
+       }()},
+  };
+  for (const auto& c : cases) {
+    THprData d;
+    EXPECT_THROW(readHprText(d, c.text), std::runtime_error) << c.name;
+    ASSERT_EQ(d.stem.size(), 2u) << c.name;
+    EXPECT_EQ(d.stem[0].stemKey, 1) << c.name;
+    EXPECT_EQ(d.stem[1].stemKey, 2) << c.name;
+    EXPECT_EQ(d.stemKeyIndexDict.size(), 2u) << c.name;
+    // the next document goes on after them
+    readHprText(d, doc(stem(4)));
+    ASSERT_EQ(d.stem.size(), 3u) << c.name;
+    EXPECT_EQ(d.stem[2].stemKey, 4) << c.name;
+    EXPECT_EQ(d.stemKeyIndexDict.at(4), 2) << c.name;
+  }
+}
+
 TEST(HprReader, EntitiesAreNeitherLoadedNorExpanded) {
   std::string text = doc(stem(1));
   text.insert(text.find("<HarvestedProduction"),

@@ -2,7 +2,7 @@
 #
 # The folders of the sources, from the bottom up:
 #   0 core/common
-#   1 core/harvest, core/geodesy, core/geometry, core/layers, core/settings, core/platform
+#   1 core/harvest, core/geodesy, core/geometry, core/layers, core/settings, core/platform, core/monitor
 #   2 core/analysis (the controls record and the stage folders below it)
 #   3 core/workspace
 #   4 core/export
@@ -23,7 +23,7 @@ get_filename_component(SOURCE_ROOT "${SOURCE_ROOT}" ABSOLUTE)
 function(level_of_folder folder out)
   if(folder STREQUAL "common")
     set(${out} 0 PARENT_SCOPE)
-  elseif(folder MATCHES "^(harvest|geodesy|geometry|layers|settings|platform)$")
+  elseif(folder MATCHES "^(harvest|geodesy|geometry|layers|settings|platform|monitor)$")
     set(${out} 1 PARENT_SCOPE)
   elseif(folder STREQUAL "analysis")
     set(${out} 2 PARENT_SCOPE)

@@ -87,6 +87,13 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   const std::string name = cleanNamePart(d.objDef.empty() ? std::string()
                                          : naming == ChunkNaming::Opening ? d.objDef.front().objName
                                                                           : d.objDef.front().objContractNo);
+  // One text buffer for every chunk: its room is taken once, not per chunk.
+  std::string text;
+  auto chunkText = [&](std::size_t first, std::size_t last) -> std::string_view {
+    text.assign("\xEF\xBB\xBF");
+    appendStemRange(text, d, first, last);
+    return text;
+  };
   for (std::size_t first = 1; first <= n; first += static_cast<std::size_t>(maxStems)) {
     std::size_t last = std::min(n, first + static_cast<std::size_t>(maxStems) - 1);
     std::string chunkName = "Quorvik_" + name + "_Stm_" + std::to_string(first);
@@ -101,7 +108,7 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
       // the shorter last chunk of an earlier, smaller delivery, so it is
       // rewritten (in one rename) with the stems of this batch.
       try {
-        writeFileAtomically(target, "\xEF\xBB\xBF" + writeStemRange(d, first, last));
+        writeFileAtomically(target, chunkText(first, last));
         result.chunks.push_back(target);
       } catch (const std::exception& e) {
         result.errors.push_back(e.what());
@@ -110,7 +117,7 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
     }
     if (!fs::exists(target, ec)) {
       std::string error;
-      if (!writeNewFile(target, "\xEF\xBB\xBF" + writeStemRange(d, first, last), error)) {
+      if (!writeNewFile(target, chunkText(first, last), error)) {
         // someone else wrote it meanwhile: that file holds these stems
         if (!fs::exists(target, ec)) {
           result.errors.push_back(target.string() + ": " + error);

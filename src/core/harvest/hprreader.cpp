@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "common/messagesink.h"
@@ -24,9 +24,18 @@ using XmlErrorArg = const xmlError*;
 using XmlErrorArg = xmlError*;
 #endif
 
-bool startsWith(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.compare(0, p.size(), p) == 0; }
+// Names and categories are short: a plain loop beats a library compare
+// call, and these run for every element of every stem.
+bool sameChars(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && sameChars(s.data(), p.data(), p.size());
+}
 bool endsWith(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+  return s.size() >= p.size() && sameChars(s.data() + s.size() - p.size(), p.data(), p.size());
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -82,13 +91,21 @@ class Pull {
   }
   ~Pull() { xmlFreeTextReader(r_); }
 
+  // The node's type and depth are asked for several times per node: they
+  // are taken once, when the reader moves.
   bool read() {
     int rc = xmlTextReaderRead(r_);
     if (rc < 0 || !error_.empty()) fail();
-    return rc == 1;
+    if (rc != 1) {
+      type_ = 0;
+      return false;
+    }
+    type_ = xmlTextReaderNodeType(r_);
+    depth_ = xmlTextReaderDepth(r_);
+    return true;
   }
-  int type() const { return xmlTextReaderNodeType(r_); }
-  int depth() const { return xmlTextReaderDepth(r_); }
+  int type() const { return type_; }
+  int depth() const { return depth_; }
   bool empty() const { return xmlTextReaderIsEmptyElement(r_) == 1; }
   std::string_view name() const {
     const xmlChar* n = xmlTextReaderConstLocalName(r_);
@@ -119,22 +136,23 @@ class Pull {
     fail("the document ends inside an element");
   }
 
-  // The text content of the current element; leaves it.
-  std::string text() {
-    std::string out;
-    if (empty()) return out;
+  // The text content of the current element; leaves it. The text is valid
+  // until the next call (one buffer serves every element, so that reading
+  // a value takes no room of its own).
+  std::string_view text() {
+    text_.clear();
+    if (empty()) return text_;
     int d = depth();
     while (read()) {
       int t = type();
-      if (t == XML_READER_TYPE_END_ELEMENT && depth() == d) return out;
+      if (t == XML_READER_TYPE_END_ELEMENT && depth() == d) return text_;
       if (t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
           t == XML_READER_TYPE_WHITESPACE) {
         const xmlChar* v = xmlTextReaderConstValue(r_);
-        if (v) out += reinterpret_cast<const char*>(v);
+        if (v) text_ += reinterpret_cast<const char*>(v);
       }
     }
     fail("the document ends inside an element");
-    return out;
   }
 
   // An attribute of the current element by local name, any namespace.
@@ -168,6 +186,9 @@ class Pull {
   }
   xmlTextReaderPtr r_;
   std::string error_;
+  std::string text_;
+  int type_ = 0;
+  int depth_ = 0;
 };
 
 
@@ -393,7 +414,22 @@ struct Reader {
 
   // A Stem element: collects its values, stores the processed stem at its end.
   void stem() {
-    TStem s;
+    // The stem is read in its place at the end of the table (no copy of a
+    // large record per stem) and taken off again when it is not kept or the
+    // document breaks off inside it. Past the stem limit it is read aside.
+    const std::size_t held = d.stem.size();
+    const bool atLimit = held >= static_cast<std::size_t>(maxStems);
+    std::optional<TStem> aside;
+    if (atLimit) aside.emplace();
+    else d.stem.emplace_back();
+    TStem& s = atLimit ? *aside : d.stem.back();
+    struct Unplace {
+      std::vector<TStem>& stems;
+      bool active;
+      ~Unplace() {
+        if (active) stems.pop_back();
+      }
+    } unplace{d.stem, !atLimit};
     bool store = false;
     bool duplicate = false;
     p.children([&](std::string_view n) {
@@ -447,7 +483,7 @@ struct Reader {
       }
     });
     if (!store || duplicate) return;
-    if (d.stem.size() >= static_cast<std::size_t>(maxStems)) {
+    if (atLimit) {
       if (!stemLimitShown) message("Max number of stems is 100000!");
       stemLimitShown = true;
       return;
@@ -458,14 +494,14 @@ struct Reader {
     s.m3price = 0;
     if (s.mth) {
       // the bunch: this stem and the directly preceding multi-tree stems of the same bunch key
-      std::size_t first = d.stem.size();
+      std::size_t first = held;
       while (first > 0 && d.stem[first - 1].mth && d.stem[first - 1].stemBunchKey == s.stemBunchKey) --first;
-      int count = static_cast<int>(d.stem.size() - first) + 1;
-      for (std::size_t i = first; i < d.stem.size(); ++i) d.stem[i].NoMTHStems = count;
+      int count = static_cast<int>(held - first) + 1;
+      for (std::size_t i = first; i < held; ++i) d.stem[i].NoMTHStems = count;
       s.NoMTHStems = count;
     }
-    d.stemKeyIndexDict[s.stemKey] = static_cast<int>(d.stem.size());
-    d.stem.push_back(std::move(s));
+    d.stemKeyIndexDict[s.stemKey] = static_cast<int>(held);
+    unplace.active = false;
   }
 
   void coordinates(TStem& s) {
@@ -588,73 +624,75 @@ struct Reader {
   void log(TStem& s) {
     TLog l;
     s.LastLogStartTime.clear();
-    bool firstLog = s.log.empty();
-    std::function<void(std::string_view)> child = [&](std::string_view n) {
-      if (startsWith(n, "LogK")) {
-        p.skip();
-      } else if (startsWith(n, "P")) {
-        l.prodKey = toInt(p.text());
-      } else if (startsWith(n, "LogV")) {
-        std::string cat = p.attr("logVolumeCategory");
-        double v = toDouble(p.text());
-        if (startsWith(cat, "m3so")) {
-          l.m3sob = v;
-          s.m3sob += v;
-        } else if (startsWith(cat, "m3su")) {
-          l.m3sub = v;
-          s.m3sub += v;
-        } else if (startsWith(cat, "m3 (")) {
-          l.m3price = v;
-        }
-      } else if (startsWith(n, "C")) {
-        bool got = false;
-        p.children([&](std::string_view) {
-          if (!got) l.manCutReason = p.text();
-          else p.skip();
-          got = true;
-        });
-      } else if (endsWith(n, "t")) {
-        p.children(child);
-      } else if (startsWith(n, "Ex")) {
-        p.children([&](std::string_view c) {
-          if (startsWith(c, "CuttingSt")) {
-            l.LogCutStartTime = std::string(trimmed(p.text()));
-            s.LastLogStartTime = l.LogCutStartTime;
-            if (firstLog) s.FirstLogStartTime = l.LogCutStartTime;
-          } else if (startsWith(c, "CuttingE")) {
-            l.LogCutEndTime = std::string(trimmed(p.text()));
-          } else if (startsWith(c, "LogPrice")) {
-            l.price = toDouble(p.text());
-          } else {
-            p.skip();
-          }
-        });
-      } else if (endsWith(n, "r")) {
-        std::string cat = p.attr("logDiameterCategory");
-        int v = toInt(p.text());
-        if (endsWith(cat, "p ob")) {
-          l.diamTopOb = v;
-          s.diamLastCutOb = v;
-        } else if (endsWith(cat, "p ub")) {
-          l.diamTopUb = v;
-          s.diamLastCutUb = v;
-        } else if (endsWith(cat, "d ob")) {
-          l.diamMidOb = v;
-        } else if (endsWith(cat, "d ub")) {
-          l.diamMidUb = v;
-        } else if (endsWith(cat, "t ob")) {
-          l.diamButtOb = v;
-        } else if (endsWith(cat, "t ub")) {
-          l.diamButtUb = v;
-        }
-      } else if (endsWith(n, "h")) {
-        l.logLength = toInt(p.text());
-      } else {
-        p.skip();
-      }
-    };
-    p.children(child);
+    const bool firstLog = s.log.empty();
+    p.children([&](std::string_view n) { logChild(s, l, firstLog, n); });
     s.log.push_back(std::move(l));
+  }
+
+  // A child of a Log, or of its LogMeasurement.
+  void logChild(TStem& s, TLog& l, bool firstLog, std::string_view n) {
+    if (startsWith(n, "LogK")) {
+      p.skip();
+    } else if (startsWith(n, "P")) {
+      l.prodKey = toInt(p.text());
+    } else if (startsWith(n, "LogV")) {
+      std::string cat = p.attr("logVolumeCategory");
+      double v = toDouble(p.text());
+      if (startsWith(cat, "m3so")) {
+        l.m3sob = v;
+        s.m3sob += v;
+      } else if (startsWith(cat, "m3su")) {
+        l.m3sub = v;
+        s.m3sub += v;
+      } else if (startsWith(cat, "m3 (")) {
+        l.m3price = v;
+      }
+    } else if (startsWith(n, "C")) {
+      bool got = false;
+      p.children([&](std::string_view) {
+        if (!got) l.manCutReason = p.text();
+        else p.skip();
+        got = true;
+      });
+    } else if (endsWith(n, "t")) {
+      p.children([&](std::string_view c) { logChild(s, l, firstLog, c); });
+    } else if (startsWith(n, "Ex")) {
+      p.children([&](std::string_view c) {
+        if (startsWith(c, "CuttingSt")) {
+          l.LogCutStartTime = std::string(trimmed(p.text()));
+          s.LastLogStartTime = l.LogCutStartTime;
+          if (firstLog) s.FirstLogStartTime = l.LogCutStartTime;
+        } else if (startsWith(c, "CuttingE")) {
+          l.LogCutEndTime = std::string(trimmed(p.text()));
+        } else if (startsWith(c, "LogPrice")) {
+          l.price = toDouble(p.text());
+        } else {
+          p.skip();
+        }
+      });
+    } else if (endsWith(n, "r")) {
+      std::string cat = p.attr("logDiameterCategory");
+      int v = toInt(p.text());
+      if (endsWith(cat, "p ob")) {
+        l.diamTopOb = v;
+        s.diamLastCutOb = v;
+      } else if (endsWith(cat, "p ub")) {
+        l.diamTopUb = v;
+        s.diamLastCutUb = v;
+      } else if (endsWith(cat, "d ob")) {
+        l.diamMidOb = v;
+      } else if (endsWith(cat, "d ub")) {
+        l.diamMidUb = v;
+      } else if (endsWith(cat, "t ob")) {
+        l.diamButtOb = v;
+      } else if (endsWith(cat, "t ub")) {
+        l.diamButtUb = v;
+      }
+    } else if (endsWith(n, "h")) {
+      l.logLength = toInt(p.text());
+    } else {
+      p.skip();
+    }
   }
 };
 

@@ -1,5 +1,7 @@
 #include "harvest/hprwriter.h"
 
+#include <array>
+#include <charconv>
 #include <ctime>
 
 #include "common/version.h"
@@ -11,11 +13,19 @@ using namespace typedefsReadHpr;
 
 namespace {
 
+// The characters that a text or attribute value cannot hold as they are.
+constexpr auto specialChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (unsigned char c : {'&', '<', '>', '"'}) t[c] = true;
+  return t;
+}();
+
 void escapeInto(std::string& out, std::string_view text) {
   // most texts need no escaping: append them whole
   bool plain = true;
   for (char c : text)
-    if (c == '&' || c == '<' || c == '>' || c == '"' || static_cast<unsigned char>(c) < 0x20) {
+    if (specialChars[static_cast<unsigned char>(c)]) {
       plain = false;
       break;
     }
@@ -38,10 +48,12 @@ void escapeInto(std::string& out, std::string_view text) {
   }
 }
 
-// A small streaming element writer with indentation.
+// A small streaming element writer with indentation, appending to the
+// caller's text.
 class Out {
  public:
-  std::string s;
+  explicit Out(std::string& text) : s(text) {}
+  std::string& s;
   int depth = 0;
 
   using Attrs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
@@ -84,7 +96,25 @@ class Out {
     s += name;
     s += ">\n";
   }
-  void leaf(std::string_view name, long long v) { leaf(name, std::to_string(v)); }
+  // A number needs no escaping.
+  void leaf(std::string_view name, long long v, Attrs attrs = {}) {
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    start(name, attrs);
+    s += '>';
+    s.append(buf, static_cast<std::size_t>(end - buf));
+    s += "</";
+    s += name;
+    s += ">\n";
+  }
+};
+
+// An integer as text without a heap string (for attribute values).
+struct IntText {
+  char buf[24];
+  std::size_t n;
+  explicit IntText(long long v) : n(static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)) {}
+  std::string_view view() const { return {buf, n}; }
 };
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
@@ -106,11 +136,18 @@ std::string localDateTimeNow() {
 }
 
 std::string writeStemRange(const THprData& d, std::size_t first, std::size_t last, const HprWriteOptions& options) {
+  std::string text;
+  appendStemRange(text, d, first, last, options);
+  return text;
+}
+
+void appendStemRange(std::string& text, const THprData& d, std::size_t first, std::size_t last,
+                     const HprWriteOptions& options) {
   const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
   if (first < 1) first = 1;
   if (last > d.stem.size()) last = d.stem.size();
-  Out o;
-  o.s.reserve(last >= first ? (last - first + 1) * 2500 + 20000 : 20000);
+  Out o(text);
+  o.s.reserve(o.s.size() + (last >= first ? (last - first + 1) * 2500 + 20000 : 20000));
   o.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   o.open("HarvestedProduction", {{"xmlns", "urn:quillane:stanford2010"},
                                  {"messageType", "hpr"},
@@ -307,10 +344,10 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
     // A stem read without a reference diameter gets none: a written 0 would
     // be taken for a measured diameter below the DBH when read again.
     if (s.refDiam > 0)
-      o.leaf("ReferenceDiameter", std::to_string(s.refDiam), {{"referenceDiameterHeight", std::to_string(s.refDiam_pos)}});
+      o.leaf("ReferenceDiameter", s.refDiam, {{"referenceDiameterHeight", IntText(s.refDiam_pos).view()}});
     for (const auto& [start, value] : s.stemGrade) {
       o.open("StemGrade");
-      o.leaf("GradeValue", std::to_string(value), {{"gradeStartPosition", std::to_string(start)}});
+      o.leaf("GradeValue", value, {{"gradeStartPosition", IntText(start).view()}});
       o.close("StemGrade");
     }
     for (std::size_t k = 0; k < s.log.size(); ++k) {
@@ -325,12 +362,12 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
       o.leaf("CuttingReason", l.manCutReason);
       o.close("CuttingCategory");
       o.open("LogMeasurement", {{"logMeasurementCategory", "Machine"}});
-      o.leaf("LogDiameter", std::to_string(l.diamTopOb), {{"logDiameterCategory", "Top ob"}});
-      o.leaf("LogDiameter", std::to_string(l.diamTopUb), {{"logDiameterCategory", "Top ub"}});
-      if (l.diamMidOb > 0) o.leaf("LogDiameter", std::to_string(l.diamMidOb), {{"logDiameterCategory", "Mid ob"}});
-      if (l.diamMidUb > 0) o.leaf("LogDiameter", std::to_string(l.diamMidUb), {{"logDiameterCategory", "Mid ub"}});
-      if (l.diamButtOb > 0) o.leaf("LogDiameter", std::to_string(l.diamButtOb), {{"logDiameterCategory", "Butt ob"}});
-      if (l.diamButtUb > 0) o.leaf("LogDiameter", std::to_string(l.diamButtUb), {{"logDiameterCategory", "Butt ub"}});
+      o.leaf("LogDiameter", l.diamTopOb, {{"logDiameterCategory", "Top ob"}});
+      o.leaf("LogDiameter", l.diamTopUb, {{"logDiameterCategory", "Top ub"}});
+      if (l.diamMidOb > 0) o.leaf("LogDiameter", l.diamMidOb, {{"logDiameterCategory", "Mid ob"}});
+      if (l.diamMidUb > 0) o.leaf("LogDiameter", l.diamMidUb, {{"logDiameterCategory", "Mid ub"}});
+      if (l.diamButtOb > 0) o.leaf("LogDiameter", l.diamButtOb, {{"logDiameterCategory", "Butt ob"}});
+      if (l.diamButtUb > 0) o.leaf("LogDiameter", l.diamButtUb, {{"logDiameterCategory", "Butt ub"}});
       o.leaf("LogLength", l.logLength);
       o.close("LogMeasurement");
       o.close("Log");
@@ -340,7 +377,6 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
   }
   o.close("Machine");
   o.close("HarvestedProduction");
-  return std::move(o.s);
 }
 
 }  // namespace quorvik

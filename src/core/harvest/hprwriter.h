@@ -21,6 +21,10 @@ struct HprWriteOptions {
 // clipped to the stems held). Numbers with "."; log volumes with 4 decimals.
 std::string writeStemRange(const typedefsReadHpr::THprData& data, std::size_t first, std::size_t last,
                            const HprWriteOptions& options = {});
+// The same document appended to text (the cutting reuses one buffer for
+// every chunk).
+void appendStemRange(std::string& text, const typedefsReadHpr::THprData& data, std::size_t first, std::size_t last,
+                     const HprWriteOptions& options = {});
 
 // The current local time as an XML Schema date-time with its offset.
 std::string localDateTimeNow();

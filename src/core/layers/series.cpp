@@ -10,7 +10,12 @@ int defaultDrawingOrder(const std::string& name) {
   static const std::pair<const char*, int> orders[] = {
       {"serArealrutor", 0}, {"SerPrognos", 5}, {"SerSI", 5},        {"serArealTransp", 10},
       {"serAreal", 20},     {"serStickvagar", 25}, {"serMachinePos", 30}, {"serMachineDir", 40},
-      {"SerHansyn", 50}};
+      {"SerHansyn", 50},
+      // The figure and prognosis layers of the map tab, above the grid and
+      // below the stems; their texts above everything but the stem codes.
+      {"SerFaktiskaSiffror", 1}, {"SerUtjamnadeSiffror", 2}, {"serBerUnderlag", 3}, {"SerGmall", 6},
+      {"SerGallringsstyrka", 7}, {"SerLaser", 8}, {"SerValdaYtor", 9}, {"SerRutaSIText", 44},
+      {"SerSIText", 45}, {"SerGmallText", 45}, {"SerGallringsstyrkaText", 45}, {"SerPrognosText", 45}};
   for (auto [n, o] : orders)
     if (name == n) return o;
   return 15;

@@ -35,6 +35,10 @@ struct TSeries {
   // Where the series is drawn: "" the main map; otherwise the chart's name
   // ("chartKranPos", ...). Main-map renderers draw only the main map's series.
   std::string view;
+  // Whether the items' labels are drawn on the map (otherwise they are only
+  // shown on demand), and whether the symbols are drawn see-through.
+  bool labelsShown = true;
+  bool translucent = false;
   void clear() { items.clear(); }
 };
 

@@ -1,5 +1,7 @@
 #include "workspace/childform.h"
 
+#include "analysis/area/figurelayers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -77,7 +79,14 @@ void TChildForm::FormDestroy() {
 
 std::string TChildForm::volumeUnitFub() { return firstVolumeUnit(); }
 
-void TChildForm::UpdateKeyFigures() { updateKeyFigures(areaGrid, squareArea, controls, totAreal, lblAreal, lblUttag); }
+void TChildForm::UpdateKeyFigures() {
+  updateKeyFigures(areaGrid, squareArea, controls, totAreal, lblAreal, lblUttag);
+  DrawFigureLayers();
+  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  TSeries& window = series["serBerUnderlag"];
+  window.kind = SeriesKind::Square;
+  if (!areaGrid.empty()) lblLopandeUttag = runningRemovalLabel(g, controls, window);
+}
 
 std::string TChildForm::referenceSystem() const {
   return CoordTransform::systemName(env_.referenceSystemCode, SWEREF99);

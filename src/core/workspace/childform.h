@@ -17,9 +17,11 @@
 #include "analysis/controls.h"
 #include "analysis/functions/classfunctions.h"
 #include "analysis/inventory/inventorytables.h"
+#include "analysis/maplayers.h"
 #include "analysis/selection/selection.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
+#include "layers/maplayerfiles.h"
 #include "layers/series.h"
 #include "analysis/striproads/stickvagar.h"
 #include "analysis/striproads/tathet.h"
@@ -515,6 +517,50 @@ class TChildForm {
   bool LblLegendHansynVisible = false;
   bool CBTrslAndelVisible = true;
 
+  // ==== the map tab: figure layers, running removal, area labels, layer choice (maptabhandlers.cpp) ====
+  // The actual and smoothed figure of every harvested square (SerFaktiskaSiffror, SerUtjamnadeSiffror).
+  void DrawFigureLayers();
+  // The (2f + 1) x (2f + 1) window of squares around square (i, j) as the
+  // layer serBerUnderlag; its area in ha, and its text in `text` when given.
+  double RunningRemoval(int i, int j, int f, std::string* text = nullptr);
+  // The text layers of the calculation areas and LblPrognosAktuell; then the
+  // shown area becomes the selection when none is selected, and the
+  // key-figure panel is shown again (unless `refreshPanel` is false).
+  void LabelCalculationAreas(bool refreshPanel = true);
+  // The stem layer (serAreal) and the help circles (serArealTransp) at the chosen positions.
+  void DrawStemLayers();
+  // A unit radio button checked ("rbSt", "rbStHa", "rbVol", "rbVolHa",
+  // "rbM2Ha", "rbOH", "RbSistaKap"): the key figures, the figure layers, the
+  // area labels and the panel follow.
+  void FigureUnitClick(std::string_view name);
+  // The map-layer selector and the boxes that move it.
+  void ComboKartlagerChange(int item);
+  void CBVisaBerakningsytorClick(bool checked);
+  void CBVisaGallringsstyrkaClick(bool checked);
+  void CBVisaSIClick(bool checked);
+  void CBVisaLaserClick(bool checked);
+  // The help circles' radius, m.
+  void TrackBar1Change(int position);
+  // Every key release in LblEdLasUpp: the hidden settings groups are shown
+  // while it holds the access code.
+  void LblEdLasUppKeyUp(const std::string& text);
+  // Switches the map's layers on and off from the boxes and the selector.
+  void ApplyMapLayers();
+  TMapLayerControls mapLayers;
+  std::string lblLopandeUttag;            // the running removal around the current stem
+  std::string LblPrognosAktuell = "---";  // the figure of the current stem's calculation area
+  std::string LblPrognosTotal = "---";
+  bool advancedSettingsVisible = false;   // GroupBox3, 4, 6, 7 and Panel12
+  std::string LblEdLasUpp;
+  // The map layers from files: the map image under the maps and the object
+  // boundaries (series serObjektsgrans0, 1, ...). Each returns whether it
+  // loaded; a failure shows its message and leaves what was loaded before.
+  // `newFile`: chosen by the user now (a remembered image skips the checks
+  // of the system and the coverage).
+  bool LoadMapImage(const std::filesystem::path& path, bool newFile = true);
+  bool LoadBoundaries(const std::filesystem::path& path);
+  TMapImage mapIm;
+
   // ==== class functions, harvested-tree selection, inventory (followup.cpp) ====
   // The selection pass (the five selection buttons, radiogrpKranVinkelTyp,
   // the presentation's stage); ends with the comparison table.
@@ -586,7 +632,6 @@ class TChildForm {
   void showMessage(const std::string& text);
   void sleepFor(int milliseconds) const;
   void setVolEnhetStr();
-  void findKestromHeader(const HprDocument& doc);
   bool loadWithRetry(const std::filesystem::path& path, HprDocument& doc);
   // Reads one loaded document of the opening; false when DistanceError ends the opening.
   bool readDocument(const HprDocument& doc, const std::filesystem::path& path);

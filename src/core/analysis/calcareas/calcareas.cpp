@@ -434,6 +434,7 @@ void TChildForm::ClusterPrognosis() {
   keyPanel.LblPrognosBeskr2.clear();
   keyPanel.LblPrognosBeskr3.clear();
   DrawCalcAreaLayer();
+  LabelCalculationAreas(false);
 }
 
 void TChildForm::ReduceSubAreas(int clusterIndex) {

@@ -11,7 +11,6 @@
 #include <numbers>
 #include <string>
 
-#include "workspace/childform.h"
 #include "analysis/calcareas/siteindex.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -121,8 +120,15 @@ int recogniseLoggingForm(const TypeDefs::TInst& rules, int tempSum, double meanS
 
 }  // namespace
 
-void TChildForm::DescribeRemoval() {
-  const TypeDefs::TInst& rules = analysisRules();
+removal::TBoomWindowLabels removal::DescribeRemoval(const TRemovalInputs& in,
+                                                   std::vector<TypeDefs::TCluster>& clusters,
+                                                   std::vector<TypeDefs::TStem>& stems) {
+  const TypeDefs::TInst& rules = in.rules;
+  const TAreaGrid& areaGrid = in.grid;
+  const int gridSize = in.squareSize, areaMinY = in.minY, areaMinX = in.minX, lastReady = in.lastReady;
+  const bool kranvinkel = in.kranvinkel;
+  const double lat = in.lat;
+  TBoomWindowLabels labels;
 
   // 1. Everything recomputed from the stems.
   std::vector<std::vector<std::int64_t>> hohSums(clusters.size());
@@ -138,32 +144,33 @@ void TChildForm::DescribeRemoval() {
       a.volKran = 0;
     }
   }
-  if (clusters.empty() || clusters.back().subClusters.empty()) return;
+  if (clusters.empty() || clusters.back().subClusters.empty()) return labels;
   TypeDefs::TSubCluster& summary = clusters.back().subClusters.front();
   std::int64_t& summaryHoh = hohSums.back().front();
 
   // 2. The stems, each into its square's calculation area and into the summary.
-  const removal::BoomWindow window = removal::boomWindow(Manufacturer);
+  const removal::BoomWindow window = removal::boomWindow(in.manufacturer);
   if (kranvinkel) {
     const int w = window.halfWidth;
-    controls.LblEdKranvSvTrsl = std::to_string(w);
+    labels.set = true;
+    labels.halfWidth = std::to_string(w);
     if (window.lo != -w) {
       const std::string l46 = "(Inom " + std::to_string(-w - 2) + " och +" + std::to_string(w - 2) + " grader.)";
       const std::string l47 =
           "Kranvinklar för stickväg:      " + std::to_string(w + 2) + " till -" + std::to_string(w - 2) + " grader.";
-      Label46 = sel(l46, l46, l46, "", "F");
-      Label47 = sel(l47, l47, l47, "", "F");
+      labels.window = sel(l46, l46, l46, "", "F");
+      labels.roadAngles = sel(l47, l47, l47, "", "F");
     } else {
       const std::string l46 = "(Inom -" + std::to_string(w) + " och +" + std::to_string(w) + " grader.)";
       const std::string l47 =
           "Kranvinklar för stickväg:      -" + std::to_string(w) + " till +" + std::to_string(w) + " grader.";
-      Label46 = sel(l46, l46, l46, "", "F");
-      Label47 = sel(l47, l47, l47, "", "F");
+      labels.window = sel(l46, l46, l46, "", "F");
+      labels.roadAngles = sel(l47, l47, l47, "", "F");
     }
-    Label47Width = 200;
+    labels.roadAnglesWidth = 200;
   }
   if (!areaGrid.empty() && gridSize > 0) {
-    const bool crane = controls.rbKranKoord;
+    const bool crane = in.craneCoordinates;
     const std::int64_t g = gridSize;
     const int last = crane ? std::min(lastReady, static_cast<int>(stems.size()) - 1) : static_cast<int>(stems.size()) - 1;
     for (int n = 0; n <= last; ++n) {
@@ -216,6 +223,7 @@ void TChildForm::DescribeRemoval() {
       const int form = recogniseLoggingForm(rules, a.tempSum, meanStem, V(0) / a.area, G(0) / a.area, a.OH);
       a.loggingFormIndex = static_cast<std::uint8_t>(std::clamp(form, 0, 255));
     }
+  return labels;
 }
 
 }  // namespace quorvik

@@ -2,7 +2,14 @@
 // The removal description of the calculation areas: what was harvested, by
 // species and 20-mm diameter class, and split by the boom angle at felling
 // into what was cut in the strip road and what was cut between the roads.
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
+#include "harvest/typedefs.h"
+#include "settings/tinst.h"
 
 namespace quorvik::removal {
 
@@ -30,5 +37,33 @@ BoomBands boomBands(int degrees, const BoomWindow& w);
 
 // The 20-mm diameter class of a DBH in mm: 0..30, every stem of 600 mm and more in 30.
 int dbhClass(int dbh);
+
+// What the removal description reads besides the calculation areas and the stems.
+struct TRemovalInputs {
+  const TypeDefs::TInst& rules;
+  const TAreaGrid& grid;           // the area grid the calculation areas were formed on
+  int squareSize;                  // m
+  int minY, minX;                  // easting and northing of square [0][0]'s lower-left corner
+  bool craneCoordinates;           // the stems are binned by their crane positions
+  int lastReady;                   // last stem whose crane position is computed
+  bool kranvinkel;                 // the object has boom angles
+  std::string_view manufacturer;   // the machine's maker: its boom window
+  double lat;                      // the object's latitude, for the temperature sum
+};
+
+// The strip-road labels of the boom window, written when the object has boom angles.
+struct TBoomWindowLabels {
+  bool set = false;
+  std::string halfWidth;  // the boom-angle edit's value (LblEdKranvSvTrsl)
+  std::string window;     // "(Inom ... grader.)"
+  std::string roadAngles; // "Kranvinklar för stickväg: ..."
+  int roadAnglesWidth = 0;
+};
+
+// The removal of every calculation area and of the summary area (the last
+// cluster's first area); sets every positioned stem's cluster and calculation
+// area. Returns the boom window's labels.
+TBoomWindowLabels DescribeRemoval(const TRemovalInputs& in, std::vector<TypeDefs::TCluster>& clusters,
+                                  std::vector<TypeDefs::TStem>& stems);
 
 }  // namespace quorvik::removal

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
@@ -112,14 +111,14 @@ bool notAThinning(const TypeDefs::TInst& rules, int index) {
 
 }  // namespace
 
-void TChildForm::AgeFromSiteIndex(TypeDefs::TSubCluster& a, char letter, double S) {
+void siteindex::AgeFromSiteIndex(TypeDefs::TSubCluster& a, char letter, double S) {
   const siteindex::Curve& c = siteindex::curveOf(letter);
   // An age the curve cannot give (no real solution) is left at 0.
   const auto t = siteindex::curveAge(c, S - c.heightShift, a.OH - c.heightShift);
   a.alder = t ? toByte(*t + c.ageShift) : 0;
 }
 
-void TChildForm::SiteIndexFromAge(int clusterIndex, int areaIndex) {
+void siteindex::SiteIndexFromAge(std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex) {
   if (clusterIndex < 0 || areaIndex < 0 || static_cast<std::size_t>(clusterIndex) >= clusters.size()) return;
   auto& areas = clusters[static_cast<std::size_t>(clusterIndex)].subClusters;
   if (static_cast<std::size_t>(areaIndex) >= areas.size()) return;
@@ -133,9 +132,8 @@ void TChildForm::SiteIndexFromAge(int clusterIndex, int areaIndex) {
   a.SIstr = std::string(1, letter) + std::to_string(a.SI);
 }
 
-void TChildForm::EstimateSiteIndex() {
-  const TypeDefs::TInst& rules = analysisRules();
-  const bool alwaysThinning = env().settings ? env().settings->chbxAgeAlwaysThinning : true;
+void siteindex::EstimateSiteIndex(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules,
+                                  bool alwaysThinning) {
   for (std::size_t ci = 0; ci < clusters.size(); ++ci) {
     if (!clusters[ci].uttBeskr) continue;
     for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) {
@@ -152,7 +150,7 @@ void TChildForm::EstimateSiteIndex() {
       const auto thinnedBy = oldest - 20;
       auto setAge = [&](std::int64_t age) {
         a.alder = static_cast<std::uint8_t>(std::clamp<std::int64_t>(age, 0, 255));
-        SiteIndexFromAge(static_cast<int>(ci), static_cast<int>(ai));
+        SiteIndexFromAge(clusters, static_cast<int>(ci), static_cast<int>(ai));
       };
       if (alwaysThinning) {
         if (a.alder > thinnedBy - 10) setAge(thinnedBy - 10);
@@ -163,21 +161,17 @@ void TChildForm::EstimateSiteIndex() {
       }
     }
   }
-  DrawSiteIndexLayer();
 }
 
-std::string TChildForm::NorwegianSiteClass(int siteIndex, const std::string& letter) const {
-  return siteindex::norwegianSiteClass(siteIndex, letter);
-}
-
-void TChildForm::DrawSiteIndexLayer() {
-  TSeries& squares = series["SerSI"];
-  TSeries& texts = series["SerRutaSIText"];
+void siteindex::DrawSiteIndexLayer(const TSiteIndexGrid& in, TSeries& squares, TSeries& texts) {
+  TAreaGrid& areaGrid = in.grid;
+  const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
+  const int areaMinY = in.minY, areaMinX = in.minX, xKey = in.xKey, yKey = in.yKey;
   squares.clear();
   texts.clear();
   squares.kind = SeriesKind::Square;
   texts.kind = SeriesKind::Text;
-  const double g = gridSize;
+  const double g = in.squareSize;
   const std::size_t realClusters = clusters.empty() ? 0 : clusters.size() - 1;
   for (int i = 0; i < areaGrid.rows(); ++i)
     for (int j = 0; j < areaGrid.cols(); ++j) {
@@ -208,7 +202,7 @@ void TChildForm::DrawSiteIndexLayer() {
       }
       // 2. Norwegian users read the Norwegian site class.
       if (!sq.SIstr.empty()) {
-        const std::string cls = NorwegianSiteClass(sq.SI, sq.SIstr.substr(0, 1));
+        const std::string cls = norwegianSiteClass(sq.SI, sq.SIstr.substr(0, 1));
         if (!cls.empty()) label = cls.substr(1);
       }
       // 3. The current stem's square.

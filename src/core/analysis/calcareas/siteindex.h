@@ -5,8 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
 #include "harvest/species.h"
+#include "layers/series.h"
+#include "settings/tinst.h"
 
 namespace quorvik::siteindex {
 
@@ -45,5 +50,28 @@ RGB colourScale(int kind, double x);
 // The Norwegian site class of a site index: empty unless the language is
 // Norwegian; "-" for a letter other than "G" or "T".
 std::string norwegianSiteClass(int siteIndex, std::string_view letter);
+
+// The age of calculation area `a` from the site index S of curve `letter`
+// and its dominant height; 0 when the curve gives no age.
+void AgeFromSiteIndex(TypeDefs::TSubCluster& a, char letter, double S);
+// The site index of calculation area (clusterIndex, areaIndex) from its age
+// and dominant height; kept when the curve cannot use the age.
+void SiteIndexFromAge(std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex);
+// Age and site index of every calculation area of the described clusters;
+// `alwaysThinning`: ages are kept below what a stand of that site is thinned by.
+void EstimateSiteIndex(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules,
+                       bool alwaysThinning);
+
+// What the site-index layer draws on.
+struct TSiteIndexGrid {
+  TAreaGrid& grid;  // each harvested square gets its own site index
+  double squareSize;
+  int minY, minX;   // easting and northing of square [0][0]'s lower-left corner
+  int xKey, yKey;   // the current stem's square
+  const std::vector<TypeDefs::TCluster>& clusters;  // the summary cluster last
+};
+// The site index of every harvested square, and the layers SerSI (squares)
+// and SerRutaSIText (their labels).
+void DrawSiteIndexLayer(const TSiteIndexGrid& in, TSeries& squares, TSeries& texts);
 
 }  // namespace quorvik::siteindex

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/calcareas/calcareas.h"
+#include "settings/tinst.h"
 
 namespace quorvik::prognosis {
 
@@ -35,6 +36,13 @@ struct TPrognosisContext {
   // May be empty (nothing is run).
   std::function<void()> ensureDensity;
 };
+
+// The prognosis of the remaining stand of every calculation area of the
+// clusters with kvarPrognos: the thinning areas get a target, a grade, a
+// quotient, removal shares and the stand before and after; the others a
+// message saying why they get none.
+void PrognoseRemainingStand(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules,
+                            const TPrognosisContext& ctx);
 
 // Species shares of the removed volume in whole percent: c pine and
 // contorta, g spruce, b = 100 - c - g broadleaf. A removal without volume

@@ -2,30 +2,14 @@
 // clusters that qualify for one: the thinning areas get a target, a grade,
 // a quotient, removal shares and the stand before and after; the others say
 // why they get none.
-#include "workspace/childform.h"
 #include "analysis/prognosis/prognosis.h"
 #include "common/language.h"
 
 namespace quorvik {
 
-void TChildForm::PrognoseRemainingStand() {
-  const TypeDefs::TInst& rules = analysisRules();
-  CBAnvLaserTag = false;
-
-  prognosis::TPrognosisContext ctx;
-  ctx.kranvinkel = kranvinkel;
-  ctx.onlyDomHeightModel = env_.settings->ChkBxOnlyDomHeightModel;
-  ctx.useLaser = controls.CBAnvLaser;
-  ctx.laserOutdated = &CBAnvLaserTag;
-  // The strip roads and their density are computed for the whole object at
-  // once; an area they give no density keeps kv30 -1, and running them again
-  // for the next such area would give the same. When another stem choice was
-  // active, the first request only switches back to all stems.
-  bool densityDone = false;
-  ctx.ensureDensity = [this, &densityDone] {
-    if (!densityDone) densityDone = RitaStickvagarOnDemand();
-  };
-
+void prognosis::PrognoseRemainingStand(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules,
+                                       const TPrognosisContext& ctx) {
+  const bool kranvinkel = ctx.kranvinkel;
   for (TypeDefs::TCluster& c : clusters) {
     if (!c.kvarPrognos) continue;
     for (TypeDefs::TSubCluster& a : c.subClusters) {
@@ -57,10 +41,6 @@ void TChildForm::PrognoseRemainingStand() {
       prognosis::StandBeforeAndAfter(a, ctx);
     }
   }
-
-  if (CBAnvLaserTag)
-    showMessage(sel("Laserdata kan vara föråldrat då beräknad hgv har skiljt sig mer än 35 % från hgv i laserdata",
-                    "Laserdata too old!", "Laserdata föråldrat", "", "F"));
 }
 
 }  // namespace quorvik

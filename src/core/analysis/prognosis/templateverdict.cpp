@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "workspace/childform.h"
 #include "common/numtext.h"
 
 namespace quorvik {
@@ -151,21 +150,16 @@ using colours::silver;
 
 }  // namespace
 
-void TChildForm::TemplateVerdict(int clusterIndex, int areaIndex) {
+void verdict::TemplateVerdict(std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                              const TypeDefs::TInst& inst, std::optional<int> ownBasalArea) {
   if (clusterIndex < 0 || static_cast<std::size_t>(clusterIndex) >= clusters.size()) return;
   auto& areas = clusters[static_cast<std::size_t>(clusterIndex)].subClusters;
   if (areaIndex < 0 || static_cast<std::size_t>(areaIndex) >= areas.size()) return;
   TypeDefs::TSubCluster& a = areas[static_cast<std::size_t>(areaIndex)];
   if (!(a.area > 0)) return;
-  const TypeDefs::TInst& rules = analysisRules();
   const std::string id =
-      a.loggingFormIndex < rules.loggingFormArr.size() ? rules.loggingFormArr[a.loggingFormIndex][0] : std::string();
-  // The own basal area: the whole number in its edit.
-  std::optional<int> own;
-  if (controls.CBAnvandEgenGy)
-    if (const auto v = parseDouble(controls.LblEdEgenGy); v && std::isfinite(*v) && *v >= 1 && *v < 1e6)
-      own = static_cast<int>(*v);
-  verdict::TemplateVerdict(a, rules, id, own);
+      a.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[a.loggingFormIndex][0] : std::string();
+  TemplateVerdict(a, inst, id, ownBasalArea);
 }
 
 namespace {
@@ -173,18 +167,18 @@ namespace {
 // The squares of the template and grade layers; `colourOf` gives the colour
 // of a square of a described cluster's calculation area.
 template <typename ColourOf>
-void drawVerdictSquares(TChildForm& w, TSeries& layer, ColourOf colourOfArea) {
+void drawVerdictSquares(const verdict::TVerdictGrid& w, TSeries& layer, ColourOf colourOfArea) {
   layer.clear();
   layer.kind = SeriesKind::Square;
-  const double g = w.gridSize;
-  const std::size_t realClusters = w.uttBeskrivningar ? w.clusters.size() - 1 : w.clusters.size();
-  for (int i = 0; i < w.areaGrid.rows(); ++i)
-    for (int j = 0; j < w.areaGrid.cols(); ++j) {
-      const TypeDefs::TGridData& sq = w.areaGrid.at(i, j);
+  const double g = w.squareSize;
+  const std::size_t realClusters = w.summaryClusterLast ? w.clusters.size() - 1 : w.clusters.size();
+  for (int i = 0; i < w.grid.rows(); ++i)
+    for (int j = 0; j < w.grid.cols(); ++j) {
+      const TypeDefs::TGridData& sq = w.grid.at(i, j);
       if (!(sq.area > 0)) continue;
       TSeriesItem item;
-      item.x = w.areaMinY + (i + 0.5) * g;
-      item.y = w.areaMinX + (j + 0.5) * g;
+      item.x = w.minY + (i + 0.5) * g;
+      item.y = w.minX + (j + 0.5) * g;
       item.x2 = g;
       item.colour = silver;
       const bool current = i == w.xKey && j == w.yKey;
@@ -203,30 +197,24 @@ void drawVerdictSquares(TChildForm& w, TSeries& layer, ColourOf colourOfArea) {
 
 }  // namespace
 
-void TChildForm::DrawTemplateLayer() {
-  const std::size_t realClusters = uttBeskrivningar ? clusters.size() - 1 : clusters.size();
+void verdict::DrawTemplateLayer(std::vector<TypeDefs::TCluster>& clusters, const TVerdictGrid& view,
+                                const TypeDefs::TInst& inst, std::optional<int> ownBasalArea, TSeries& layer) {
+  const std::size_t realClusters = view.summaryClusterLast ? clusters.size() - 1 : clusters.size();
   for (std::size_t ci = 0; ci < realClusters; ++ci) {
     if (!clusters[ci].kvarPrognos) continue;
     for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai)
-      if (clusters[ci].subClusters[ai].successful) TemplateVerdict(static_cast<int>(ci), static_cast<int>(ai));
+      if (clusters[ci].subClusters[ai].successful)
+        TemplateVerdict(clusters, static_cast<int>(ci), static_cast<int>(ai), inst, ownBasalArea);
   }
-  drawVerdictSquares(*this, series["SerGmall"], [](const TypeDefs::TSubCluster& a) {
-    return a.successful ? verdict::colourOf(a.serGmallColour) : grey;
+  drawVerdictSquares(view, layer, [](const TypeDefs::TSubCluster& a) {
+    return a.successful ? colourOf(a.serGmallColour) : grey;
   });
 }
 
-void TChildForm::DrawGradeLayer() {
-  const TypeDefs::TInst& rules = analysisRules();
-  drawVerdictSquares(*this, series["SerGallringsstyrka"], [&](const TypeDefs::TSubCluster& a) {
-    return verdict::gradeColour(a, rules).value_or(grey);
+void verdict::DrawGradeLayer(const TVerdictGrid& view, const TypeDefs::TInst& inst, TSeries& layer) {
+  drawVerdictSquares(view, layer, [&](const TypeDefs::TSubCluster& a) {
+    return gradeColour(a, inst).value_or(grey);
   });
-}
-
-void TChildForm::RefreshTemplateVerdicts() {
-  DrawTemplateLayer();
-  DrawGradeLayer();
-  // The key-figure panel shows what the verdicts now say (once it shows anything).
-  RefreshKeyFigures();
 }
 
 }  // namespace quorvik

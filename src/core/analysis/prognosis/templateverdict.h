@@ -7,9 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/area/areagrid.h"
 #include "analysis/calcareas/calcareas.h"
+#include "analysis/prognosis/prognosistypes.h"
 #include "harvest/species.h"
+#include "layers/series.h"
 #include "settings/tinst.h"
 
 namespace quorvik::verdict {
@@ -44,5 +48,36 @@ void TemplateVerdict(TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst, cons
 // The colour of the grade class the verdict found; nothing when the verdict
 // found no species part, height interval or grade class (or the prognosis failed).
 std::optional<RGB> gradeColour(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst);
+
+// What the template and grade layers draw on: the area grid with its origin
+// and square size, the square of the current stem, and the clusters (the
+// summary cluster, when present, is not drawn).
+struct TVerdictGrid {
+  const TAreaGrid& grid;
+  double squareSize;
+  int minY, minX;  // easting and northing of square [0][0]'s lower-left corner
+  int xKey, yKey;  // the current stem's square
+  const std::vector<TypeDefs::TCluster>& clusters;
+  bool summaryClusterLast;
+};
+
+// The verdicts of every successful area of the clusters with a prognosis,
+// then the template layer (SerGmall): each harvested square in its area's
+// template colour. `ownBasalArea` as for TemplateVerdict.
+void DrawTemplateLayer(std::vector<TypeDefs::TCluster>& clusters, const TVerdictGrid& view,
+                       const TypeDefs::TInst& inst, std::optional<int> ownBasalArea, TSeries& layer);
+// The verdict of calculation area (clusterIndex, areaIndex) when it exists
+// and has an area.
+void TemplateVerdict(std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                     const TypeDefs::TInst& inst, std::optional<int> ownBasalArea);
+// The thinning-grade layer (SerGallringsstyrka) from the verdicts.
+void DrawGradeLayer(const TVerdictGrid& view, const TypeDefs::TInst& inst, TSeries& layer);
+
+// The template chart (ChartGmall) of the key-figure panel for one shown
+// calculation area whose prognosis succeeded; `state` belongs to the panel's
+// refresh; `prognosisLabelColour` gets the colour of the prognosis label.
+void DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                       const TypeDefs::TInst& rules, TTemplateChart& chart, TSeriesSet& series,
+                       TTemplateChartState& state, RGB& prognosisLabelColour);
 
 }  // namespace quorvik::verdict

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "workspace/childform.h"
+#include "analysis/calcareas/siteindex.h"
 #include "analysis/prognosis/templateverdict.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -29,14 +29,14 @@ bool hasSeries(const TTemplateChart& chart, const std::string& name) {
 
 }  // namespace
 
-void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateChartState& state) {
+void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                                const TypeDefs::TInst& rules, TTemplateChart& chart, TSeriesSet& series,
+                                TTemplateChartState& state, RGB& prognosisLabelColour) {
   if (clusterIndex < 0 || static_cast<std::size_t>(clusterIndex) >= clusters.size()) return;
   const auto& areas = clusters[static_cast<std::size_t>(clusterIndex)].subClusters;
   if (areaIndex < 0 || static_cast<std::size_t>(areaIndex) >= areas.size()) return;
   const TypeDefs::TSubCluster& a = areas[static_cast<std::size_t>(areaIndex)];
   if (!(a.area > 0)) return;
-  const TypeDefs::TInst& rules = analysisRules();
-  TTemplateChart& chart = ChartGmall;
   const bool F = state.first;
   const double H = a.OH, A = a.area;
 
@@ -59,7 +59,7 @@ void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateCha
   // 1. Texts.
   std::string N;
   if (languageCode() == langNorwegian)
-    N = "(Norsk " + NorwegianSiteClass(a.SI, a.domTrsl ? std::string(1, a.domTrsl) : std::string()) + ")";
+    N = "(Norsk " + siteindex::norwegianSiteClass(a.SI, a.domTrsl ? std::string(1, a.domTrsl) : std::string()) + ")";
   std::string M;
   for (char c : a.gModell) {
     if (c == '/')
@@ -77,7 +77,7 @@ void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateCha
     chart.title = a.instIndexPath + M + "\r" + N;
     const bool densityModel = M == ", 2021";
     chart.titleColour = densityModel ? green : yellow;
-    chart.titleOutlineColour = densityModel ? white : black;
+    chart.titleOutlineColour = densityModel ? colours::white : black;
     chart.titleOutlineWidth = 3;
   }
 
@@ -118,7 +118,7 @@ void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateCha
     chart.titleFontSize = 12;
     chart.titleColour = red;
     chart.titleOutline = true;
-    chart.titleOutlineColour = white;
+    chart.titleOutlineColour = colours::white;
     chart.titleOutlineWidth = 3;
     chart.topAxisTitle.clear();
   } else {
@@ -175,7 +175,7 @@ void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateCha
     const double remaining = rules.gMallGy ? kvar[1] / A : kvar[0] / A;
     const RGB gradeColour = verdict::gradeColour(a, rules).value_or(grey);
     if (points) series[state.pointSeries].items.push_back(TSeriesItem{H, remaining, 0, 0, gradeColour, ""});
-    LblPrognosBeskr2Colour = gradeColour;
+    prognosisLabelColour = gradeColour;
 
     // 6.4 The stand before; light red when it was too tall for its stem count.
     const double before = rules.gMallGy ? (removed[1] + kvar[1]) / A : (removed[0] + kvar[0]) / A;
@@ -195,7 +195,7 @@ void TChildForm::DrawTemplateChart(int clusterIndex, int areaIndex, TTemplateCha
       state.arrowSeries = std::string(chartName) + "Arrows";
       createSeries(state.arrowSeries, SeriesKind::Arrow, 0);
     } else {
-      LblPrognosBeskr2Colour = white;
+      prognosisLabelColour = colours::white;
     }
     if (hasSeries(chart, state.arrowSeries))
       series[state.arrowSeries].items.push_back(TSeriesItem{H, before, H, remaining, calcAreaColour(areaIndex),

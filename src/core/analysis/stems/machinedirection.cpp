@@ -205,7 +205,16 @@ void TChildForm::rbKranKoordClick(bool craneCoordinates) {
   if (!kranvinkel) craneCoordinates = false;
   controls.rbKranKoord = craneCoordinates;
   controls.rbMaskinKoord = !craneCoordinates;
+  DrawStemLayers();
+  SetMachinePosMaxima();
 
+  ResetAreaGrid();
+  BuildAreaGrid();
+  UpdateArea();
+}
+
+void TChildForm::DrawStemLayers() {
+  const bool craneCoordinates = controls.rbKranKoord && kranvinkel;
   for (const char* name : {"serAreal", "serArealTransp", "serMachinePos"}) series[name].clear();
   series["serAreal"].kind = series["serArealTransp"].kind = SeriesKind::Bubble;
   series["serMachinePos"].kind = SeriesKind::Point;
@@ -222,11 +231,6 @@ void TChildForm::rbKranKoordClick(bool craneCoordinates) {
     minY = std::min(minY, y), maxY = std::max(maxY, y);
     addStemPoints(*this, i, x, y);
   }
-  SetMachinePosMaxima();
-
-  ResetAreaGrid();
-  BuildAreaGrid();
-  UpdateArea();
 }
 
 void TChildForm::SetMachinePosMaxima() {

@@ -1,9 +1,10 @@
 // ReadHpr: the object-level facts of one production document (contract,
 // start date, machine maker, control program version, species classes and
 // the stem-correction processor's header).
+#include "analysis/stems/readhpr.h"
+
 #include <algorithm>
 
-#include "workspace/childform.h"
 #include "common/cleantext.h"
 #include "common/datetext.h"
 #include "common/language.h"
@@ -80,50 +81,42 @@ int speciesClassOfCode(const std::string& code) {
 
 }  // namespace
 
-void TChildForm::ReadHpr(const HprDocument& doc) {
+readhpr::TDocumentFacts readhpr::ReadHpr(const HprDocument& doc, bool headerKnown) {
+  TDocumentFacts f;
   // 1. Control program version.
-  dasa140 = foresterDasa140(childText(doc.header, "ApplicationVersionCreated"));
+  f.dasa140 = foresterDasa140(childText(doc.header, "ApplicationVersionCreated"));
 
   // 2. Maker of the base machine.
-  Manufacturer = manufacturerOf(childText(doc.machine, "MachineBaseManufacturer"));
+  f.manufacturer = manufacturerOf(childText(doc.machine, "MachineBaseManufacturer"));
 
   // 3. Contract and start date of the first object.
   pugi::xml_node obj = child(doc.machine, "ObjectDefinition");
   // Names and dates go into captions, folder names, documents and the
   // terminal: only as valid UTF-8 without control characters.
   auto text = [&](const char* name) { return cleanText(trim(childText(obj, name))); };
-  std::string contract = text("ContractNumber");
-  if (!contract.empty() && std::find(voStrList.begin(), voStrList.end(), contract) == voStrList.end()) {
-    voStrList.push_back(contract);
-    machObjVo.push_back({contract, text("ObjectUserID"), text("ObjectName")});
-  }
-  datumStr = firstCharacters(text("StartDate"), 10);
-  if (auto d = parseIsoDate(datumStr)) startDate = *d;
+  f.contract = {text("ContractNumber"), text("ObjectUserID"), text("ObjectName")};
+  f.startDate = firstCharacters(text("StartDate"), 10);
 
-  // 4. Species groups to species classes.
+  // 4. Species groups to species classes, the first of each key.
   for (const pugi::xml_node& spGr : doc.machineChildren().speciesGroups) {
     auto key = parseInt(childText(spGr, "SpeciesGroupKey"));
     if (!key) continue;
-    int k = static_cast<int>(*key);
-    if (FSspIndexDict.count(k)) continue;
-    FSspIndexDict[k] = speciesClassOfCode(speciesCode(spGr));
+    f.speciesClasses.emplace(static_cast<int>(*key), speciesClassOfCode(speciesCode(spGr)));
   }
 
-  // 5. Grid size from its edit.
-  if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000) gridSize = static_cast<int>(*g);
-  squareArea = static_cast<double>(gridSize) * gridSize / 10000.0;
-
-  // 6. The stem-correction processor's header.
-  if (!Kestrom) findKestromHeader(doc);
+  // 5. The stem-correction processor's header.
+  if (!headerKnown) f.kestrom = findKestromHeader(doc);
+  return f;
 }
 
-void TChildForm::findKestromHeader(const HprDocument& doc) {
+readhpr::TKestromHeader readhpr::findKestromHeader(const HprDocument& doc) {
+  TKestromHeader h;
+  auto& stamInfoIndex = h.stamInfoIndex;
   stamInfoIndex.fill(-1);
-  Kestrom = false;
   pugi::xml_node ext = child(child(doc.machine, "ObjectDefinition"), "Extension");
   pugi::xml_node kestrom = child(ext, "KESTROM");
-  if (!kestrom) return;
-  Kestrom = true;
+  if (!kestrom) return h;
+  h.present = true;
   pugi::xml_node stemInfo = child(child(child(kestrom, "KESTROMSettings"), "ResultRequest"), "StemInfo");
   int n = 0, j = 0;
   bool dbhCorrected = false;
@@ -143,8 +136,7 @@ void TChildForm::findKestromHeader(const HprDocument& doc) {
     } else if (std::string_view(attribute(c, "Quantity").value()) == "Solid volume on bark") {
       if (stamInfoIndex[12] < 0) {
         stamInfoIndex[12] = j;
-        volEnhetStr = "(m3sk)";
-        texts.volumeAxisTitle = "Volym (m3sk)";
+        h.solidVolumeOnBark = true;
       }
     }
     ++j;
@@ -161,6 +153,7 @@ void TChildForm::findKestromHeader(const HprDocument& doc) {
   if (dbhCorrected)
     for (int e = 12; e <= 17; ++e)
       if (stamInfoIndex[e] >= 0) stamInfoIndex[e] -= 1;
+  return h;
 }
 
 }  // namespace quorvik

@@ -1,16 +1,20 @@
 // SkrivLogg: the summary of all documents' stem preparation at the top of the
 // object log; and the filling of short gaps in the stem positions.
+#include "analysis/stems/skrivlogg.h"
+
 #include <cmath>
 #include <string>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
 namespace quorvik {
 
-void TChildForm::SkrivLogg() {
-  const int stemCount = static_cast<int>(stems.size());
+std::string stemlog::SkrivLogg(const TStemTotals& t, int stemCount, bool& kranvinkel) {
+  const int totKranvMiss = t.kranvMiss, totDasa140mth = t.dasa140mth, totDbhCorrected = t.dbhCorrected,
+            totDbhCorrectedDiff = t.dbhCorrectedDiff, totDbhFel = t.dbhFel, totDbhFelDiff = t.dbhFelDiff,
+            totJoined = t.joined, totFelled = t.felled, totMissingCoords = t.missingCoords,
+            totAssignedCoords = t.assignedCoords, totDubletter = t.duplicates, totStemCount = t.stemCount;
   const auto n = [](long long v) { return std::to_string(v); };
   const auto percentOfStems = [&](int count) {
     return stemCount > 0 ? n(roundHalfEven(100.0 * count / stemCount)) : std::string("0");
@@ -28,9 +32,6 @@ void TChildForm::SkrivLogg() {
                 "F") +
             "\n";
   }
-  // 2. The controls that need boom angles.
-  kranvinkelControlsEnabled = kranvinkel;
-
   // 3. The corrections and rejections of all documents.
   if (totDasa140mth > 0)
     text += "\n" + sel("DBH har korrigerats för " + n(totDasa140mth) +
@@ -88,11 +89,10 @@ void TChildForm::SkrivLogg() {
               "Inläsningen har resulterat i " + a + " upparbetade stammar från totalt " + b + "stammer.", "", "F") +
           "\n";
 
-  // The summary goes in front of the documents' own lines.
-  texts.Memo1 = text + "\n" + texts.Memo1;
+  return text;
 }
 
-int TChildForm::AssignMissingStemCoord() {
+int stemlog::AssignMissingStemCoord(std::vector<TypeDefs::TStem>& stems, std::vector<int>& assignedStemIndices) {
   int assigned = 0;
   assignedStemIndices.clear();
   bool havePrevious = false;

@@ -1,0 +1,571 @@
+#include "maptab.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "analysis/area/keyfigures.h"
+#include "analysis/maplayers.h"
+#include "analysis/panel/presentcalcarea.h"
+#include "common/numtext.h"
+#include "plotview.h"
+#include "qtext.h"
+#include "workspace/childform.h"
+
+namespace quorvik {
+
+namespace {
+
+QString colourStyle(const RGB& c) {
+  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.r).arg(c.g).arg(c.b);
+}
+
+template <class T>
+T* named(T* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+}  // namespace
+
+MapTab::MapTab(TChildForm& workspace, QWidget* parent)
+    : QWidget(parent),
+      w_(workspace),
+      map_(named(new PlotView, "chartAreal")),
+      chartGmall_(named(new PlotView, "ChartGmall")),
+      chartDbh_(named(new PlotView, "ChartDbhFordeln")),
+      lblRT90_(named(new QLabel, "lblRT90")),
+      rbUttag_(named(new QRadioButton, "RBUttag")),
+      rbKvar_(named(new QRadioButton, "RBKvar")),
+      comboVolEnhet_(named(new QComboBox, "ComboVolEnhet")),
+      lblKartlager_(new QLabel),
+      comboKartlager_(named(new QComboBox, "ComboKartlager")),
+      lblTotalArealCaption_(new QLabel),
+      lblAreal_(named(new QLabel, "lblAreal")),
+      lblUttagCaption_(new QLabel),
+      lblUttag_(named(new QLabel, "lblUttag")),
+      lblLopandeCaption_(new QLabel),
+      lblLopandeUttag_(named(new QLabel, "lblLopandeUttag")),
+      lblPrognosAktuell_(named(new QLabel, "LblPrognosAktuell")),
+      gbValdPrognos_(named(new QGroupBox, "GBValdPrognos")),
+      lblPrognosBeskr_(named(new QLabel, "LblPrognosBeskr")),
+      lblPrognosBeskr2_(named(new QLabel, "LblPrognosBeskr2")),
+      lblPrognosBeskr3_(named(new QLabel, "LblPrognosBeskr3")),
+      lblPrognosText_(named(new QLabel, "LblPrognosText")),
+      sgNyckeltal_(named(new QTableWidget(keyTableRows, keyTableColumns), "SGNyckeltalTrsl")),
+      btnTotPrognos_(named(new QToolButton, "BtnTotPrognos")),
+      lblKarthantering_(named(new QLabel, "LblKarthantering")),
+      btnLaddaKartbild_(named(new QToolButton, "BitBtnLaddaKartbild")),
+      btnLaddaGranser_(named(new QToolButton, "BitBtnLaddaGranser")),
+      lblLasUpp_(new QLabel),
+      lblEdLasUpp_(named(new QLineEdit, "LblEdLasUpp")),
+      cbHansyn_(named(new QCheckBox, "CBHansyn")),
+      cbStamantalFunktion_(named(new QCheckBox, "CBStamantalFunktion")),
+      categoryPanel_(named(new QToolButton, "CategoryPanel1")),
+      advanced_(new QWidget),
+      groupBox3_(named(new QGroupBox, "GroupBox3")),
+      groupBox4_(named(new QGroupBox, "GroupBox4")),
+      groupBox7_(named(new QGroupBox, "GroupBox7")),
+      groupBox6_(named(new QGroupBox, "GroupBox6")),
+      panel12_(named(new QWidget, "Panel12")),
+      edKvadratstorlek_(named(new QLineEdit, "edKvadratstorlek")),
+      lblKvadratstorlek_(new QLabel),
+      cbFyllTomma_(named(new QCheckBox, "cbFyllTomma")),
+      cbReduceraAreal_(named(new QCheckBox, "cbReduceraAreal")),
+      cbVisaRutnat_(named(new QCheckBox, "cbVisaRutnat")),
+      cbVisaFaktiska_(named(new QCheckBox, "CBVisaFaktiskaSiffror")),
+      cbVisaUtjamnade_(named(new QCheckBox, "CBVisaUtjamnadeSiffror")),
+      cbVisaBerUnderlag_(named(new QCheckBox, "cbVisaBerUnderlag")),
+      cbVisaObjektsgranser_(named(new QCheckBox, "cbVisaObjektsgranser")),
+      cbVisaStamnummer_(named(new QCheckBox, "cbVisaStamnummer")),
+      cbVisaBerakningsytor_(named(new QCheckBox, "CBVisaBerakningsytor")),
+      cbVisaSI_(named(new QCheckBox, "CBVisaSI")),
+      cbVisaGallringsstyrka_(named(new QCheckBox, "CBVisaGallringsstyrka")),
+      cbVisaHjalpcirkel_(named(new QCheckBox, "cbVisaHjalpcirkel")),
+      cbTransparentCirkel_(named(new QCheckBox, "cbTransparentCirkel")),
+      trackBar1_(named(new QSlider(Qt::Horizontal), "TrackBar1")),
+      cbVisaLaser_(named(new QCheckBox, "CBVisaLaser")),
+      cbAnvLaser_(named(new QCheckBox, "CBAnvLaser")),
+      cbHallIhop_(named(new QCheckBox, "CBHallIhop")),
+      rbVagSamman_(named(new QRadioButton, "RBVagSamman")),
+      rbSepPrognos_(named(new QRadioButton, "RBSepPrognos")) {
+  setObjectName(QStringLiteral("TabKarta"));
+  for (const char* name : {"rbSt", "rbStHa", "rbVol", "rbVolHa", "rbM2Ha", "rbOH", "RbSistaKap"})
+    units_.push_back({name, named(new QRadioButton, name)});
+  chartGmall_->setView("ChartGmall");
+  chartGmall_->setKeepAspect(false);
+  chartDbh_->setView(dbhChartView);
+  chartDbh_->setKeepAspect(false);
+  chartDbh_->setMinimumHeight(140);
+  chartGmall_->setFixedWidth(240);
+
+  // ---- the map, its coordinate read-out and the template chart ----
+  auto* mapColumn = new QVBoxLayout;
+  mapColumn->setContentsMargins(0, 0, 0, 0);
+  mapColumn->addWidget(map_, 1);
+  mapColumn->addWidget(lblRT90_);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addLayout(mapColumn, 1);
+  layout->addWidget(chartGmall_);
+
+  // ---- the key figures beside them ----
+  auto* side = new QWidget;
+  auto* col = new QVBoxLayout(side);
+  col->setContentsMargins(4, 0, 4, 0);
+
+  auto* view = new QHBoxLayout;
+  view->addWidget(rbUttag_);
+  view->addWidget(rbKvar_);
+  auto* viewGroup = new QButtonGroup(this);
+  viewGroup->addButton(rbUttag_);
+  viewGroup->addButton(rbKvar_);
+  col->addLayout(view);
+  auto* unitGrid = new QGridLayout;
+  auto* unitGroup = new QButtonGroup(this);
+  for (size_t k = 0; k < units_.size(); ++k) {
+    unitGroup->addButton(units_[k].button);
+    unitGrid->addWidget(units_[k].button, static_cast<int>(k / 2), static_cast<int>(k % 2));
+  }
+  units_.back().button->setVisible(false);  // the mean top diameter is not offered
+  units_.back().button->setEnabled(false);
+  col->addLayout(unitGrid);
+  col->addWidget(comboVolEnhet_);
+  auto* layerRow = new QHBoxLayout;
+  layerRow->addWidget(lblKartlager_);
+  layerRow->addWidget(comboKartlager_, 1);
+  col->addLayout(layerRow);
+
+  auto* totals = new QFormLayout;
+  totals->addRow(lblTotalArealCaption_, lblAreal_);
+  totals->addRow(lblUttagCaption_, lblUttag_);
+  totals->addRow(lblLopandeCaption_, lblLopandeUttag_);
+  col->addLayout(totals);
+  col->addWidget(lblPrognosAktuell_);
+
+  auto* panel = new QVBoxLayout(gbValdPrognos_);
+  for (QLabel* l : {lblPrognosBeskr_, lblPrognosBeskr2_, lblPrognosBeskr3_, lblPrognosText_}) {
+    l->setWordWrap(true);
+    panel->addWidget(l);
+  }
+  sgNyckeltal_->horizontalHeader()->setVisible(false);
+  sgNyckeltal_->verticalHeader()->setVisible(false);
+  sgNyckeltal_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgNyckeltal_->horizontalHeader()->setDefaultSectionSize(46);
+  sgNyckeltal_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  sgNyckeltal_->verticalHeader()->setDefaultSectionSize(18);
+  sgNyckeltal_->setMinimumHeight(12 * 18 + 4);
+  panel->addWidget(sgNyckeltal_);
+  panel->addWidget(chartDbh_);
+  panel->addWidget(btnTotPrognos_);
+  lblKarthantering_->setWordWrap(true);
+  panel->addWidget(lblKarthantering_);
+  col->addWidget(gbValdPrognos_);
+
+  // Panel13: the access edit and two switches that always show.
+  auto* lasUpp = new QHBoxLayout;
+  lblEdLasUpp_->setEchoMode(QLineEdit::Password);
+  lasUpp->addWidget(lblLasUpp_);
+  lasUpp->addWidget(lblEdLasUpp_);
+  col->addLayout(lasUpp);
+  col->addWidget(cbHansyn_);
+  col->addWidget(cbStamantalFunktion_);
+  auto* loaders = new QHBoxLayout;
+  loaders->addWidget(btnLaddaKartbild_);
+  loaders->addWidget(btnLaddaGranser_);
+  col->addLayout(loaders);
+
+  // The collapsible advanced settings.
+  categoryPanel_->setCheckable(true);
+  categoryPanel_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  categoryPanel_->setArrowType(Qt::RightArrow);
+  col->addWidget(categoryPanel_);
+  auto* adv = new QVBoxLayout(advanced_);
+  adv->setContentsMargins(0, 0, 0, 0);
+  auto* g3 = new QFormLayout(groupBox3_);
+  g3->addRow(lblKvadratstorlek_, edKvadratstorlek_);
+  g3->addRow(cbFyllTomma_);
+  g3->addRow(cbReduceraAreal_);
+  auto* g4 = new QVBoxLayout(groupBox4_);
+  for (QCheckBox* c : {cbVisaRutnat_, cbVisaFaktiska_, cbVisaUtjamnade_, cbVisaBerUnderlag_, cbVisaObjektsgranser_,
+                       cbVisaStamnummer_, cbVisaBerakningsytor_, cbVisaSI_, cbVisaGallringsstyrka_})
+    g4->addWidget(c);
+  auto* g7 = new QVBoxLayout(groupBox7_);
+  trackBar1_->setRange(1, 30);
+  g7->addWidget(cbVisaHjalpcirkel_);
+  g7->addWidget(trackBar1_);
+  g7->addWidget(cbTransparentCirkel_);
+  auto* g6 = new QVBoxLayout(groupBox6_);
+  g6->addWidget(cbVisaLaser_);
+  g6->addWidget(cbAnvLaser_);
+  auto* p12 = new QVBoxLayout(panel12_);
+  p12->setContentsMargins(0, 0, 0, 0);
+  p12->addWidget(cbHallIhop_);
+  p12->addWidget(rbVagSamman_);
+  p12->addWidget(rbSepPrognos_);
+  auto* summaryGroup = new QButtonGroup(this);
+  summaryGroup->addButton(rbVagSamman_);
+  summaryGroup->addButton(rbSepPrognos_);
+  for (QWidget* g : std::initializer_list<QWidget*>{groupBox3_, groupBox4_, groupBox7_, groupBox6_, panel12_}) {
+    adv->addWidget(g);
+    g->setVisible(false);  // until the access edit holds the code
+  }
+  advanced_->setVisible(false);
+  col->addWidget(advanced_);
+  col->addStretch(1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(side);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedWidth(400);
+  layout->addWidget(scroll);
+
+  // ---- the handlers ----
+  connect(rbUttag_, &QRadioButton::toggled, this, [this](bool on) {
+    w_.controls.RBUttag = on;
+    w_.controls.RBKvar = !on;
+    w_.RBUttagClick();
+    w_.LabelCalculationAreas();
+    redraw();
+  });
+  for (const UnitButton& u : units_)
+    connect(u.button, &QRadioButton::toggled, this, [this, name = u.name](bool on) {
+      if (!on) return;
+      w_.FigureUnitClick(name);
+      redraw();
+    });
+  connect(comboVolEnhet_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) return;
+    w_.ComboVolEnhetChange(text.toStdString());
+    w_.LabelCalculationAreas();
+    redraw();
+  });
+  connect(comboKartlager_, &QComboBox::currentIndexChanged, this, [this](int item) {
+    if (item < 0) return;
+    w_.ComboKartlagerChange(item);
+    redraw();
+  });
+  const auto box = [this](QCheckBox* c, auto apply) {
+    connect(c, &QCheckBox::toggled, this, [this, apply](bool on) {
+      apply(on);
+      w_.ApplyMapLayers();
+      redraw();
+    });
+  };
+  box(cbVisaRutnat_, [this](bool on) { w_.mapLayers.cbVisaRutnat = on; });
+  box(cbVisaFaktiska_, [this](bool on) { w_.mapLayers.CBVisaFaktiskaSiffror = on; });
+  box(cbVisaUtjamnade_, [this](bool on) { w_.mapLayers.CBVisaUtjamnadeSiffror = on; });
+  box(cbVisaBerUnderlag_, [this](bool on) { w_.mapLayers.cbVisaBerUnderlag = on; });
+  box(cbVisaObjektsgranser_, [this](bool on) { w_.mapLayers.cbVisaObjektsgranser = on; });
+  box(cbVisaStamnummer_, [this](bool on) { w_.mapLayers.cbVisaStamnummer = on; });
+  box(cbVisaBerakningsytor_, [this](bool on) { w_.CBVisaBerakningsytorClick(on); });
+  box(cbVisaSI_, [this](bool on) { w_.CBVisaSIClick(on); });
+  box(cbVisaGallringsstyrka_, [this](bool on) { w_.CBVisaGallringsstyrkaClick(on); });
+  box(cbVisaHjalpcirkel_, [this](bool on) { w_.mapLayers.cbVisaHjalpcirkel = on; });
+  box(cbTransparentCirkel_, [this](bool on) { w_.mapLayers.cbTransparentCirkel = on; });
+  box(cbHansyn_, [this](bool on) { w_.mapLayers.CBHansyn = on; });
+  box(cbVisaLaser_, [this](bool on) { w_.CBVisaLaserClick(on); });
+  connect(trackBar1_, &QSlider::valueChanged, this, [this](int v) {
+    w_.TrackBar1Change(v);
+    redraw();
+  });
+  connect(cbAnvLaser_, &QCheckBox::toggled, this, [this](bool on) {
+    w_.controls.CBAnvLaser = on;
+    w_.CBAnvLaserClick();
+    redraw();
+  });
+  connect(cbHallIhop_, &QCheckBox::toggled, this, [this](bool on) {
+    w_.controls.CBHallIhop = on;
+    w_.CBAnvLaserClick();
+    redraw();
+  });
+  connect(rbVagSamman_, &QRadioButton::toggled, this, [this](bool on) {
+    w_.controls.RBVagSamman = on;
+    w_.controls.RBSepPrognos = !on;
+    w_.RefreshKeyFigures();
+    redraw();
+  });
+  connect(cbStamantalFunktion_, &QCheckBox::toggled, this, [this](bool on) {
+    w_.controls.CBStamantalFunktion = on;
+    w_.RefreshKeyFigures();
+    redraw();
+  });
+  connect(edKvadratstorlek_, &QLineEdit::returnPressed, this, [this] {
+    w_.edKvadratstorlekKeyPress(edKvadratstorlek_->text().toStdString());
+    redraw();
+  });
+  connect(cbFyllTomma_, &QCheckBox::toggled, this, [this](bool on) {
+    w_.controls.cbFyllTomma = on;
+    w_.cbFyllTommaClick();
+    redraw();
+  });
+  connect(cbReduceraAreal_, &QCheckBox::toggled, this, [this](bool on) {
+    w_.controls.cbReduceraAreal = on;
+    w_.cbFyllTommaClick();
+    redraw();
+  });
+  connect(lblEdLasUpp_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    w_.LblEdLasUppKeyUp(text.toStdString());
+    for (QWidget* g : std::initializer_list<QWidget*>{groupBox3_, groupBox4_, groupBox7_, groupBox6_, panel12_})
+      g->setVisible(w_.advancedSettingsVisible);
+  });
+  connect(categoryPanel_, &QToolButton::toggled, this, [this](bool open) {
+    advanced_->setVisible(open);
+    categoryPanel_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  });
+  connect(btnTotPrognos_, &QToolButton::clicked, this, [this] {
+    w_.BtnTotPrognosClick();
+    redraw();
+  });
+  connect(btnLaddaKartbild_, &QToolButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, qsel("Välj kartbild", "Choose map image", "Välj kartbild", "", "F"),
+                                                      fromPath(w_.hprPath), QStringLiteral("JPEG (*.jpg)"));
+    if (!path.isEmpty()) loadMapImage(path);
+  });
+  connect(btnLaddaGranser_, &QToolButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(
+        this,
+        qsel("Välj shapefil som innehåller objektsgränser", "Choose shape file containing object boundaries",
+             "Välj shapefil som innehåller objektsgränser", "", "F"),
+        fromPath(w_.hprPath),
+        qsel("shapefiler (*.shp)", "shape files (*.shp)", "shapefiler (*.shp)", "", "shape files (*.shp)"));
+    if (!path.isEmpty()) loadBoundaries(path);
+  });
+  connect(map_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
+  connect(map_, &PlotView::pointerMoved, this, &MapTab::onPointer);
+
+  LocaliseAnalysisWindow();
+  w_.ApplyMapLayers();
+  syncControls();
+}
+
+void MapTab::LocaliseAnalysisWindow() {
+  rbUttag_->setText(qsel("Uttag", "Extraction", "Uttak", "", "Kertymä"));
+  rbKvar_->setText(qsel("Kvar", "Remaining", "Gjenstående", "", "Jäljellä oleva puusto"));
+  lblKartlager_->setText(qsel("Kartlager:", "Map layer:", "Kartlag:", "", "Karttataso"));
+  const QString vol = qstr(firstVolumeUnit());
+  const QString texts[] = {qsel("st", "no", "st", "", "kpl"), qsel("st/ha", "no/ha", "st/ha", "", "kpl/ha"), vol,
+                           vol + QStringLiteral("/ha"), QStringLiteral("m2/ha"),
+                           qsel("m (ÖH)", "m, DomH", "m (OH)", "", "Valtapituus (m)"),
+                           qsel("sista kap", "last cut", "siste kapp", "", "F")};
+  for (size_t k = 0; k < units_.size(); ++k) units_[k].button->setText(texts[k]);
+  lblTotalArealCaption_->setText(qsel("Total areal:", "Total area:", "Totalt areal", "", "Kokonaisalue"));
+  lblUttagCaption_->setText(qsel("Uttag totalt:", "Total extract:", "Totalt uttak", "", "Kokonaiskertymä"));
+  lblLopandeCaption_->setText(qsel("Löpande uttag:", "Running extract:", "Løpende uttak:", "", "F"));
+  cbVisaBerUnderlag_->setText(qsel("beräkningsunderlag", "basis of calculation", "beregningsgrunnlag", "",
+                                   "laskennan perusteena"));
+  cbVisaFaktiska_->setText(qsel("faktiska siffror för uttag", "real numbers for extraction",
+                                "faktiska siffror för uttag", "", "todelliset poistumat"));
+  cbVisaUtjamnade_->setText(qsel("utjämnade siffror för uttag", "equalized numbers for extraction",
+                                 "utjämnade siffror för uttag", "", "tasoita poistuma"));
+  cbVisaRutnat_->setText(qsel("rutnät för arealindelning", "grid for area segmentation", "rutnät för arealindelning",
+                              "", "ruudukko pinta-alan ositukseen"));
+  cbVisaObjektsgranser_->setText(qsel("inlästa objektsgränser", "loaded obejct borders", "lastet objektsgrenser", "",
+                                      "ladattujen objektien rajat"));
+  cbVisaStamnummer_->setText(qsel("stamnummer", "stem no.", "stammenummer", "", "rungon numero"));
+  cbVisaBerakningsytor_->setText(qstr(captionVisaBerakningsytor()));
+  cbVisaSI_->setText(qstr(captionVisaSI()));
+  cbVisaGallringsstyrka_->setText(qstr(captionVisaGallringsstyrka()));
+  cbVisaHjalpcirkel_->setText(qsel("Rita ut hjälpcirkel", "Draw help circles", "Tegn hjelpesirkler", "",
+                                   "Piirrä apuympyrä"));
+  cbTransparentCirkel_->setText(qsel("genomskinlig", "transparent", "gjennomsiktig", "", "F"));
+  cbVisaLaser_->setText(qsel("visa lager", "show layer", "vis lag", "", "näytä taso"));
+  cbAnvLaser_->setText(qsel("använd lager", "use layer", "bruk lag", "", "käytä tasoa"));
+  lblLasUpp_->setText(qsel("Lås upp fler inställningar:", "Unlock more settings:", "Lås opp flere innstillinger:",
+                           "", "F"));
+  cbHansyn_->setText(qsel("Visa kartskikt naturvårdshänsyn", "Show map layer consideration",
+                          "Vis kartlag naturhensyn", "", "F"));
+  cbStamantalFunktion_->setText(qsel("Visa stamantal enligt funktion", "Show stem count by function",
+                                     "Vis stammeantall etter funksjon", "", "F"));
+  categoryPanel_->setText(qsel("Avancerade inställningar", "Advanced settings", "Avanserte innstillinger", "", "F"));
+  groupBox3_->setTitle(qsel("Areal", "Area", "Areal", "", "Pinta-ala"));
+  groupBox4_->setTitle(qsel("Kartlager", "Map layers", "Kartlag", "", "Karttatasot"));
+  groupBox7_->setTitle(qsel("Hjälpcirkel för stickvägsavstånd", "Help circle for strip road distance",
+                            "Hjelpesirkel for stikkveiavstand", "", "F"));
+  groupBox6_->setTitle(qsel("Skogliga data", "Forest data", "Skogsdata", "", "F"));
+  lblKvadratstorlek_->setText(qsel("Rutstorlek (m):", "Square size (m):", "Rutestørrelse (m):", "", "F"));
+  cbFyllTomma_->setText(qsel("fyll tomma rutor", "fill empty squares", "fyll tomme ruter", "", "F"));
+  cbReduceraAreal_->setText(qsel("reducera kantrutor", "reduce edge squares", "reduser kantruter", "", "F"));
+  cbHallIhop_->setText(qsel("Håll ihop liknande ÖH", "Keep similar DomH together", "Hold sammen lik OH", "", "F"));
+  rbVagSamman_->setText(qsel("Väg samman ytor", "Weigh areas together", "Vei sammen flater", "", "F"));
+  rbSepPrognos_->setText(qsel("Separat prognos", "Separate prognosis", "Separat prognose", "", "F"));
+  btnTotPrognos_->setText(qsel("Summa alla beräkningsytor", "Sum of all calc. areas", "Sum alle beregningsflater",
+                               "", "F"));
+  lblKarthantering_->setText(qstr(mapHandlingHelpText()));
+  btnLaddaKartbild_->setText(qsel("Ladda kartbild", "Load map image", "Last kartbilde", "", "F"));
+  btnLaddaGranser_->setText(qsel("Ladda gränser", "Load boundaries", "Last grenser", "", "F"));
+}
+
+bool MapTab::loadMapImage(const QString& path) {
+  if (!w_.LoadMapImage(toPath(path))) return false;
+  const QImage image(path);
+  if (image.isNull()) return false;
+  const TWorldFile& p = w_.mapIm.placement;
+  // Pixel (u, v) lies at easting C + A u + B v and northing F + D u + E v.
+  map_->setBackgroundImage(image, QTransform(p.A, p.D, p.B, p.E, p.C, p.F));
+  return true;
+}
+
+bool MapTab::loadBoundaries(const QString& path) {
+  const bool loaded = w_.LoadBoundaries(toPath(path));
+  redraw();
+  return loaded;
+}
+
+void MapTab::syncControls() {
+  const TChildControls& c = w_.controls;
+  const TMapLayerControls& m = w_.mapLayers;
+  std::vector<QSignalBlocker> blockers;
+  const auto block = [&](QObject* o) { blockers.emplace_back(o); };
+  for (QObject* o : std::initializer_list<QObject*>{
+           rbUttag_, rbKvar_, comboVolEnhet_, comboKartlager_, cbVisaRutnat_, cbVisaFaktiska_, cbVisaUtjamnade_,
+           cbVisaBerUnderlag_, cbVisaObjektsgranser_, cbVisaStamnummer_, cbVisaBerakningsytor_, cbVisaSI_,
+           cbVisaGallringsstyrka_, cbVisaHjalpcirkel_, cbTransparentCirkel_, trackBar1_, cbVisaLaser_, cbAnvLaser_,
+           cbHallIhop_, rbVagSamman_, rbSepPrognos_, cbHansyn_, cbStamantalFunktion_, edKvadratstorlek_,
+           cbFyllTomma_, cbReduceraAreal_})
+    block(o);
+  for (const UnitButton& u : units_) block(u.button);
+
+  // Without the stem-correction results only the removal is shown.
+  rbKvar_->setEnabled(w_.Kestrom);
+  rbUttag_->setChecked(c.RBUttag || !w_.Kestrom);
+  rbKvar_->setChecked(c.RBKvar && w_.Kestrom);
+  units_[0].button->setChecked(c.rbSt);
+  units_[1].button->setChecked(c.rbStHa);
+  units_[2].button->setChecked(c.rbVol);
+  units_[3].button->setChecked(c.rbVolHa);
+  units_[4].button->setChecked(c.rbM2Ha);
+  units_[5].button->setChecked(c.rbOH);
+  units_[6].button->setChecked(c.RbSistaKap);
+  const QString vol = qstr(c.ComboVolEnhet.empty() ? firstVolumeUnit() : c.ComboVolEnhet);
+  units_[2].button->setText(vol);
+  units_[3].button->setText(vol + QStringLiteral("/ha"));
+
+  QStringList volumes{qstr(firstVolumeUnit())};
+  if (w_.Kestrom) volumes << QStringLiteral("m3sk");
+  comboVolEnhet_->clear();
+  comboVolEnhet_->addItems(volumes);
+  comboVolEnhet_->setCurrentText(vol);
+
+  comboKartlager_->clear();
+  for (const std::string& item : mapLayerItems(m.prognosisLayersEnabled)) comboKartlager_->addItem(qstr(item));
+  comboKartlager_->setCurrentIndex(std::clamp(c.ComboKartlager, 0, comboKartlager_->count() - 1));
+
+  cbVisaRutnat_->setChecked(m.cbVisaRutnat);
+  cbVisaFaktiska_->setChecked(m.CBVisaFaktiskaSiffror);
+  cbVisaUtjamnade_->setChecked(m.CBVisaUtjamnadeSiffror);
+  cbVisaBerUnderlag_->setChecked(m.cbVisaBerUnderlag);
+  cbVisaObjektsgranser_->setChecked(m.cbVisaObjektsgranser);
+  cbVisaObjektsgranser_->setEnabled(m.cbVisaObjektsgranserEnabled);
+  cbVisaStamnummer_->setChecked(m.cbVisaStamnummer);
+  for (QCheckBox* b : {cbVisaBerakningsytor_, cbVisaSI_, cbVisaGallringsstyrka_})
+    b->setEnabled(m.prognosisLayersEnabled);
+  cbVisaBerakningsytor_->setChecked(m.CBVisaBerakningsytor);
+  cbVisaSI_->setChecked(m.CBVisaSI);
+  cbVisaGallringsstyrka_->setChecked(m.CBVisaGallringsstyrka);
+  cbVisaHjalpcirkel_->setChecked(m.cbVisaHjalpcirkel);
+  // The help circle's radius and see-through switch only with the circles shown.
+  trackBar1_->setEnabled(m.cbVisaHjalpcirkel);
+  cbTransparentCirkel_->setEnabled(m.cbVisaHjalpcirkel);
+  cbTransparentCirkel_->setChecked(m.cbTransparentCirkel);
+  trackBar1_->setValue(c.TrackBar1);
+  cbHansyn_->setChecked(m.CBHansyn);
+  const bool laser = !w_.laserGrid.empty();
+  cbVisaLaser_->setEnabled(laser);
+  cbAnvLaser_->setEnabled(laser);
+  cbVisaLaser_->setChecked(m.CBVisaLaser);
+  cbAnvLaser_->setChecked(c.CBAnvLaser);
+  cbHallIhop_->setChecked(c.CBHallIhop);
+  rbVagSamman_->setChecked(c.RBVagSamman);
+  rbSepPrognos_->setChecked(c.RBSepPrognos);
+  cbStamantalFunktion_->setChecked(c.CBStamantalFunktion);
+  cbStamantalFunktion_->setEnabled(w_.CBStamantalFunktionEnabled);
+  edKvadratstorlek_->setText(qstr(c.edKvadratstorlek));
+  cbFyllTomma_->setChecked(c.cbFyllTomma);
+  cbReduceraAreal_->setChecked(c.cbReduceraAreal);
+}
+
+void MapTab::showFigures() {
+  lblAreal_->setText(qstr(w_.lblAreal));
+  lblUttag_->setText(qstr(w_.lblUttag));
+  lblLopandeUttag_->setText(qstr(w_.lblLopandeUttag));
+  lblPrognosAktuell_->setText(qstr(w_.LblPrognosAktuell));
+
+  const TKeyFigurePanel& p = w_.keyPanel;
+  const bool shown = w_.RBUttagTag >= 0;
+  gbValdPrognos_->setTitle(qstr(p.GBValdPrognos));
+  lblPrognosBeskr_->setText(displayText(p.LblPrognosBeskr));
+  lblPrognosBeskr2_->setText(displayText(p.LblPrognosBeskr2));
+  lblPrognosBeskr3_->setText(displayText(p.LblPrognosBeskr3));
+  lblPrognosBeskr3_->setStyleSheet(colourStyle(p.LblPrognosBeskr3Colour));
+  lblPrognosText_->setText(displayText(p.LblPrognosText));
+  lblPrognosText_->setStyleSheet(colourStyle(p.LblPrognosTextColour));
+  lblPrognosBeskr2_->setStyleSheet(colourStyle(w_.LblPrognosBeskr2Colour));
+  for (int c = 0; c < keyTableColumns; ++c)
+    for (int r = 0; r < keyTableRows; ++r) {
+      const QString text = shown ? qstr(w_.SGNyckeltalTrsl[static_cast<size_t>(c)][static_cast<size_t>(r)]) : QString();
+      QTableWidgetItem* item = sgNyckeltal_->item(r, c);
+      if (!item) {
+        item = new QTableWidgetItem;
+        sgNyckeltal_->setItem(r, c, item);
+      }
+      item->setText(text);
+    }
+  btnTotPrognos_->setEnabled(w_.clusters.size() >= 2);
+  chartDbh_->setSeries(w_.series);
+  chartGmall_->setVisible(w_.ChartGmall.visible);
+  if (w_.ChartGmall.visible) {
+    chartGmall_->setSeries(w_.series);
+    chartGmall_->fitToContents();
+  }
+  chartDbh_->fitToContents();
+}
+
+void MapTab::redraw() {
+  syncControls();
+  showFigures();
+  map_->setSeries(w_.series);
+}
+
+void MapTab::refresh() {
+  w_.ApplyMapLayers();
+  redraw();
+}
+
+void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton button) {
+  if (index < 0) return;
+  // A click on a calculation area (its square, or its label) picks it.
+  std::string label;
+  if (series == QStringLiteral("SerPrognos") || series == QStringLiteral("SerValdaYtor")) {
+    const TSeries* s = w_.series.find(series.toStdString());
+    if (s && static_cast<size_t>(index) < s->items.size()) label = s->items[static_cast<size_t>(index)].label;
+  }
+  if (label.empty()) return;
+  w_.SerPrognosClick(label, button == Qt::RightButton);
+  redraw();
+}
+
+void MapTab::onPointer(double easting, double northing) {
+  const long long e = static_cast<long long>(roundHalfEven(easting));
+  const long long n = static_cast<long long>(roundHalfEven(northing));
+  if (e > 0) lblRT90_->setText(QStringLiteral("X: %1\nY: %2").arg(n).arg(e));
+}
+
+}  // namespace quorvik

@@ -1,0 +1,131 @@
+#pragma once
+// The analysis window's first tab, "Karta med nyckeltal": the map of the
+// object (chartAreal) with its layers, the template chart (ChartGmall)
+// beside it, and the key figures: the figure and unit controls, the layer
+// selector, the object's totals, the running removal around the current stem
+// and the key-figure panel of the calculation areas picked on the map. Below
+// them the collapsible advanced settings, whose groups show only while the
+// access edit holds the code.
+//
+// The widgets only bind the workspace's fields and call its handlers.
+#include <QWidget>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QTableWidget;
+class QToolButton;
+
+namespace quorvik {
+
+class PlotView;
+class TChildForm;
+
+class MapTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MapTab(TChildForm& workspace, QWidget* parent = nullptr);
+
+  // Shows the workspace's layers and figures as they are now.
+  void refresh();
+  // Sets every caption in the installation's language.
+  void LocaliseAnalysisWindow();
+
+  // The two loaders of map layers from files, as the buttons call them with
+  // the chosen file; whether the layer loaded.
+  bool loadMapImage(const QString& path);
+  bool loadBoundaries(const QString& path);
+
+  PlotView* map() const { return map_; }
+  PlotView* templateChart() const { return chartGmall_; }
+  PlotView* dbhChart() const { return chartDbh_; }
+
+ private:
+  // The controls from the workspace's fields, without calling back.
+  void syncControls();
+  // The figures and the key-figure panel from the workspace.
+  void showFigures();
+  // After a handler: the controls, the figures and the map.
+  void redraw();
+  void onMapClicked(const QString& series, int index, Qt::MouseButton button);
+  void onPointer(double easting, double northing);
+
+  TChildForm& w_;
+  PlotView* map_;
+  PlotView* chartGmall_;
+  PlotView* chartDbh_;
+  QLabel* lblRT90_;
+  // Figure and unit.
+  QRadioButton* rbUttag_;
+  QRadioButton* rbKvar_;
+  struct UnitButton {
+    const char* name;
+    QRadioButton* button;
+  };
+  std::vector<UnitButton> units_;
+  QComboBox* comboVolEnhet_;
+  QLabel* lblKartlager_;
+  QComboBox* comboKartlager_;
+  // Totals.
+  QLabel* lblTotalArealCaption_;
+  QLabel* lblAreal_;
+  QLabel* lblUttagCaption_;
+  QLabel* lblUttag_;
+  QLabel* lblLopandeCaption_;
+  QLabel* lblLopandeUttag_;
+  QLabel* lblPrognosAktuell_;
+  // The key-figure panel.
+  QGroupBox* gbValdPrognos_;
+  QLabel* lblPrognosBeskr_;
+  QLabel* lblPrognosBeskr2_;
+  QLabel* lblPrognosBeskr3_;
+  QLabel* lblPrognosText_;
+  QTableWidget* sgNyckeltal_;
+  QToolButton* btnTotPrognos_;
+  QLabel* lblKarthantering_;
+  QToolButton* btnLaddaKartbild_;
+  QToolButton* btnLaddaGranser_;
+  // Panel13.
+  QLabel* lblLasUpp_;
+  QLineEdit* lblEdLasUpp_;
+  QCheckBox* cbHansyn_;
+  QCheckBox* cbStamantalFunktion_;
+  // The advanced settings.
+  QToolButton* categoryPanel_;
+  QWidget* advanced_;
+  QGroupBox* groupBox3_;
+  QGroupBox* groupBox4_;
+  QGroupBox* groupBox7_;
+  QGroupBox* groupBox6_;
+  QWidget* panel12_;
+  QLineEdit* edKvadratstorlek_;
+  QLabel* lblKvadratstorlek_;
+  QCheckBox* cbFyllTomma_;
+  QCheckBox* cbReduceraAreal_;
+  QCheckBox* cbVisaRutnat_;
+  QCheckBox* cbVisaFaktiska_;
+  QCheckBox* cbVisaUtjamnade_;
+  QCheckBox* cbVisaBerUnderlag_;
+  QCheckBox* cbVisaObjektsgranser_;
+  QCheckBox* cbVisaStamnummer_;
+  QCheckBox* cbVisaBerakningsytor_;
+  QCheckBox* cbVisaSI_;
+  QCheckBox* cbVisaGallringsstyrka_;
+  QCheckBox* cbVisaHjalpcirkel_;
+  QCheckBox* cbTransparentCirkel_;
+  QSlider* trackBar1_;
+  QCheckBox* cbVisaLaser_;
+  QCheckBox* cbAnvLaser_;
+  QCheckBox* cbHallIhop_;
+  QRadioButton* rbVagSamman_;
+  QRadioButton* rbSepPrognos_;
+};
+
+}  // namespace quorvik

@@ -1,0 +1,280 @@
+#include "chartview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "common/numtext.h"
+#include "qtext.h"
+
+namespace quorvik {
+
+namespace {
+
+constexpr double leftMargin = 56, bottomMargin = 38, topMargin = 10, rightMargin = 12;
+constexpr double markerRadius = 3.5;
+constexpr double hitRadius = 7;
+constexpr double arrowHeadLength = 10, arrowHeadHalfWidth = 4;
+
+QColor colourOf(const TSeriesItem& it) { return QColor(it.colour.r, it.colour.g, it.colour.b); }
+
+// A round step of about a fifth of the range for the axis ticks.
+double tickStep(double range) {
+  if (!(range > 0)) return 1;
+  const double raw = range / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (raw <= m * p) return m * p;
+  return 10 * p;
+}
+
+QString tickText(double v, double step) {
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
+  return qstr(fixedText(v, decimals));
+}
+
+void drawArrowHead(QPainter& p, QPointF from, QPointF to, const QColor& colour, double scale) {
+  const QPointF d = to - from;
+  const double length = std::hypot(d.x(), d.y());
+  if (length < 1) return;
+  const QPointF u = d / length, n(-u.y(), u.x());
+  const QPointF base = to - u * arrowHeadLength * scale;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawPolygon(QPolygonF({to, base + n * arrowHeadHalfWidth * scale, base - n * arrowHeadHalfWidth * scale}));
+  p.restore();
+}
+
+}  // namespace
+
+ChartView::ChartView(std::string chartName, bool equalAspect, QWidget* parent)
+    : QWidget(parent), name_(std::move(chartName)), equalAspect_(equalAspect) {
+  setObjectName(qstr(name_));
+  setMinimumSize(200, 160);
+  setMouseTracking(true);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+}
+
+void ChartView::setSeries(const TSeriesSet& series, const std::vector<std::string>& extra) {
+  series_.clear();
+  order_.clear();
+  for (const TSeries* s : series.inOrder()) {
+    const bool mine = s->view == name_ || std::find(extra.begin(), extra.end(), s->name) != extra.end();
+    if (!mine || !s->active) continue;
+    series_[s->name] = *s;
+    order_.push_back(s->name);
+  }
+  // The extent of every drawn item, radii and line ends included.
+  bool any = false;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  auto grow = [&](double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (!any) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      any = true;
+    }
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  };
+  for (const auto& [n, s] : series_)
+    for (const TSeriesItem& it : s.items) {
+      grow(it.x, it.y);
+      if (s.kind == SeriesKind::Line || s.kind == SeriesKind::Arrow) grow(it.x2, it.y2);
+      if (s.kind == SeriesKind::Bubble || s.kind == SeriesKind::Square) {
+        const double r = s.kind == SeriesKind::Bubble ? std::abs(it.x2) : std::abs(it.x2) / 2;
+        grow(it.x - r, it.y - r);
+        grow(it.x + r, it.y + r);
+      }
+      if (s.kind == SeriesKind::Area) grow(it.x, 0);
+    }
+  data_ = any ? QRectF(QPointF(x0, y0), QPointF(x1, y1)) : QRectF(0, 0, 1, 1);
+  layoutAxes();
+  update();
+}
+
+void ChartView::setRange(const QRectF& axes) {
+  fixedRange_ = axes;
+  layoutAxes();
+  update();
+}
+
+void ChartView::setPenWidthMetres(const std::string& seriesName, double metres) {
+  penMetres_[seriesName] = metres;
+  update();
+}
+
+void ChartView::setAxisTitles(const QString& bottom, const QString& left) {
+  bottomTitle_ = bottom;
+  leftTitle_ = left;
+  update();
+}
+
+QRectF ChartView::plotRect() const {
+  return QRectF(leftMargin, topMargin, std::max(10.0, width() - leftMargin - rightMargin),
+                std::max(10.0, height() - topMargin - bottomMargin));
+}
+
+void ChartView::layoutAxes() {
+  QRectF r = fixedRange_ ? *fixedRange_ : data_;
+  if (!fixedRange_) {
+    const double w = std::max(r.width(), 1e-9), h = std::max(r.height(), 1e-9);
+    r = r.adjusted(-0.04 * w, -0.04 * h, 0.04 * w, 0.04 * h);
+  }
+  if (r.width() <= 0) r.setWidth(1);
+  if (r.height() <= 0) r.setHeight(1);
+  if (equalAspect_) {
+    const QRectF p = plotRect();
+    const double perPixel = std::max(r.width() / p.width(), r.height() / p.height());
+    const QPointF c = r.center();
+    r = QRectF(c.x() - perPixel * p.width() / 2, c.y() - perPixel * p.height() / 2, perPixel * p.width(),
+               perPixel * p.height());
+  }
+  axes_ = r;
+}
+
+QPointF ChartView::toPixel(double x, double y) const {
+  const QRectF p = plotRect();
+  return {p.left() + (x - axes_.left()) / axes_.width() * p.width(),
+          p.bottom() - (y - axes_.top()) / axes_.height() * p.height()};
+}
+
+QPointF ChartView::toAxis(const QPointF& pixel) const {
+  const QRectF p = plotRect();
+  return {axes_.left() + (pixel.x() - p.left()) / p.width() * axes_.width(),
+          axes_.top() + (p.bottom() - pixel.y()) / p.height() * axes_.height()};
+}
+
+int ChartView::itemAt(const std::string& name, const QPointF& pixel) const {
+  auto it = series_.find(name);
+  if (it == series_.end()) return -1;
+  int best = -1;
+  double bestDistance = hitRadius;
+  for (std::size_t k = 0; k < it->second.items.size(); ++k) {
+    const QPointF p = toPixel(it->second.items[k].x, it->second.items[k].y);
+    const double d = std::hypot(p.x() - pixel.x(), p.y() - pixel.y());
+    if (d <= bestDistance) {
+      bestDistance = d;
+      best = static_cast<int>(k);
+    }
+  }
+  return best;
+}
+
+void ChartView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF plot = plotRect();
+  p.setPen(QColor(160, 160, 160));
+  p.drawRect(plot);
+
+  // Axes: ticks at round steps, their values and the titles.
+  p.setPen(Qt::black);
+  const QFontMetricsF fm(font());
+  const double sx = tickStep(axes_.width()), sy = tickStep(axes_.height());
+  for (double v = std::ceil(axes_.left() / sx) * sx; v <= axes_.right() + 1e-9; v += sx) {
+    const double x = toPixel(v, axes_.top()).x();
+    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+    const QString t = tickText(v, sx);
+    p.drawText(QPointF(x - fm.horizontalAdvance(t) / 2, plot.bottom() + 4 + fm.ascent()), t);
+  }
+  for (double v = std::ceil(axes_.top() / sy) * sy; v <= axes_.bottom() + 1e-9; v += sy) {
+    const double y = toPixel(axes_.left(), v).y();
+    p.drawLine(QPointF(plot.left() - 4, y), QPointF(plot.left(), y));
+    const QString t = tickText(v, sy);
+    p.drawText(QPointF(plot.left() - 6 - fm.horizontalAdvance(t), y + fm.ascent() / 2 - 1), t);
+  }
+  if (!bottomTitle_.isEmpty())
+    p.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(bottomTitle_) / 2, height() - 4), bottomTitle_);
+  if (!leftTitle_.isEmpty()) {
+    p.save();
+    p.translate(12, plot.center().y() + fm.horizontalAdvance(leftTitle_) / 2);
+    p.rotate(-90);
+    p.drawText(QPointF(0, 0), leftTitle_);
+    p.restore();
+  }
+
+  p.setClipRect(plot);
+  const double pixelsPerUnit = plot.width() / axes_.width();
+  for (const std::string& name : order_) {
+    const TSeries& s = series_.at(name);
+    const auto wide = penMetres_.find(name);
+    const double penWidth = wide != penMetres_.end() ? std::max(1.0, wide->second * pixelsPerUnit) : 2.0;
+    const TSeriesItem* previous = nullptr;
+    for (const TSeriesItem& it : s.items) {
+      const QColor c = colourOf(it);
+      const QPointF at = toPixel(it.x, it.y);
+      switch (s.kind) {
+        case SeriesKind::Point:
+          p.setPen(QPen(c.darker(150), 1));
+          p.setBrush(c);
+          p.drawEllipse(at, markerRadius, markerRadius);
+          break;
+        case SeriesKind::Bubble:
+        case SeriesKind::Square: {
+          const double half = s.kind == SeriesKind::Bubble ? std::abs(it.x2) : std::abs(it.x2) / 2;
+          const QRectF r(toPixel(it.x - half, it.y + half), toPixel(it.x + half, it.y - half));
+          p.setPen(QPen(c.darker(140), 1));
+          p.setBrush(c);
+          if (s.kind == SeriesKind::Bubble)
+            p.drawEllipse(r);
+          else
+            p.drawRect(r);
+          if (!it.label.empty() && s.kind == SeriesKind::Square) {
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, qstr(it.label));
+          }
+          break;
+        }
+        case SeriesKind::Line:
+        case SeriesKind::Arrow: {
+          const QPointF to = toPixel(it.x2, it.y2);
+          p.setPen(QPen(c, penWidth, Qt::SolidLine, Qt::RoundCap));
+          p.drawLine(at, to);
+          if (s.kind == SeriesKind::Arrow) drawArrowHead(p, at, to, c, std::max(1.0, penWidth / 2));
+          if (s.kind == SeriesKind::Arrow && !it.label.empty()) {
+            p.setPen(c);
+            p.drawText(to + QPointF(4, -4), qstr(it.label));
+          }
+          break;
+        }
+        case SeriesKind::Area: {
+          const TSeriesItem& from = previous ? *previous : it;
+          p.setPen(QPen(c, 1));
+          p.setBrush(c);
+          p.drawPolygon(QPolygonF({toPixel(from.x, 0), toPixel(from.x, from.y), at, toPixel(it.x, 0)}));
+          break;
+        }
+        case SeriesKind::Text: {
+          const QString t = qstr(it.label);
+          p.setPen(c);
+          p.drawText(at - QPointF(fm.horizontalAdvance(t) / 2, -fm.ascent() / 2), t);
+          break;
+        }
+      }
+      previous = &it;
+    }
+  }
+}
+
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  emit pressed(toAxis(event->position()), event->position(), event->button());
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+  emit released(toAxis(event->position()), event->position(), event->button());
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) { emit moved(toAxis(event->position())); }
+
+void ChartView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutAxes();
+}
+
+}  // namespace quorvik

@@ -1,0 +1,578 @@
+#include "batch.h"
+
+#include <fcntl.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "common/atomicfile.h"
+#include "common/cleantext.h"
+#include "common/numtext.h"
+#include "common/version.h"
+#include "terminalsink.h"
+
+namespace quorvik::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* batchUsage =
+    "usage: quorvik batch [options] ROOT\n"
+    "  --out DIR              results: DIR/<object>/report.json, DIR/summary.csv and DIR/summary.json\n"
+    "                         (default: quorvik-batch in the current folder)\n"
+    "  --jobs N               objects analysed at the same time (default: the number of cores)\n"
+    "  --force                analyse every object again, changed or not\n"
+    "  --html                 write each object's report page, report.html\n"
+    "  --export               write each object's exports into DIR/<object>/export\n"
+    "  --quiet                no progress on standard error\n"
+    "  --lang, --crs, --settings, --set, --installation, --no-stem-correction, --yes, --no\n"
+    "                         passed on to every object's analysis, as for quorvik analyse\n";
+
+bool isProductionFile(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".hpr" || ext == ".pri";
+}
+
+std::vector<fs::path> productionFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (it->is_regular_file(fe) && !it->is_symlink(fe) && isProductionFile(it->path())) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct Options {
+  fs::path root;
+  fs::path out = "quorvik-batch";
+  unsigned jobs = 0;
+  bool force = false, html = false, exportFiles = false, quiet = false;
+  std::vector<std::string> passOn;  // options every analysis gets
+};
+
+// The object's state kept beside its report: what its files were when it
+// was analysed and how that went.
+struct ObjectState {
+  std::string fingerprint;
+  int exitStatus = -1;  // -1: killed by a signal
+  double seconds = 0;
+  std::string failure;
+};
+
+std::string stateJson(const ObjectState& s) {
+  rapidjson::StringBuffer sb;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+  w.StartObject();
+  w.Key("fingerprint"), w.String(s.fingerprint.c_str(), static_cast<rapidjson::SizeType>(s.fingerprint.size()));
+  w.Key("exitStatus"), w.Int(s.exitStatus);
+  w.Key("seconds"), w.Double(s.seconds);
+  w.Key("failure"), w.String(s.failure.c_str(), static_cast<rapidjson::SizeType>(s.failure.size()));
+  w.EndObject();
+  return std::string(sb.GetString(), sb.GetSize()) + "\n";
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<ObjectState> readState(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return std::nullopt;
+  rapidjson::Document d;
+  std::string text = readAll(p);
+  d.Parse(text.c_str(), text.size());
+  if (d.HasParseError() || !d.IsObject()) return std::nullopt;
+  ObjectState s;
+  auto it = d.FindMember("fingerprint");
+  if (it == d.MemberEnd() || !it->value.IsString()) return std::nullopt;
+  s.fingerprint = it->value.GetString();
+  if (auto e = d.FindMember("exitStatus"); e != d.MemberEnd() && e->value.IsInt()) s.exitStatus = e->value.GetInt();
+  if (auto e = d.FindMember("seconds"); e != d.MemberEnd() && e->value.IsNumber()) s.seconds = e->value.GetDouble();
+  if (auto e = d.FindMember("failure"); e != d.MemberEnd() && e->value.IsString()) s.failure = e->value.GetString();
+  return s;
+}
+
+struct Job {
+  std::string name;  // the object folder relative to the root ("." for the root itself)
+  fs::path folder, outDir;
+  std::vector<fs::path> files;
+  std::string fingerprintBefore;
+  std::chrono::steady_clock::time_point started;
+};
+
+fs::path selfExecutable() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path("quorvik") : exe;
+}
+
+// Starts `quorvik analyse` for one object with its standard error in the
+// object's analyse.log; the child's id, or -1 with the reason in `error`.
+pid_t startAnalysis(const fs::path& exe, const Options& o, const Job& job, std::string& error) {
+  std::vector<std::string> args{exe.string(), "analyse", "--quiet", "--json", (job.outDir / "report.json").string()};
+  if (o.html) args.insert(args.end(), {"--html", (job.outDir / "report.html").string()});
+  if (o.exportFiles) args.insert(args.end(), {"--export", (job.outDir / "export").string()});
+  args.insert(args.end(), o.passOn.begin(), o.passOn.end());
+  for (const auto& f : job.files) args.push_back(f.string());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string log = (job.outDir / "analyse.log").string();
+  const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (logFd < 0) {
+    error = "cannot create " + log + ": " + std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int nul = ::open("/dev/null", O_RDWR);
+    if (nul >= 0) dup2(nul, STDIN_FILENO), dup2(nul, STDOUT_FILENO);
+    dup2(logFd, STDERR_FILENO);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(logFd);
+  if (pid < 0) error = std::string("cannot start the analysis: ") + std::strerror(errno);
+  return pid;
+}
+
+// Why an object failed, from its exit status and the lines its analysis printed.
+std::string failureText(int status, const fs::path& log) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    return "the analysis crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(readAll(log));
+  for (std::string line; std::getline(in, line);)
+    if (!trim(line).empty()) lines.push_back(oneLine(std::string(trim(line))));
+  std::string text;
+  for (const auto& l : lines) {
+    if (l.rfind("quorvik analyse: ", 0) != 0) continue;
+    text += (text.empty() ? "" : " | ") + l.substr(17);
+  }
+  if (text.empty() && !lines.empty()) text = lines.back();
+  if (text.empty()) text = "the object could not be analysed";
+  return text;
+}
+
+// One row of the summary, read from an object's report and state.
+struct Row {
+  std::string object, contract, startDate, verdicts, status, failure;
+  double files = 0, stems = 0, area = 0, calcAreas = 0, messages = 0, seconds = 0;
+  double removalBa = 0, remainingBa = 0, removalVol = 0, remainingVol = 0, grade = 0, quotient = 0;
+  double roadLength = 0, roadShare = 0;
+  bool hasReport = false, hasPrognosis = false;
+  bool thisRun = false;  // analysed by this run, not kept from an earlier one
+};
+
+const rapidjson::Value* member(const rapidjson::Value& v, const char* name) {
+  if (!v.IsObject()) return nullptr;
+  auto it = v.FindMember(name);
+  return it == v.MemberEnd() ? nullptr : &it->value;
+}
+double number(const rapidjson::Value* v, const char* name) {
+  const rapidjson::Value* m = v ? member(*v, name) : nullptr;
+  return m && m->IsNumber() ? m->GetDouble() : 0.0;
+}
+std::string text(const rapidjson::Value* v, const char* name) {
+  const rapidjson::Value* m = v ? member(*v, name) : nullptr;
+  return m && m->IsString() ? std::string(m->GetString(), m->GetStringLength()) : std::string();
+}
+
+// The grade-class colour of a verdict in words, as the harvester's styles name them.
+std::string verdictWord(int colour) {
+  if (colour < 0) return "-";
+  if (colour == 65280) return "green";
+  if (colour == 65535) return "yellow";
+  return "red";
+}
+
+void readReport(const fs::path& p, Row& r) {
+  std::string json = readAll(p);
+  rapidjson::Document d;
+  d.Parse(json.c_str(), json.size());
+  if (d.HasParseError() || !d.IsObject()) return;
+  r.hasReport = true;
+  const rapidjson::Value* obj = member(d, "object");
+  if (obj)
+    if (const auto* c = member(*obj, "contractNumbers"); c && c->IsArray())
+      for (const auto& v : c->GetArray())
+        if (v.IsString()) r.contract += (r.contract.empty() ? "" : " ") + std::string(v.GetString());
+  r.startDate = text(obj, "datumStr");
+  if (obj)
+    if (const auto* f = member(*obj, "files"); f && f->IsArray()) r.files = f->Size();
+  r.stems = number(member(d, "stems"), "accepted");
+  r.area = number(member(d, "grid"), "totAreal");
+  if (const auto* msgs = member(d, "messages"); msgs && msgs->IsArray()) r.messages = msgs->Size();
+  const rapidjson::Value* roads = member(d, "stripRoads");
+  r.roadLength = number(roads, "stickvagslangd");
+  r.roadShare = number(roads, "sharePercent");
+  const rapidjson::Value* clusters = member(d, "clusters");
+  if (!clusters || !clusters->IsArray()) return;
+  for (const auto& c : clusters->GetArray()) {
+    const rapidjson::Value* areas = member(c, "calcAreas");
+    if (!areas || !areas->IsArray()) continue;
+    const rapidjson::Value* summary = member(c, "summary");
+    const bool isSummary = summary && summary->IsBool() && summary->GetBool();
+    for (const auto& a : areas->GetArray()) {
+      const rapidjson::Value* ok = member(a, "successful");
+      const bool successful = ok && ok->IsBool() && ok->GetBool();
+      if (isSummary) {
+        const double area = number(&a, "area");
+        if (area > 0) {
+          r.removalBa = number(member(a, "removal"), "basalArea") / area;
+          r.remainingBa = number(member(a, "remaining"), "basalArea") / area;
+          r.removalVol = number(member(a, "removal"), "m3sub") / area;
+          r.remainingVol = number(member(a, "remaining"), "m3sub") / area;
+        }
+        if (successful) {
+          r.hasPrognosis = true;
+          r.grade = 100 * number(&a, "gStyrka");
+          r.quotient = number(&a, "gKvot");
+        }
+        break;
+      }
+      ++r.calcAreas;
+      r.verdicts += (r.verdicts.empty() ? "" : "; ") + text(&a, "name") + " " +
+                    verdictWord(successful ? static_cast<int>(number(&a, "gradeColour")) : -1);
+    }
+  }
+}
+
+void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Row& r) {
+  auto s = [&](const char* k, const std::string& v) {
+    w.Key(k);
+    const std::string clean = cleanText(v, false);
+    w.String(clean.c_str(), static_cast<rapidjson::SizeType>(clean.size()));
+  };
+  auto n = [&](const char* k, double v, bool present = true) {
+    w.Key(k);
+    if (present) w.Double(v); else w.Null();
+  };
+  w.StartObject();
+  s("object", r.object);
+  s("status", r.status);
+  w.Key("thisRun"), w.Bool(r.thisRun);
+  s("contract", r.contract);
+  s("startDate", r.startDate);
+  n("files", r.files, r.hasReport);
+  n("stems", r.stems, r.hasReport);
+  n("areaHa", r.area, r.hasReport);
+  n("calcAreas", r.calcAreas, r.hasReport);
+  n("removalBasalAreaHa", r.removalBa, r.hasReport);
+  n("remainingBasalAreaHa", r.remainingBa, r.hasReport);
+  n("removalVolumeHa", r.removalVol, r.hasReport);
+  n("remainingVolumeHa", r.remainingVol, r.hasReport);
+  n("thinningGrade", r.grade, r.hasPrognosis);
+  n("thinningQuotient", r.quotient, r.hasPrognosis);
+  n("stripRoadLength", r.roadLength, r.hasReport);
+  n("stripRoadShare", r.roadShare, r.hasReport);
+  s("templateVerdicts", r.verdicts);
+  n("messages", r.messages, r.hasReport);
+  n("seconds", r.seconds);
+  s("failure", r.failure);
+  w.EndObject();
+}
+
+std::string summaryCsv(const std::vector<Row>& rows) {
+  std::string csv =
+      "object,status,contract,startDate,files,stems,areaHa,calcAreas,removalBasalAreaHa,remainingBasalAreaHa,"
+      "removalVolumeHa,remainingVolumeHa,thinningGrade,thinningQuotient,stripRoadLength,stripRoadShare,"
+      "templateVerdicts,messages,seconds,failure\n";
+  for (const auto& r : rows) {
+    auto num = [&](double v, int decimals, bool present) { return present ? fixedText(v, decimals) : std::string(); };
+    const bool rep = r.hasReport;
+    std::vector<std::string> f{csvField(r.object), r.status, csvField(r.contract), csvField(r.startDate),
+                               num(r.files, 0, rep), num(r.stems, 0, rep), num(r.area, 2, rep),
+                               num(r.calcAreas, 0, rep), num(r.removalBa, 2, rep), num(r.remainingBa, 2, rep),
+                               num(r.removalVol, 2, rep), num(r.remainingVol, 2, rep),
+                               num(r.grade, 1, r.hasPrognosis), num(r.quotient, 2, r.hasPrognosis),
+                               num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvField(r.verdicts),
+                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvField(r.failure)};
+    for (size_t i = 0; i < f.size(); ++i) csv += (i ? "," : "") + f[i];
+    csv += "\n";
+  }
+  return csv;
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  std::vector<std::string> roots;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--out") {
+      if (!value(v)) return std::nullopt;
+      o.out = v;
+    } else if (a == "--jobs") {
+      if (!value(v)) return std::nullopt;
+      auto n = parseInt(v);
+      if (!n || *n < 1 || *n > 256) {
+        error = "--jobs takes a number from 1 to 256: " + v;
+        return std::nullopt;
+      }
+      o.jobs = static_cast<unsigned>(*n);
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (a == "--html") {
+      o.html = true;
+    } else if (a == "--export") {
+      o.exportFiles = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--lang" || a == "--crs" || a == "--settings" || a == "--set" || a == "--installation") {
+      if (!value(v)) return std::nullopt;
+      o.passOn.insert(o.passOn.end(), {a, v});
+    } else if (a == "--no-stem-correction" || a == "--yes" || a == "--no") {
+      o.passOn.push_back(a);
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    } else {
+      roots.push_back(a);
+    }
+  }
+  if (roots.size() != 1) {
+    error = "give one root folder";
+    return std::nullopt;
+  }
+  // "objects/VO1/" names its object VO1, as "objects/VO1" does.
+  o.root = fs::path(roots.front()).lexically_normal();
+  if (o.root.filename().empty() && o.root.has_parent_path() && o.root.parent_path() != o.root)
+    o.root = o.root.parent_path();
+  if (!o.jobs) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+  return o;
+}
+
+}  // namespace
+
+std::vector<fs::path> findObjectFolders(const fs::path& root, const fs::path& skip) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  const fs::path skipCanon = skip.empty() ? fs::path() : fs::weakly_canonical(skip, ec);
+  auto consider = [&](const fs::path& folder) {
+    if (!productionFiles(folder).empty()) folders.push_back(folder);
+  };
+  consider(root);
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (!it->is_directory(fe) || it->is_symlink(fe)) continue;
+    if (!skipCanon.empty() && fs::weakly_canonical(it->path(), fe) == skipCanon) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    consider(it->path());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+std::string folderFingerprint(const fs::path& folder, const std::string& extra) {
+  std::string text = extra + "\n";
+  for (const auto& f : productionFiles(folder)) {
+    std::error_code ec;
+    const auto size = fs::file_size(f, ec);
+    const auto time = fs::last_write_time(f, ec).time_since_epoch().count();
+    text += f.filename().string() + "\t" + std::to_string(size) + "\t" + std::to_string(time) + "\n";
+  }
+  return text;
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string q = "\"";
+  for (char c : text) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      out << batchUsage;
+      return 0;
+    }
+  std::string error;
+  auto parsed = parse(args, error);
+  if (!parsed) {
+    err << "quorvik batch: " << error << "\n" << batchUsage;
+    return 2;
+  }
+  const Options& o = *parsed;
+  std::error_code ec;
+  if (!fs::is_directory(o.root, ec)) {
+    err << "quorvik batch: no folder " << o.root.string() << "\n";
+    return 2;
+  }
+  fs::create_directories(o.out, ec);
+  if (ec || !fs::is_directory(o.out, ec)) {
+    err << "quorvik batch: cannot create " << o.out.string() << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return 1;
+  }
+
+  // What the analysis depends on beyond the files: the program and the options.
+  std::string extra = std::string("quorvik ") + QUORVIK_VERSION;
+  for (const auto& a : o.passOn) extra += " " + a;
+  if (o.html) extra += " --html";
+  if (o.exportFiles) extra += " --export";
+
+  std::vector<Job> todo;
+  std::vector<Row> rows;
+  std::map<std::string, size_t> rowOf;
+  for (const auto& folder : findObjectFolders(o.root, o.out)) {
+    Job job;
+    job.folder = folder;
+    fs::path rel = folder.lexically_relative(o.root);
+    job.name = rel.empty() || rel == "." ? o.root.filename().string() : rel.string();
+    if (job.name.empty() || job.name == "." || job.name == "..") job.name = "object";
+    job.outDir = o.out / (rel.empty() || rel == "." ? fs::path(job.name) : rel);
+    job.files = productionFiles(folder);
+    job.fingerprintBefore = folderFingerprint(folder, extra);
+    rowOf[job.name] = rows.size();
+    rows.push_back(Row{});
+    rows.back().object = job.name;
+    todo.push_back(std::move(job));
+  }
+  if (todo.empty()) {
+    err << "quorvik batch: no object folder (a folder holding hpr or pri files) below " << o.root.string() << "\n";
+    return 1;
+  }
+
+  const size_t all = todo.size();
+  size_t done = 0;
+  auto progress = [&] {
+    if (!o.quiet) err << "quorvik batch: " << done << " of " << all << " objects done\n";
+  };
+  auto finish = [&](const Job& job, const ObjectState& s, const std::string& status, bool thisRun) {
+    Row& r = rows[rowOf[job.name]];
+    r.status = status;
+    r.thisRun = thisRun;
+    r.seconds = s.seconds;
+    r.failure = s.failure;
+    readReport(job.outDir / "report.json", r);
+    ++done;
+    if (!s.failure.empty() && !o.quiet) err << "quorvik batch: " << job.name << ": " << s.failure << "\n";
+    progress();
+  };
+
+  // Objects whose files and options did not change since their last report are kept.
+  std::vector<Job> queue;
+  for (auto& job : todo) {
+    auto state = readState(job.outDir / "batch-state.json");
+    if (!o.force && state && state->exitStatus >= 0 && state->fingerprint == job.fingerprintBefore &&
+        fs::exists(job.outDir / "report.json", ec)) {
+      finish(job, *state, state->exitStatus == 0 ? "kept" : "failed", false);
+      continue;
+    }
+    queue.push_back(std::move(job));
+  }
+
+  const fs::path exe = selfExecutable();
+  std::map<pid_t, Job> running;
+  size_t next = 0;
+  while (next < queue.size() || !running.empty()) {
+    while (next < queue.size() && running.size() < o.jobs) {
+      Job job = std::move(queue[next++]);
+      fs::create_directories(job.outDir, ec);
+      // A report of an earlier run must not pass for this run's.
+      for (const char* stale : {"batch-state.json", "report.json", "report.html"}) fs::remove(job.outDir / stale, ec);
+      std::string why;
+      job.started = std::chrono::steady_clock::now();
+      const pid_t pid = startAnalysis(exe, o, job, why);
+      if (pid < 0) {
+        ObjectState s;
+        s.fingerprint = job.fingerprintBefore;
+        s.exitStatus = -1;
+        s.failure = why;
+        finish(job, s, "failed", true);
+        continue;
+      }
+      running.emplace(pid, std::move(job));
+    }
+    if (running.empty()) break;
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    Job job = std::move(it->second);
+    running.erase(it);
+    ObjectState s;
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - job.started).count();
+    s.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (s.exitStatus != 0) s.failure = failureText(status, job.outDir / "analyse.log");
+    // The analysis may rename the files it processed; the fingerprint is the
+    // folder as it stands now, unless files came or went meanwhile: then the
+    // object is analysed again next time.
+    const std::string after = folderFingerprint(job.folder, extra);
+    s.fingerprint = productionFiles(job.folder).size() == job.files.size() ? after : job.fingerprintBefore;
+    try {
+      writeFileAtomically(job.outDir / "batch-state.json", stateJson(s));
+    } catch (const std::exception& e) {
+      err << "quorvik batch: " << oneLine(e.what()) << "\n";
+    }
+    finish(job, s, s.exitStatus == 0 ? "analysed" : "failed", true);
+  }
+
+  // The summary of all objects, in name order.
+  int failed = 0;
+  rapidjson::StringBuffer sb;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+  w.SetIndent(' ', 2);
+  w.StartObject();
+  w.Key("version"), w.Int(1);
+  w.Key("objects");
+  w.StartArray();
+  for (const auto& r : rows) {
+    summaryJsonRow(w, r);
+    failed += r.status == "failed";
+  }
+  w.EndArray();
+  w.Key("failed"), w.Int(failed);
+  w.EndObject();
+  bool written = true;
+  try {
+    writeFileAtomically(o.out / "summary.json", std::string(sb.GetString(), sb.GetSize()) + "\n");
+    writeFileAtomically(o.out / "summary.csv", summaryCsv(rows));
+  } catch (const std::exception& e) {
+    err << "quorvik batch: " << oneLine(e.what()) << "\n";
+    written = false;
+  }
+  if (!o.quiet) {
+    out << "objects: " << all << ", analysed or kept: " << all - failed << ", failed: " << failed << "\n";
+    out << "summary: " << (o.out / "summary.csv").string() << "\n";
+  }
+  return failed || !written ? 1 : 0;
+}
+
+}  // namespace quorvik::cli

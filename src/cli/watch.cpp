@@ -1,0 +1,319 @@
+#include "watch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "common/atomicfile.h"
+#include "common/cleantext.h"
+#include "common/language.h"
+#include "common/numtext.h"
+#include "monitor/folderlock.h"
+#include "monitor/monitoredfolder.h"
+#include "monitor/monitoredobject.h"
+#include "options.h"
+#include "platform/priconverter.h"
+#include "terminalsink.h"
+
+namespace quorvik::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WatchOptions {
+  fs::path folder;
+  bool once = false;
+  double interval = 10;
+  std::optional<long long> limitMb;
+  std::optional<double> ignoreAfterDays;
+  std::string jsonLog;
+  bool exports = false;
+  bool aggregated = false;
+  bool contractOnly = false;
+  std::string lang = "sv";
+  std::string crs;
+  std::string settings;
+  bool quiet = false;
+};
+
+std::optional<WatchOptions> parse(const std::vector<std::string>& args, std::string& error) {
+  WatchOptions o;
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--once") {
+      o.once = true;
+    } else if (a == "--export") {
+      o.exports = true;
+    } else if (a == "--contract-only") {
+      o.contractOnly = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--interval" || a == "--ignore-after") {
+      if (!value(v)) return std::nullopt;
+      auto d = parseDouble(v);
+      if (!d || !std::isfinite(*d) || *d <= 0 || *d > 1e7) {
+        error = a + " needs a positive number, not " + v;
+        return std::nullopt;
+      }
+      (a == "--interval" ? o.interval : o.ignoreAfterDays.emplace()) = *d;
+    } else if (a == "--limit-mb") {
+      if (!value(v)) return std::nullopt;
+      auto n = parseInt(v);
+      if (!n || *n < 0 || *n > (std::int64_t{1} << 40)) {
+        error = a + " needs a whole number of MB, not " + v;
+        return std::nullopt;
+      }
+      o.limitMb = *n;
+    } else if (a == "--json-log" || a == "--lang" || a == "--crs" || a == "--settings") {
+      if (!value(v)) return std::nullopt;
+      (a == "--json-log" ? o.jsonLog : a == "--lang" ? o.lang : a == "--crs" ? o.crs : o.settings) = v;
+    } else if (a == "--installation") {
+      if (!value(v)) return std::nullopt;
+      auto eq = v.find('=');
+      if (eq == std::string::npos) {
+        error = "--installation needs NAME=VALUE";
+        return std::nullopt;
+      }
+      if (v.substr(0, eq) == "AggregatedFile") o.aggregated = v.substr(eq + 1) == "1" || v.substr(eq + 1) == "true";
+    } else if (a.rfind("--", 0) == 0) {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else {
+      folders.push_back(a);
+    }
+  }
+  if (folders.size() != 1) {
+    error = "give one folder";
+    return std::nullopt;
+  }
+  o.folder = folders.front();
+  return o;
+}
+
+// The JSON log: one line per event, each appended in one write.
+class EventLog {
+ public:
+  bool open(const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) {
+      error = "cannot open " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  ~EventLog() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void write(const char* event, const std::vector<std::pair<const char*, std::string>>& fields) {
+    if (fd_ < 0) return;
+    rapidjson::StringBuffer sb;
+    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+    w.StartObject();
+    w.Key("time");
+    const std::string t = utcNow();
+    w.String(t.c_str(), static_cast<rapidjson::SizeType>(t.size()));
+    w.Key("event");
+    w.String(event);
+    for (const auto& [k, v] : fields) {
+      if (v.empty()) continue;
+      w.Key(k);
+      const std::string s = cleanText(v);  // UTF-8 without control characters
+      w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+    }
+    w.EndObject();
+    std::string line(sb.GetString(), sb.GetSize());
+    line += "\n";
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  static std::string utcNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+  }
+  int fd_ = -1;
+};
+
+// SIGINT and SIGTERM are held back while the watch runs and looked at between
+// steps: a move, a report or the state are never cut off half-way.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~StopSignals() {
+    // a stop that came is taken here, not delivered after the mask is lifted
+    timespec zero{0, 0};
+    while (sigtimedwait(&set_, nullptr, &zero) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  bool requested() {
+    if (stop_) return true;
+    sigset_t pending;
+    sigpending(&pending);
+    stop_ = sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+    return stop_;
+  }
+  // Waits up to `seconds`; true when a stop came.
+  bool wait(double seconds) {
+    if (requested()) return true;
+    timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+    int sig = sigtimedwait(&set_, nullptr, &t);
+    if (sig == SIGINT || sig == SIGTERM) stop_ = true;
+    return stop_;
+  }
+
+ private:
+  sigset_t set_{}, previous_{};
+  bool stop_ = false;
+};
+
+}  // namespace
+
+int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool /*errIsTerminal*/,
+          AnalyseCommand analyse) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") {
+      out << usageText;
+      return 0;
+    }
+  std::string error;
+  auto o = parse(args, error);
+  if (!o) {
+    err << "quorvik watch: " << error << "\n" << usageText;
+    return 2;
+  }
+  const char* codes[] = {"sv", "en", "no", "lv", "fi"};
+  int languageCode = 0;
+  for (int i = 0; i < 5; ++i)
+    if (o->lang == codes[i]) languageCode = i + 1;
+  if (!languageCode) {
+    err << "quorvik watch: unknown language " << o->lang << "\n" << usageText;
+    return 2;
+  }
+  setLanguageCode(languageCode);
+  std::error_code ec;
+  if (!fs::is_directory(o->folder, ec)) {
+    err << "quorvik watch: no folder " << o->folder.string() << "\n";
+    return 1;
+  }
+  o->folder = fs::absolute(o->folder, ec).lexically_normal();
+
+  FolderLock lock;
+  if (!lock.acquire(o->folder, error)) {
+    err << "quorvik watch: " << error << "\n";
+    return 1;
+  }
+  EventLog log;
+  if (!log.open(o->jsonLog, error)) {
+    err << "quorvik watch: " << error << "\n";
+    return 1;
+  }
+  StopSignals signals;
+  TerminalSink sink(err, false, Answer::Default);
+  ClassicPriConverter converter;
+  MonitorSettings settings;
+  settings.folder = o->folder;
+  settings.aggregatedFiles = o->aggregated;
+  settings.contractOnly = o->contractOnly;
+  settings.limitSize = o->limitMb.has_value();
+  settings.limitMb = o->limitMb.value_or(0);
+  settings.converter = &converter;
+  // The delivered files keep their bytes: the stem-correction processor,
+  // which rewrites a file in place, is not run on them.
+  settings.processor = nullptr;
+  MonitoredFolder monitor(settings, sink);
+
+  bool failed = false;
+  std::ostringstream discard;
+  do {
+    TickResult r = monitor.tick([&] { return signals.requested(); });
+    for (const auto& e : r.events) {
+      log.write(eventName(e.kind), {{"file", e.file.string()}, {"to", e.to.string()}, {"object", e.object},
+                                    {"reason", e.reason}});
+      if (e.kind == MonitorEventKind::Failed) failed = true;
+      if (o->quiet) continue;
+      if (e.kind == MonitorEventKind::Filed)
+        out << "filed " << e.file.string() << " -> " << e.to.string() << "\n";
+      else if (e.kind == MonitorEventKind::Deleted)
+        out << "deleted " << e.file.string() << " (" << e.reason << ")\n";
+    }
+    std::vector<fs::path> done;
+    for (const fs::path& object : r.objects) {
+      if (signals.requested()) break;
+      auto files = monitoredObjectFiles(object, o->ignoreAfterDays, fs::file_time_type::clock::now());
+      const fs::path report = object / "report.json";
+      removeStaleTemporaries(report, "part");  // of a run killed while it wrote the report
+      if (files.empty()) {
+        // nothing left to read (all older than the age rule): no report to make
+        done.push_back(object);
+        continue;
+      }
+      std::vector<std::string> a = {"--json", report.string(), "--quiet", "--no-stem-correction", "--lang", o->lang};
+      if (!o->crs.empty()) a.insert(a.end(), {"--crs", o->crs});
+      if (!o->settings.empty()) a.insert(a.end(), {"--settings", o->settings});
+      if (o->exports) a.insert(a.end(), {"--export", object.string()});
+      for (const auto& f : files) a.push_back(f.string());
+      std::ostringstream messages;
+      const int status = analyse(a, discard, messages, false);
+      discard.str({});
+      if (!o->quiet) err << messages.str();
+      const std::string objectName = object.filename().string();
+      if (status == 0) {
+        log.write("analysed", {{"object", objectName}, {"report", report.string()},
+                               {"files", std::to_string(files.size())}});
+        if (!o->quiet) out << "analysed " << objectName << " -> " << report.string() << "\n";
+      } else {
+        // the report holds the messages that say why
+        log.write("failed", {{"object", objectName}, {"report", report.string()},
+                             {"reason", "the object could not be analysed"}});
+        failed = true;
+      }
+      done.push_back(object);
+    }
+    monitor.objectsDone(done);
+    if (o->once || signals.requested()) break;
+  } while (!signals.wait(o->interval));
+  return o->once && failed ? 1 : 0;
+}
+
+}  // namespace quorvik::cli

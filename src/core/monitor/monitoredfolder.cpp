@@ -1,0 +1,574 @@
+#include "monitor/monitoredfolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "common/atomicfile.h"
+#include "common/language.h"
+#include "common/messagesink.h"
+#include "common/safewrite.h"
+#include "harvest/chunks.h"
+#include "harvest/sortfolder.h"
+#include "monitor/folderlock.h"
+#include "monitor/sizelimit.h"
+
+namespace quorvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStateFile = "watch-state";
+constexpr const char* kStateHeader = "quorvik-watch 1";
+
+std::string lowerExt(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A name that the state file can hold on one line.
+bool storable(const std::string& s) { return s.find_first_of("\t\r\n") == std::string::npos; }
+
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+long long stampTime(fs::file_time_type t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const auto sa = fs::file_size(a, ec);
+  if (ec) return false;
+  const auto sb = fs::file_size(b, ec);
+  if (ec || sa != sb) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  char ba[65536], bb[65536];
+  while (fa && fb) {
+    fa.read(ba, sizeof ba);
+    fb.read(bb, sizeof bb);
+    if (fa.gcount() != fb.gcount() || !std::equal(ba, ba + fa.gcount(), bb)) return false;
+  }
+  return fa.eof() && fb.eof();
+}
+
+// "x.hpr" -> "x_Kestrom.hpr" in the same folder.
+fs::path processedName(const fs::path& hpr) {
+  fs::path p = hpr;
+  p.replace_extension();
+  return fs::path(p.string() + "_Kestrom.hpr");
+}
+
+std::string notCatalogued(const std::string& name, const std::string& reason) {
+  return sel("Filen kunde inte katalogiseras: ", "The file could not be catalogued: ", "Filen kunne ikke katalogiseres: ",
+             "The file could not be catalogued: ", "The file could not be catalogued: ") +
+         name + " (" + reason + ")";
+}
+
+}  // namespace
+
+const char* eventName(MonitorEventKind kind) {
+  switch (kind) {
+    case MonitorEventKind::Filed: return "filed";
+    case MonitorEventKind::Deleted: return "deleted";
+    case MonitorEventKind::Failed: return "failed";
+    case MonitorEventKind::Analysed: return "analysed";
+  }
+  return "";
+}
+
+MonitoredFolder::MonitoredFolder(MonitorSettings settings, MessageSink& sink)
+    : settings_(std::move(settings)), sink_(sink) {}
+
+// ---- the state kept between ticks and between runs --------------------------
+
+void MonitoredFolder::loadState() {
+  stateLoaded_ = true;
+  const fs::path file = settings_.folder / monitorStateFolder / kStateFile;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(file.parent_path(), ec))) removeStaleTemporaries(file, "part");
+  removeStaleChunkTemporaries();
+  if (!fs::is_regular_file(fs::symlink_status(file, ec))) return;
+  if (fs::file_size(file, ec) > (std::uintmax_t{64} << 20)) return;  // not ours
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line != kStateHeader) return;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string part; std::getline(ss, part, '\t');) f.push_back(part);
+    try {
+      if (f.size() == 4 && f[0] == "seen") {
+        seen_[f[3]] = FileStamp{std::stoull(f[1]), std::stoll(f[2])};
+      } else if (f.size() >= 4 && f[0] == "failed") {
+        failed_[f[3]] = {FileStamp{std::stoull(f[1]), std::stoll(f[2])}, f.size() > 4 ? f[4] : std::string()};
+      } else if (f.size() == 2 && f[0] == "pending") {
+        if (f[1].find('/') == std::string::npos && f[1] != "." && f[1] != "..") pending_.insert(f[1]);
+      } else if (f.size() == 3 && f[0] == "current") {
+        if (f[1].find('/') == std::string::npos) {
+          currentObject_ = f[1];
+          newestFiled_ = std::stoll(f[2]);
+        }
+      }
+    } catch (const std::exception&) {
+      // a damaged line is forgotten
+    }
+  }
+}
+
+void MonitoredFolder::saveState() {
+  fs::path state;
+  std::string error;
+  if (!ensureStateFolder(settings_.folder, state, error)) {
+    sink_.showMessage(error);
+    return;
+  }
+  std::string text = std::string(kStateHeader) + "\n";
+  for (const auto& [name, s] : seen_)
+    if (storable(name)) text += "seen\t" + std::to_string(s.size) + "\t" + std::to_string(s.mtime) + "\t" + name + "\n";
+  for (const auto& [name, f] : failed_)
+    if (storable(name))
+      text += "failed\t" + std::to_string(f.first.size) + "\t" + std::to_string(f.first.mtime) + "\t" + name + "\t" +
+              oneLine(f.second) + "\n";
+  for (const auto& name : pending_)
+    if (storable(name)) text += "pending\t" + name + "\n";
+  if (!currentObject_.empty() && storable(currentObject_))
+    text += "current\t" + currentObject_ + "\t" + std::to_string(newestFiled_) + "\n";
+  try {
+    writeFileAtomically(state / kStateFile, text);
+    stateDirty_ = false;
+  } catch (const std::exception& e) {
+    sink_.showMessage(e.what());
+  }
+}
+
+// The temporary files of chunk writes that a killed run left in the folder
+// (".Quorvik_<...>.hpr.<number>.tmp"), once they are an hour old.
+void MonitoredFolder::removeStaleChunkTemporaries() {
+  const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(settings_.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code sec;
+    if (name.rfind(".Quorvik_", 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    if (it->is_symlink(sec) || !it->is_regular_file(sec)) continue;
+    if (it->last_write_time(sec) < limit && !sec) stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
+}
+
+// ---- the files ready for cataloguing ----------------------------------------
+
+std::vector<MonitoredFolder::Candidate> MonitoredFolder::readyFiles(bool& anyChanged) {
+  std::vector<Candidate> ready;
+  std::map<std::string, FileStamp> now;
+  const auto clockNow = fs::file_time_type::clock::now();
+  const long long settle = static_cast<long long>(settings_.settleSeconds * 1e9);
+  std::error_code ec;
+  for (fs::directory_iterator it(settings_.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    const fs::path p = it->path();
+    const std::string name = p.filename().string();
+    if (name.empty() || name.front() == '.') continue;  // hidden: ours or temporary files
+    const std::string ext = lowerExt(p);
+    if (ext != ".hpr" && ext != ".pri") continue;
+    if (it->is_symlink(sec) || !it->is_regular_file(sec)) continue;
+    Candidate c{p, {}};
+    c.stamp.size = it->file_size(sec);
+    if (sec) continue;
+    c.stamp.mtime = stampTime(it->last_write_time(sec));
+    if (sec) continue;
+    now[name] = c.stamp;
+    if (auto f = failed_.find(name); f != failed_.end()) {
+      if (f->second.first == c.stamp) continue;  // failed before and unchanged since
+      failed_.erase(f);
+      stateDirty_ = true;
+    }
+    auto s = seen_.find(name);
+    const bool unchanged = s != seen_.end() && s->second == c.stamp;
+    const bool settled = stampTime(clockNow) - c.stamp.mtime >= settle;
+    if (unchanged || settled) ready.push_back(c);
+  }
+  std::sort(ready.begin(), ready.end(), [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
+  if (now != seen_) {
+    seen_ = std::move(now);
+    anyChanged = true;
+  }
+  // forget the failures of files that are gone
+  for (auto it = failed_.begin(); it != failed_.end();) {
+    if (!seen_.count(it->first)) {
+      it = failed_.erase(it);
+      stateDirty_ = true;
+    } else {
+      ++it;
+    }
+  }
+  return ready;
+}
+
+void MonitoredFolder::fail(TickResult& r, const Candidate& c, const std::string& reason) {
+  const std::string name = c.path.filename().string();
+  failed_[name] = {c.stamp, reason};
+  stateDirty_ = true;
+  MonitorEvent e;
+  e.kind = MonitorEventKind::Failed;
+  e.file = c.path;
+  e.reason = reason;
+  r.events.push_back(e);
+  sink_.showMessage(notCatalogued(name, reason));
+}
+
+// ---- filing ------------------------------------------------------------------
+
+std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, TickResult& r, const Candidate& c) {
+  ObjectFacts facts;
+  std::string error;
+  if (!readObjectFacts(hpr, facts, error)) {
+    fail(r, c, error);
+    return std::nullopt;
+  }
+  if (!facts.hasStems) return fs::path();  // the caller decides
+  if (settings_.contractOnly) {
+    facts.startDate = "1967-08-15";
+    facts.objectKey = 99;
+  }
+  std::error_code ec;
+  const fs::path existing =
+      settings_.folder / ("_" + cleanNamePart(facts.startDate, 10) + "_" + std::to_string(facts.objectKey));
+  if (fs::is_directory(fs::symlink_status(existing, ec))) return existing;
+  const fs::path object = settings_.folder / objectFolderName(facts);
+  fs::file_status st = fs::symlink_status(object, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) {
+    fail(r, c, object.string() + " is not a folder");
+    return std::nullopt;
+  }
+  if (!fs::exists(st)) {
+    fs::create_directory(object, ec);
+    if (ec) {
+      fail(r, c, "cannot create " + object.string() + ": " + ec.message());
+      return std::nullopt;
+    }
+  }
+  if (!fs::exists(fs::symlink_status(object / objectFolderMarker, ec))) {
+    std::string ignored;
+    writeNewFile(object / objectFolderMarker, "", ignored);
+  }
+  return object;
+}
+
+bool MonitoredFolder::markPending(const fs::path& object) {
+  const std::string name = object.filename().string();
+  if (pending_.insert(name).second) {
+    // written before the first move into the object, so that a crash after
+    // it still leaves the object to be finished and analysed
+    stateDirty_ = true;
+    saveState();
+  }
+  return true;
+}
+
+bool MonitoredFolder::place(const fs::path& from, const fs::path& object, const std::string& name, std::string& error) {
+  const fs::path to = object / name;
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(to, ec);
+  if (fs::exists(st)) {
+    if (fs::is_directory(st)) {
+      error = to.string() + " is a folder";
+      return false;
+    }
+    if (fs::is_regular_file(st) && sameBytes(from, to)) {
+      // the same file is there already (delivered again, or filed before a crash)
+      fs::remove(from, ec);
+      if (ec) {
+        error = "cannot remove " + from.string() + ": " + ec.message();
+        return false;
+      }
+      return true;
+    }
+  }
+  // a later delivery under the same name replaces the earlier one in one rename
+  fs::rename(from, to, ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) {
+    error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+    return false;
+  }
+  // another file system: a synced copy renamed into place, then the source goes
+  try {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + from.string());
+    writeFileAtomically(to, [&in](std::ostream& out) { out << in.rdbuf(); });
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  fs::remove(from, ec);
+  return true;
+}
+
+void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
+  auto object = objectFolderFor(c.path, r, c);
+  if (!object) return;
+  std::error_code ec;
+  if (object->empty()) {
+    // a production document without stems: nothing to keep
+    fs::remove(c.path, ec);
+    r.events.push_back({MonitorEventKind::Deleted, c.path, {}, {}, "no stems"});
+    return;
+  }
+  markPending(*object);
+  const std::string name = c.path.filename().string();
+  std::string error;
+  if (!place(c.path, *object, name, error)) {
+    fail(r, c, error);
+    return;
+  }
+  fs::path to = *object / name;
+  const fs::path processed = processedName(to);
+  if (settings_.processor && !contains(name, "Kestrom")) {
+    sink_.setSplashText(sel("Bearbetar hpr-fil med Kestrom", "Process hpr-file with kestrom", "Bearbetar hpr-fil med Kestrom",
+                            "Process hpr-file with kestrom", "Process hpr-file with kestrom"));
+    try {
+      settings_.processor->ProcessFile(settings_.processorSettings, to);
+      fs::rename(to, processed, ec);  // replaces an earlier processed file of this name
+      if (!ec) to = processed;
+    } catch (const std::exception&) {
+      // the file stays as delivered
+    }
+  }
+  if (to != processed && fs::exists(fs::symlink_status(processed, ec))) {
+    // the processed file of an earlier delivery of this file holds the same stems
+    fs::remove(processed, ec);
+  }
+  r.events.push_back({MonitorEventKind::Filed, c.path, to, object->filename().string(), {}});
+  ++r.filed;
+  if (c.stamp.mtime >= newestFiled_) {
+    newestFiled_ = c.stamp.mtime;
+    currentObject_ = object->filename().string();
+    stateDirty_ = true;
+  }
+}
+
+void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
+  if (!settings_.converter) return;  // stays where it arrived
+  fs::path state;
+  std::string error;
+  if (!ensureStateFolder(settings_.folder, state, error)) {
+    fail(r, c, error);
+    return;
+  }
+  // The conversion runs in the work folder, so that nothing half made ever
+  // lies among the delivered files.
+  const fs::path work = state / "work";
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directory(work, ec);
+  const std::string name = c.path.filename().string();
+  const fs::path copy = work / name;
+  fs::create_hard_link(c.path, copy, ec);
+  if (ec) {
+    ec.clear();
+    fs::copy_file(c.path, copy, ec);
+    if (ec) {
+      fail(r, c, "cannot copy to " + copy.string() + ": " + ec.message());
+      return;
+    }
+  }
+  sink_.setSplashText(sel("Konverterar pri till hpr", "Converting pri to hpr", "Konverterar pri till hpr",
+                          "Converting pri to hpr", "Converting pri to hpr"));
+  ConvertResult converted;
+  try {
+    converted = settings_.converter->Convert(copy);
+  } catch (const std::exception& e) {
+    converted.success = false;
+    converted.message = e.what();
+  }
+  auto cleanUp = [&] { fs::remove_all(work, ec); };
+  if (!converted.success) {
+    cleanUp();
+    fail(r, c, converted.message);
+    return;
+  }
+  fs::path hpr = converted.hprPath.empty() ? fs::path(copy).replace_extension(".hpr") : converted.hprPath;
+  auto object = objectFolderFor(hpr, r, c);
+  if (!object) {
+    cleanUp();
+    return;
+  }
+  if (object->empty()) {
+    cleanUp();
+    fail(r, c, "no stems");
+    return;
+  }
+  markPending(*object);
+  fs::path base = c.path.filename();
+  base.replace_extension();
+  const std::string hprName = base.string() + "_konverterad.hpr";
+  if (!place(hpr, *object, hprName, error) || !place(c.path, *object, name, error)) {
+    cleanUp();
+    fail(r, c, error);
+    return;
+  }
+  cleanUp();
+  const fs::path processed = processedName(*object / hprName);
+  if (fs::exists(fs::symlink_status(processed, ec))) fs::remove(processed, ec);
+  r.events.push_back({MonitorEventKind::Filed, c.path, *object / name, object->filename().string(), {}});
+  r.events.push_back({MonitorEventKind::Filed, hpr, *object / hprName, object->filename().string(), "converted"});
+  ++r.filed;
+  if (c.stamp.mtime >= newestFiled_) {
+    newestFiled_ = c.stamp.mtime;
+    currentObject_ = object->filename().string();
+    stateDirty_ = true;
+  }
+}
+
+std::vector<fs::path> MonitoredFolder::cutAggregated(TickResult& r, const std::vector<Candidate>& files,
+                                                    const std::function<bool()>& stop) {
+  std::vector<fs::path> chunks;
+  for (const Candidate& c : files) {
+    if (stop && stop()) {
+      r.stopped = true;
+      break;
+    }
+    const std::string name = c.path.filename().string();
+    if (lowerExt(c.path) != ".hpr" || contains(name, "Quorvik")) continue;
+    CutResult cut = cutBatch({c.path}, ChunkNaming::Sort, settings_.folder, &sink_);
+    if (!cut.errors.empty()) {
+      std::string why;
+      for (const auto& e : cut.errors) why += (why.empty() ? "" : "; ") + e;
+      fail(r, c, why);
+      continue;
+    }
+    if (cut.stems == 0 || cut.chunks.empty()) continue;  // filed (or removed) as it is
+    chunks.insert(chunks.end(), cut.chunks.begin(), cut.chunks.end());
+    // The chunks are known as complete before the aggregated file goes, so
+    // that a run killed in between files them at its next tick.
+    std::error_code ec;
+    for (const fs::path& chunk : cut.chunks) {
+      FileStamp stamp;
+      stamp.size = fs::file_size(chunk, ec);
+      stamp.mtime = stampTime(fs::last_write_time(chunk, ec));
+      if (!ec) seen_[chunk.filename().string()] = stamp;
+    }
+    saveState();
+    // every stem lies in a complete chunk file now: the aggregated file goes
+    fs::remove(c.path, ec);
+    r.events.push_back({MonitorEventKind::Deleted, c.path, {}, {},
+                        "cut into " + std::to_string(cut.chunks.size()) + " chunk files"});
+  }
+  return chunks;
+}
+
+void MonitoredFolder::finishPending(TickResult& r) {
+  std::error_code ec;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    const fs::path object = settings_.folder / *it;
+    if (!fs::is_directory(fs::symlink_status(object, ec))) {
+      it = pending_.erase(it);  // deleted meanwhile: nothing to analyse
+      stateDirty_ = true;
+      continue;
+    }
+    if (settings_.aggregatedFiles) {
+      sink_.setSplashText(sel("Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
+                              "Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
+                              "Filtering files with duplicate stems."));
+      for (const auto& removed : removeSupersededChunks(object, &sink_))
+        r.events.push_back({MonitorEventKind::Deleted, removed, {}, *it, "superseded by a later chunk"});
+    }
+    // A delivery and the processed file of an earlier delivery of it, both
+    // in the object after a crash between the two steps: the later one stays.
+    for (fs::directory_iterator d(object, ec), end; !ec && d != end; d.increment(ec)) {
+      const fs::path p = d->path();
+      if (lowerExt(p) != ".hpr" || contains(p.filename().string(), "Kestrom")) continue;
+      const fs::path processed = processedName(p);
+      std::error_code sec;
+      if (fs::is_regular_file(fs::symlink_status(processed, sec)) && !settings_.processor) {
+        fs::remove(processed, sec);
+        r.events.push_back({MonitorEventKind::Deleted, processed, {}, *it, "replaced by a later delivery"});
+      }
+    }
+    r.objects.push_back(object);
+    ++it;
+  }
+}
+
+TickResult MonitoredFolder::tick(const std::function<bool()>& stop) {
+  TickResult r;
+  if (busy_) return r;
+  busy_ = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{busy_};
+  r.ran = true;
+  if (!stateLoaded_) loadState();
+
+  bool changed = false;
+  std::vector<Candidate> ready = readyFiles(changed);
+  if (changed) stateDirty_ = true;
+
+  if (settings_.aggregatedFiles && !ready.empty()) {
+    const std::vector<fs::path> chunks = cutAggregated(r, ready, stop);
+    // The files still there, and the chunk files just written (complete as
+    // written: they are filed in this tick).
+    std::vector<Candidate> next;
+    std::set<fs::path> taken;
+    std::error_code ec;
+    for (const Candidate& c : ready)
+      if (!failed_.count(c.path.filename().string()) && fs::is_regular_file(fs::symlink_status(c.path, ec))) {
+        next.push_back(c);
+        taken.insert(c.path);
+      }
+    for (const fs::path& p : chunks) {
+      if (taken.count(p) || !fs::is_regular_file(fs::symlink_status(p, ec))) continue;
+      Candidate c{p, {}};
+      c.stamp.size = fs::file_size(p, ec);
+      c.stamp.mtime = stampTime(fs::last_write_time(p, ec));
+      next.push_back(c);
+      taken.insert(p);
+    }
+    std::sort(next.begin(), next.end(), [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
+    ready = std::move(next);
+  }
+
+  for (const Candidate& c : ready) {
+    if (r.stopped || (stop && stop())) {
+      r.stopped = true;
+      break;
+    }
+    if (lowerExt(c.path) == ".pri")
+      filePri(r, c);
+    else
+      fileHpr(r, c);
+  }
+  sink_.hideSplash();
+
+  if (r.filed > 0 && settings_.limitSize && !r.stopped) {
+    const std::uintmax_t limit = static_cast<std::uintmax_t>(std::max(0LL, settings_.limitMb)) * 1048576u;
+    SizeLimitResult s = enforceSizeLimit(settings_.folder, limit, &sink_);
+    for (const auto& d : s.deleted) r.events.push_back({MonitorEventKind::Deleted, d, {}, d.filename().string(), "size limit"});
+    for (const auto& f : s.failures) r.events.push_back({MonitorEventKind::Failed, settings_.folder, {}, {}, f});
+  }
+  finishPending(r);
+  sink_.hideSplash();
+  if (stateDirty_) saveState();
+  return r;
+}
+
+void MonitoredFolder::objectsDone(const std::vector<fs::path>& objects) {
+  for (const auto& o : objects)
+    if (pending_.erase(o.filename().string())) stateDirty_ = true;
+  if (stateDirty_) saveState();
+}
+
+}  // namespace quorvik

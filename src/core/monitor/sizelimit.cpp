@@ -1,0 +1,131 @@
+#include "monitor/sizelimit.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/language.h"
+#include "common/messagesink.h"
+
+namespace quorvik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes of the regular files below `root` (links are counted as links,
+// never followed).
+std::uintmax_t sizeBelow(const fs::path& root) {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (it->is_regular_file(sec) && !it->is_symlink(sec)) {
+      std::uintmax_t n = it->file_size(sec);
+      if (!sec) total += n;
+    }
+  }
+  return total;
+}
+
+// "yyyy-mm-dd" or empty.
+bool isDateOrEmpty(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!isDigit(s[i])) return false;
+  return true;
+}
+
+// The cataloguing's own name form: "VO" + contract + "_" + date + "_" + key,
+// or "_" + date + "_" + key.
+bool hasCataloguedForm(const std::string& name) {
+  auto last = name.rfind('_');
+  if (last == std::string::npos || last == 0) return false;
+  auto before = name.rfind('_', last - 1);
+  if (before == std::string::npos) return false;
+  if (!isDateOrEmpty(std::string_view(name).substr(before + 1, last - before - 1))) return false;
+  return before == 0 || name.rfind("VO", 0) == 0;
+}
+
+}  // namespace
+
+std::optional<long long> objectKeyOfName(const std::string& name) {
+  auto last = name.rfind('_');
+  if (last == std::string::npos) return std::nullopt;
+  std::string tail = name.substr(last + 1);
+  if (tail.empty() || tail.size() > 25) return std::nullopt;
+  long long key = 0;
+  auto [end, ec] = std::from_chars(tail.data(), tail.data() + tail.size(), key);
+  if (ec != std::errc() || end != tail.data() + tail.size()) return std::nullopt;
+  return key;
+}
+
+bool isCataloguedObjectFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(folder, ec);
+  if (ec || !fs::is_directory(st)) return false;  // links and files are never object folders
+  const std::string name = folder.filename().string();
+  if (!objectKeyOfName(name)) return false;
+  if (hasCataloguedForm(name)) return true;
+  return fs::is_regular_file(fs::symlink_status(folder / objectFolderMarker, ec));
+}
+
+SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitBytes, MessageSink* sink) {
+  SizeLimitResult r;
+  if (sink) {
+    sink->setSplashText(sel("Rensar bort gamla objekt från bevakad katalog", "Delete old objects from monitored folder",
+                            "Rensar bort gamla objekt från bevakad katalog", "Delete old objects from monitored folder",
+                            "Delete old objects from monitored folder"));
+    sink->showSplash();
+  }
+  struct Object {
+    fs::path path;
+    long long key = 0;
+    std::uintmax_t size = 0;
+  };
+  std::vector<Object> objects;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code sec;
+    const fs::path p = it->path();
+    if (it->is_symlink(sec)) continue;
+    if (it->is_regular_file(sec)) {
+      std::uintmax_t n = it->file_size(sec);
+      if (!sec) r.totalBefore += n;
+    } else if (it->is_directory(sec)) {
+      std::uintmax_t n = sizeBelow(p);
+      r.totalBefore += n;
+      if (isCataloguedObjectFolder(p)) objects.push_back({p, *objectKeyOfName(p.filename().string()), n});
+    }
+  }
+  // smallest key first; on ties the first by name
+  std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) {
+    return a.key != b.key ? a.key < b.key : a.path.filename() < b.path.filename();
+  });
+  std::uintmax_t total = r.totalBefore;
+  std::size_t left = objects.size();
+  for (const Object& o : objects) {
+    if (total <= limitBytes || left <= 1) break;
+    --left;
+    std::error_code rec;
+    fs::remove_all(o.path, rec);
+    if (!fs::exists(fs::symlink_status(o.path, rec))) {
+      total -= std::min(total, o.size);
+      r.deleted.push_back(o.path);
+    } else {
+      // partly deleted: only what is gone counts
+      std::uintmax_t remaining = sizeBelow(o.path);
+      total -= std::min(total, o.size > remaining ? o.size - remaining : 0);
+      r.failures.push_back(o.path.string() + ": " + (rec ? rec.message() : std::string("not deleted")));
+    }
+  }
+  r.totalAfter = total;
+  if (sink) sink->hideSplash();
+  return r;
+}
+
+}  // namespace quorvik

@@ -1,0 +1,138 @@
+// The map tab's handlers: the figure layers, the running removal, the labels
+// of the calculation areas and the choice of layers.
+#include <algorithm>
+
+#include "analysis/area/figurelayers.h"
+#include "analysis/panel/calcarealabels.h"
+#include "analysis/striproads/tathet.h"
+#include "common/language.h"
+#include "workspace/childform.h"
+
+namespace quorvik {
+
+void TChildForm::DrawFigureLayers() {
+  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  drawFigureLayers(areaGrid, g, controls, series["SerFaktiskaSiffror"], series["SerUtjamnadeSiffror"]);
+  ApplyMapLayers();
+}
+
+double TChildForm::RunningRemoval(int i, int j, int f, std::string* text) {
+  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  TRunningRemoval r = runningRemoval(g, controls, i, j, f, series["serBerUnderlag"]);
+  if (text) *text = std::move(r.text);
+  return r.area;
+}
+
+void TChildForm::LabelCalculationAreas(bool refreshPanel) {
+  const TCalcAreaLabelInputs in{clusters, uttBeskrivningar, gridSize, areaMinX, areaMinY,
+                                currentCluster, currentSubCluster, controls};
+  const TCalcAreaLabels labels = labelCalculationAreas(in, series);
+  LblPrognosAktuell = labels.LblPrognosAktuell;
+  LblPrognosTotal = labels.LblPrognosTotal;
+  ApplyMapLayers();
+  if (!refreshPanel) return;
+  // The area shown in the panel becomes the selection when nothing is selected.
+  const int summary = static_cast<int>(clusters.size()) - 1;
+  if (RBUttagTag >= 0 && valdaYtorArr.empty() && RBUttagTag < summary && RBKvarTag >= 0)
+    valdaYtorArr.emplace_back(RBUttagTag, RBKvarTag);
+  RefreshKeyFigures();
+}
+
+void TChildForm::FigureUnitClick(std::string_view name) {
+  if (!controls.setFigureUnit(name, "true")) return;
+  UpdateKeyFigures();
+  LabelCalculationAreas();
+}
+
+void TChildForm::ComboKartlagerChange(int item) {
+  comboKartlagerChange(mapLayers, controls.ComboKartlager, item);
+  ApplyMapLayers();
+}
+
+void TChildForm::CBVisaBerakningsytorClick(bool checked) {
+  visaBerakningsytorClick(mapLayers, controls.ComboKartlager, checked);
+  ApplyMapLayers();
+}
+
+void TChildForm::CBVisaGallringsstyrkaClick(bool checked) {
+  visaGallringsstyrkaClick(mapLayers, controls.ComboKartlager, checked);
+  ApplyMapLayers();
+}
+
+void TChildForm::CBVisaSIClick(bool checked) {
+  visaSIClick(mapLayers, controls.ComboKartlager, checked);
+  ApplyMapLayers();
+}
+
+void TChildForm::CBVisaLaserClick(bool checked) {
+  visaLaserClick(mapLayers, checked);
+  ApplyMapLayers();
+}
+
+void TChildForm::TrackBar1Change(int position) {
+  controls.TrackBar1 = std::max(position, 0);
+  for (TSeriesItem& it : series["serArealTransp"].items) it.x2 = controls.TrackBar1;
+}
+
+void TChildForm::LblEdLasUppKeyUp(const std::string& text) {
+  LblEdLasUpp = text;
+  advancedSettingsVisible = text == tathet::advancedSettingsCode;
+}
+
+bool TChildForm::LoadMapImage(const std::filesystem::path& path, bool newFile) {
+  const TLayerObject object{SWEREF99, minX, maxX, minY, maxY};
+  const std::string failure = loadMapImage(path, object, newFile, mapIm);
+  if (!failure.empty()) {
+    showMessage(failure);
+    return false;
+  }
+  if (SWEREF99 == -1) SWEREF99 = mapIm.upperRT90Y < 1000000 ? 1 : 0;
+  return true;
+}
+
+bool TChildForm::LoadBoundaries(const std::filesystem::path& path) {
+  TBoundaries b = loadBoundaries(path, SWEREF99, referenceSystem());
+  if (!b.loaded()) {
+    showMessage(b.message);
+    return false;
+  }
+  // The new boundaries replace those loaded before.
+  std::vector<std::string> old;
+  for (const TSeries* s : series.inOrder())
+    if (s->name.rfind(boundarySeriesPrefix, 0) == 0) old.push_back(s->name);
+  for (const std::string& name : old) series[name].clear();
+  for (std::size_t k = 0; k < b.lines.size(); ++k) {
+    TSeries& s = series[boundarySeriesPrefix + std::to_string(k)];
+    s.kind = SeriesKind::Line;
+    s.title = sel("Objektsgräns", "Object boundary", "Objektsgrense", "", "F");
+    s.order = 26;
+    const auto& line = b.lines[k];
+    for (std::size_t v = 1; v < line.size(); ++v) {
+      TSeriesItem it;
+      it.x = line[v - 1].first, it.y = line[v - 1].second;
+      it.x2 = line[v].first, it.y2 = line[v].second;
+      it.colour = {255, 255, 0};
+      s.items.push_back(it);
+    }
+  }
+  mapLayers.cbVisaObjektsgranserEnabled = true;
+  mapLayers.cbVisaObjektsgranser = true;
+  ApplyMapLayers();
+  return true;
+}
+
+void TChildForm::ApplyMapLayers() {
+  // Without the stem-correction results only item 0 is shown; the stored
+  // choice stays for the next window.
+  if (!Kestrom && mapLayers.prognosisLayersEnabled) {
+    int shown = controls.ComboKartlager;
+    enablePrognosisLayers(mapLayers, shown, false);
+  }
+  if (Kestrom && !mapLayers.prognosisLayersEnabled) {
+    mapLayers.prognosisLayersEnabled = true;
+    comboKartlagerChange(mapLayers, controls.ComboKartlager, controls.ComboKartlager);
+  }
+  applyMapLayers(mapLayers, mapLayers.prognosisLayersEnabled ? controls.ComboKartlager : 0, series);
+}
+
+}  // namespace quorvik

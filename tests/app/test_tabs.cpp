@@ -1,0 +1,668 @@
+// The analysis window's tabs beyond the map, on a simulated object: what
+// each tab shows equals the command's report for the same files, its
+// controls call the workspace's handlers, and the round trips (dragging a
+// class function's point and resetting it, the strip road replay, the
+// crane-position toggle) leave the model as a fresh opening would.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <rapidjson/document.h>
+
+#include "cli.h"
+#include "report.h"
+#include "common/language.h"
+#include "core/workspace_fixture.h"
+#include "options.h"
+#include "output.h"
+#include "platform/stemcorrection.h"
+#include "qtext.h"
+#include "simulate.h"
+#include "tabs/analysistabs.h"
+#include "tabs/chartview.h"
+#include "tabs/calcareastab.h"
+#include "tabs/exporttab.h"
+#include "tabs/followuptab.h"
+#include "tabs/machinedirtab.h"
+#include "tabs/striproadstab.h"
+#include "tabs/tabcommon.h"
+
+using namespace quorvik;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T* child(const QObject* parent, const char* name) {
+  T* c = parent->findChild<T*>(QString::fromLatin1(name));
+  if (!c) qFatal("no child %s", name);
+  return c;
+}
+
+// The cells of a grid view as the workspace's text grid would hold them.
+std::vector<std::vector<std::string>> cellsOf(const QTableWidget* t) {
+  std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(t->rowCount()));
+  for (int r = 0; r < t->rowCount(); ++r)
+    for (int c = 0; c < t->columnCount(); ++c)
+      rows[static_cast<std::size_t>(r)].push_back(t->item(r, c) ? t->item(r, c)->text().toStdString() : "");
+  return rows;
+}
+
+std::vector<std::vector<std::string>> cellsOf(const TTextGrid& g) {
+  std::vector<std::vector<std::string>> rows(g.rowCount());
+  for (std::size_t r = 0; r < g.rowCount(); ++r)
+    for (std::size_t c = 0; c < g.colCount(); ++c) rows[r].push_back(g.at(r, c));
+  return rows;
+}
+
+std::vector<std::vector<std::string>> cellsOf(const rapidjson::Value& grid) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& row : grid.GetArray()) {
+    rows.emplace_back();
+    for (const auto& cell : row.GetArray()) rows.back().emplace_back(cell.GetString());
+  }
+  return rows;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One simulated object (with an inventory after the thinning), written once
+// for the whole suite. Each opening works on a copy of its files, since the
+// opening may rename them.
+struct SimulatedObject {
+  testing::TempDir dir;
+  std::vector<std::string> hprNames;
+  std::string inventoryName;
+
+  SimulatedObject() {
+    standsim::SimOptions o;
+    o.seed = 17;
+    o.stems = 900;
+    o.inventory = true;
+    std::string error;
+    const auto names = standsim::writeOutput(standsim::simulate(o), dir.path / "source", false, &error);
+    if (!error.empty()) qFatal("simulator: %s", error.c_str());
+    for (const auto& n : names) {
+      if (fs::path(n).extension() == ".hpr") hprNames.push_back(n);
+      if (fs::path(n).extension() == ".inv") inventoryName = n;
+    }
+  }
+  // A fresh copy of the object's files in folder `name`.
+  std::vector<fs::path> copy(const std::string& name) const {
+    const fs::path to = dir.path / name;
+    fs::remove_all(to);
+    fs::create_directories(to);
+    std::vector<fs::path> files;
+    for (const auto& n : hprNames) {
+      fs::copy_file(dir.path / "source" / n, to / n);
+      files.push_back(to / n);
+    }
+    if (!inventoryName.empty()) fs::copy_file(dir.path / "source" / inventoryName, to / inventoryName);
+    return files;
+  }
+  fs::path inventory(const std::string& name) const { return dir.path / name / inventoryName; }
+};
+
+// The object opened in a workspace with its tabs, as the window opens it.
+struct OpenedWindow {
+  testing::WorkspaceFixture fixture;
+  KestromProcessor processor;
+  std::unique_ptr<TChildForm> w;
+  QTabWidget tabs;
+
+  OpenedWindow(const SimulatedObject& sim, const std::string& folder, bool withInventory = false,
+               TChildControls controls = {}) {
+    fixture.env.processor = &processor;
+    w = fixture.workspace(controls);
+    addAnalysisTabs(&tabs, *w);
+    w->OpenFiles(sim.copy(folder));
+    if (withInventory) w->btnImportInvClick({sim.inventory(folder)});
+    refreshAnalysisTabs(&tabs);
+    tabs.resize(1200, 800);
+  }
+  template <typename T>
+  T* tab() const {
+    for (AnalysisTab* t : analysisTabs(&tabs))
+      if (auto* found = qobject_cast<T*>(t)) return found;
+    qFatal("no such tab");
+  }
+};
+
+// The parts of the report that the analysis computes (the files and the
+// caption aside, which name the folder the object was opened from).
+rapidjson::Document analysed(const TChildForm& w) {
+  rapidjson::Document full;
+  full.Parse(cli::reportJson(w, w.referenceSystem()).c_str());
+  rapidjson::Document part(rapidjson::kObjectType);
+  for (const char* key : {"stems", "grid", "clusters", "stripRoads", "keyFigures", "functions", "selection"})
+    part.AddMember(rapidjson::StringRef(key), rapidjson::Value(full[key], part.GetAllocator()), part.GetAllocator());
+  if (part["clusters"].Empty() || part["selection"]["SgUrvalAvverkade"].Empty()) qFatal("nothing analysed");
+  return part;
+}
+
+// The command's report (and exports) for a copy of the object.
+struct CommandRun {
+  rapidjson::Document report;
+  fs::path exportDir;
+  CommandRun(const SimulatedObject& sim, const std::string& folder, const std::vector<std::string>& extra = {}) {
+    const auto files = sim.copy(folder);
+    exportDir = sim.dir.path / (folder + "_export");
+    std::vector<std::string> args{"analyse", "--quiet", "--json", (sim.dir.path / (folder + ".json")).string(),
+                                  "--export", exportDir.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const auto& f : files) args.push_back(f.string());
+    std::ostringstream out, err;
+    if (cli::run(args, out, err, false) != 0) qWarning("command: %s", err.str().c_str());
+    report.Parse(readAll(sim.dir.path / (folder + ".json")).c_str());
+    if (report.HasParseError()) qFatal("report does not parse");
+    setLanguageCode(langSwedish);
+  }
+};
+
+}  // namespace
+
+class TabsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimulatedObject> sim_;
+
+ private slots:
+  void initTestCase() { sim_ = std::make_unique<SimulatedObject>(); }
+  void cleanup() { setLanguageCode(langSwedish); }
+
+  // ---- follow-up ----
+
+  void followUpTablesEqualTheReport() {
+    CommandRun command(*sim_, "followup_cli", {"--inventory", sim_->inventory("followup_cli").string()});
+    OpenedWindow win(*sim_, "followup_win", true);
+    auto* tab = win.tab<FollowUpTab>();
+    const auto& sel = command.report["selection"];
+    const auto& fun = command.report["functions"];
+    const auto& inv = command.report["inventory"];
+    QVERIFY(!cellsOf(sel["sgSammanstallning"]).empty());
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "SgUrvalAvverkade")), cellsOf(sel["SgUrvalAvverkade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(sel["sgSammanstallning"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymAvverkade")), cellsOf(fun["sgVolymAvverkade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymInventerade")), cellsOf(inv["sgVolymInventerade"]));
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgInventeringstrad")), cellsOf(inv["sgInventeringstrad"]));
+    // The class functions' charts show the functions in use, class by class.
+    auto* chart = child<ChartView>(tab, "chartVolymFunk");
+    const auto& points = chart->drawn().at(functionseries::volumePoints).items;
+    QVERIFY(!points.empty());
+    const auto& inUse = fun["medelvolArr"]["inUse"].GetArray();
+    for (const auto& p : points) {
+      const int k = dbhClass(static_cast<int>(p.x));
+      QCOMPARE(p.y, inUse[static_cast<rapidjson::SizeType>(k)].GetDouble());
+    }
+  }
+
+  void followUpControlsRunTheSelection() {
+    OpenedWindow win(*sim_, "followup_controls");
+    auto* tab = win.tab<FollowUpTab>();
+    auto* grid = child<QTableWidget>(tab, "SgUrvalAvverkade");
+    const QString allTrees = grid->item(1, 1)->text();
+    // Crane angle within ± 5 degrees picks fewer stems than all trees.
+    child<QLineEdit>(tab, "edKranvinkel")->setText(QStringLiteral("5"));
+    child<QRadioButton>(tab, "rbKranvinkel")->click();
+    QVERIFY(win.w->controls.selection.rbKranvinkel);
+    QCOMPARE(win.w->controls.selection.edKranvinkel, std::string("5"));
+    QVERIFY(grid->item(1, 1)->text().toInt() < allTrees.toInt());
+    QCOMPARE(grid->item(1, 1)->text().toStdString(), win.w->selection.SgUrvalAvverkade.at(1, 1));
+    // Enter in the limit edit reruns the pass with the new limit.
+    auto* edit = child<QLineEdit>(tab, "edKranvinkel");
+    edit->setText(QStringLiteral("60"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(win.w->controls.selection.edKranvinkel, std::string("60"));
+    QCOMPARE(grid->item(1, 1)->text().toStdString(), win.w->selection.SgUrvalAvverkade.at(1, 1));
+    // Per hectare with a replacement area of 2 ha.
+    child<QCheckBox>(tab, "CbAnvBerAreal")->click();
+    QVERIFY(child<QLineEdit>(tab, "lblEdErsBerAreal")->isEnabled());
+    auto* area = child<QLineEdit>(tab, "lblEdErsBerAreal");
+    area->setText(QStringLiteral("2,0"));
+    QTest::keyClick(area, Qt::Key_Return);
+    child<QCheckBox>(tab, "CbPerHektar")->click();
+    QCOMPARE(win.w->controls.selection.lblEdErsBerAreal, std::string("2.0"));
+    auto* table = child<QTableWidget>(tab, "sgSammanstallning");
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("2"));
+    QCOMPARE(cellsOf(table), cellsOf(win.w->selection.sgSammanstallning));
+    // The pop-up copy commands give the grid's text.
+    auto* view = static_cast<TextGridView*>(table);
+    QCOMPARE(view->copyTable().toStdString(), copyTable(win.w->selection.sgSammanstallning));
+    view->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 1), true);
+    QCOMPARE(view->copySelection().toStdString(), copySelection(win.w->selection.sgSammanstallning, 0, 1, 1, 2));
+  }
+
+  void draggingAFunctionPointAndResettingLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "drag_fresh");
+    OpenedWindow win(*sim_, "drag_win");
+    auto* tab = win.tab<FollowUpTab>();
+    tab->show();
+    for (const char* chartName : {functionseries::volumeChart, functionseries::heightChart}) {
+      const bool volume = std::string(chartName) == functionseries::volumeChart;
+      auto* chart = child<ChartView>(tab, chartName);
+      const auto& points = chart->drawn().at(volume ? functionseries::volumePoints : functionseries::heightPoints).items;
+      QVERIFY(points.size() > 5);
+      const TSeriesItem p = points[4];
+      const QPoint from = chart->toPixel(p.x, p.y).toPoint();
+      const QPoint to = from + QPoint(0, -30);
+      const double y = chart->toAxis(to).y();
+      QTest::mousePress(chart, Qt::LeftButton, {}, from);
+      QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+      const TClassFunction& f = volume ? win.w->functions.medelvolArr : win.w->functions.medelhojdArr;
+      const int k = dbhClass(static_cast<int>(p.x));
+      const double precision = volume ? 1000 : 100;
+      QCOMPARE(f.rows[2][k], std::round(y * precision) / precision);
+      QVERIFY(f.rows[2][k] != f.rows[1][k]);
+      // The tables follow at once.
+      QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgVolymAvverkade")), cellsOf(win.w->functions.sgVolymAvverkade));
+      child<QPushButton>(tab, volume ? "btnAterstallVolymer" : "BtnAterstallHojder")->click();
+    }
+    QCOMPARE(win.w->functions.medelvolArr.rows, fresh.w->functions.medelvolArr.rows);
+    QCOMPARE(win.w->functions.medelhojdArr.rows, fresh.w->functions.medelhojdArr.rows);
+    QCOMPARE(cellsOf(win.w->functions.sgVolymAvverkade), cellsOf(fresh.w->functions.sgVolymAvverkade));
+    QCOMPARE(cellsOf(win.w->selection.sgSammanstallning), cellsOf(fresh.w->selection.sgSammanstallning));
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+    for (const char* name : {functionseries::volumePoints, functionseries::heightPoints, functionseries::volumeLine,
+                             functionseries::heightLine}) {
+      const auto& a = win.w->series[name].items;
+      const auto& b = fresh.w->series[name].items;
+      QCOMPARE(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].y, b[i].y);
+        QVERIFY(a[i].colour == b[i].colour);
+      }
+    }
+  }
+
+  void inventoryImportAndSpeciesMatching() {
+    OpenedWindow win(*sim_, "inventory_win");
+    auto* tab = win.tab<FollowUpTab>();
+    QVERIFY(child<QGroupBox>(tab, "gbTrslMatchnInst")->isHidden());
+    tab->importInventory({});  // the dialog cancelled: nothing changes
+    QVERIFY(win.w->inventory.invTradArr.empty());
+    tab->importInventory({sim_->inventory("inventory_win")});
+    QVERIFY(!win.w->inventory.invTradArr.empty());
+    QVERIFY(!child<QGroupBox>(tab, "gbTrslMatchnInst")->isHidden());
+    auto* list = child<QTableWidget>(tab, "vleTrslMatchn");
+    QCOMPARE(static_cast<std::size_t>(list->rowCount()), win.w->inventory.vleTrslMatchn.size());
+    auto* pick = qobject_cast<QComboBox*>(list->cellWidget(0, 1));
+    QVERIFY(pick);
+    const int other = pick->currentIndex() == 4 ? 3 : 4;
+    pick->setCurrentIndex(other);
+    emit pick->activated(other);
+    QCOMPARE(win.w->inventory.vleTrslMatchn[0].second, pick->itemText(other).toStdString());
+    QCOMPARE(int(win.w->inventory.invTrslArr[0].fsSpIndex), other + 1);
+    QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgSammanstallning")), cellsOf(win.w->selection.sgSammanstallning));
+  }
+
+  // ---- machine direction and crane positions ----
+
+  void machineDirectionTablesFollowTheSelectors() {
+    OpenedWindow win(*sim_, "direction_win");
+    auto* tab = win.tab<MachineDirectionTab>();
+    auto* bar = child<QSlider>(tab, "TrackBar3");
+    QCOMPARE(bar->maximum(), win.w->controls.TrackBar3Max);
+    QVERIFY(bar->maximum() > 10);
+    bar->setValue(7);
+    QCOMPARE(win.w->controls.TrackBar3, 7);
+    QCOMPARE(child<QSpinBox>(tab, "UpDown1")->value(), 7);
+    auto* info = child<QTableWidget>(tab, "sgStamInfo");
+    QCOMPARE(static_cast<std::size_t>(info->rowCount()), win.w->sgStamInfo.rows.size());
+    for (std::size_t r = 0; r < win.w->sgStamInfo.rows.size(); ++r) {
+      QCOMPARE(info->item(static_cast<int>(r), 0)->text().toStdString(), win.w->sgStamInfo.label(r));
+      QCOMPARE(info->item(static_cast<int>(r), 1)->text().toStdString(), win.w->sgStamInfo.value(r));
+    }
+    // The selected point is red with its arrows drawn on the track chart.
+    auto* chart = child<ChartView>(tab, "chartMaskinriktning");
+    QVERIFY(chart->drawn().at("serMachinePos").items[7].colour == (RGB{255, 0, 0}));
+    QVERIFY(!chart->drawn().at("serMachineDir").items.empty());
+    child<QRadioButton>(tab, "rbShowMachineDir")->click();
+    QVERIFY(win.w->controls.rbShowMachineDir && !win.w->controls.rbShowCalcMachineDir);
+
+    // The crane view: the selector and Enter in its table.
+    auto* upDown2 = child<QSpinBox>(tab, "UpDown2");
+    upDown2->setValue(12);
+    QCOMPARE(win.w->controls.UpDown2, 11);
+    auto* table = child<QTableWidget>(tab, "sgMaskinKoord");
+    QCOMPARE(table->item(0, 1)->text().toStdString(), win.w->sgMaskinKoord.value(0));
+    QVERIFY(table->item(0, 1)->text().startsWith(QStringLiteral("12 av ")));
+    struct Case {
+      const char* typed;
+      int index;  // the selector's stem index afterwards
+    };
+    for (const Case& c : {Case{"5", 4}, Case{"0", 4}, Case{"many", 4}, Case{"30", 29}}) {
+      table->item(1, 1)->setText(QString::fromLatin1(c.typed));
+      QCOMPARE(win.w->controls.UpDown2, c.index);
+      QCOMPARE(upDown2->value(), c.index + 1);
+    }
+    QCOMPARE(table->item(1, 1)->text().toStdString(), win.w->sgMaskinKoord.value(1));
+    QCOMPARE(child<QTableWidget>(tab, "sgStamKoord")->item(5, 1)->text().toStdString(), win.w->sgStamKoord.value(5));
+    child<QCheckBox>(tab, "cbAutoStamredov2")->click();
+    QCOMPARE(win.w->controls.UpDown2, static_cast<int>(win.w->stems.size()) - 1);
+    QVERIFY(!upDown2->isEnabled());
+    // The crane chart shows the ±10 m square around the machine.
+    auto* crane = child<ChartView>(tab, "chartKranPos");
+    const QRectF square(QPointF(win.w->chartKranPosBottomMin, win.w->chartKranPosLeftMin),
+                        QPointF(win.w->chartKranPosBottomMax, win.w->chartKranPosLeftMax));
+    QCOMPARE(square.width(), 20.0);
+    QVERIFY(crane->axes().contains(square));
+    QVERIFY(crane->axes().width() < 2 * square.width() || crane->axes().height() < 2 * square.height());
+    QVERIFY(!crane->drawn().empty());
+  }
+
+  void craneCoordinateToggleLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "toggle_fresh");
+    OpenedWindow win(*sim_, "toggle_win");
+    auto* tab = win.tab<MachineDirectionTab>();
+    QVERIFY(child<QRadioButton>(tab, "rbKranKoord")->isEnabled());
+    const double before = win.w->totAreal;
+    child<QRadioButton>(tab, "rbKranKoord")->click();
+    QVERIFY(win.w->controls.rbKranKoord);
+    QVERIFY(win.w->totAreal != before || win.w->minX != fresh.w->minX);
+    child<QRadioButton>(tab, "rbMaskinKoord")->click();
+    QVERIFY(win.w->controls.rbMaskinKoord && !win.w->controls.rbKranKoord);
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+    QCOMPARE(win.w->lblAreal, fresh.w->lblAreal);
+    QCOMPARE(win.w->series["serAreal"].items.size(), fresh.w->series["serAreal"].items.size());
+  }
+
+  // ---- calculation areas ----
+
+  void calcAreaTableEqualsTheReport() {
+    CommandRun command(*sim_, "areas_cli", {"--set", "TrackBar2=3"});
+    OpenedWindow win(*sim_, "areas_win");
+    auto* tab = win.tab<CalcAreasTab>();
+    auto* bar = child<QSlider>(tab, "TrackBar2");
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(child<QLabel>(tab, "lblMinSubClusterArea")->text(), QStringLiteral("0.7 ha"));
+    bar->setValue(3);
+    QCOMPARE(win.w->controls.TrackBar2, 3);
+    QCOMPARE(child<QLabel>(tab, "lblMinSubClusterArea")->text(), QStringLiteral("0.8 ha"));
+    // The division with 0.8 ha is the command's with TrackBar2=3: the same
+    // calculation areas with the same removal.
+    const rapidjson::Document mine = analysed(*win.w);
+    QCOMPARE(mine["clusters"].Size(), command.report["clusters"].Size());
+    for (rapidjson::SizeType c = 0; c < mine["clusters"].Size(); ++c) {
+      const auto& x = mine["clusters"][c]["calcAreas"];
+      const auto& y = command.report["clusters"][c]["calcAreas"];
+      QCOMPARE(x.Size(), y.Size());
+      for (rapidjson::SizeType a = 0; a < x.Size(); ++a)
+        for (const char* key : {"name", "area", "stemCount", "OH", "SI", "alder", "loggingForm", "removal", "kv30"})
+          QVERIFY2(x[a][key] == y[a][key], key);
+    }
+    auto* table = child<QTableWidget>(tab, "sgBerakningsytor");
+    std::map<std::string, const rapidjson::Value*> areas;
+    for (const auto& c : command.report["clusters"].GetArray())
+      if (c["uttBeskr"].GetBool())
+        for (const auto& a : c["calcAreas"].GetArray()) areas[a["name"].GetString()] = &a;
+    QVERIFY(areas.size() > 1);
+    QCOMPARE(static_cast<std::size_t>(table->rowCount()), areas.size() + 1);
+    for (int r = 1; r < table->rowCount(); ++r) {
+      const auto found = areas.find(table->item(r, 0)->text().toStdString());
+      QVERIFY(found != areas.end());
+      const auto& a = *found->second;
+      QCOMPARE(table->item(r, 1)->text().toDouble(), std::round(100 * a["area"].GetDouble()) / 100);
+      QCOMPARE(table->item(r, 2)->text().toInt(), a["stemCount"].GetInt());
+      QCOMPARE(table->item(r, 6)->text().toStdString(), std::string(a["SIstr"].GetString()));
+      QCOMPARE(table->item(r, 7)->text().toInt(), a["alder"].GetInt());
+      QCOMPARE(table->item(r, 8)->text().toStdString(), std::string(a["loggingForm"].GetString()));
+    }
+    // Back to 2: the division of a fresh opening.
+    bar->setValue(2);
+    OpenedWindow fresh(*sim_, "areas_fresh");
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+  }
+
+  void ageAndOwnBasalAreaReachTheAreas() {
+    OpenedWindow win(*sim_, "age_win");
+    auto* tab = win.tab<CalcAreasTab>();
+    auto* age = child<QLineEdit>(tab, "LblEdAlder");
+    age->setText(QStringLiteral("63"));
+    QTest::keyClick(age, Qt::Key_Return);
+    QCOMPARE(win.w->controls.LblEdAlder, std::string("63"));
+    auto* table = child<QTableWidget>(tab, "sgBerakningsytor");
+    for (int r = 1; r < table->rowCount(); ++r) QCOMPARE(table->item(r, 7)->text(), QStringLiteral("63"));
+    // The own basal area is kept within 20..40; an emptied edit unchecks its box.
+    auto* own = child<QLineEdit>(tab, "LblEdEgenGy");
+    auto* box = child<QCheckBox>(tab, "CBAnvandEgenGy");
+    box->click();
+    QVERIFY(win.w->controls.CBAnvandEgenGy);
+    struct Case {
+      const char* typed;
+      const char* kept;
+      bool checked;
+    };
+    for (const Case& c : {Case{"55", "40", true}, Case{"12,5", "20", true}, Case{"33", "33", true}, Case{"", "", false}}) {
+      own->setText(QString::fromLatin1(c.typed));
+      QTest::keyClick(own, Qt::Key_Return);
+      QCOMPARE(win.w->controls.LblEdEgenGy, std::string(c.kept));
+      QCOMPARE(own->text().toStdString(), std::string(c.kept));
+      QCOMPARE(win.w->controls.CBAnvandEgenGy, c.checked);
+      QCOMPARE(box->isChecked(), c.checked);
+    }
+    box->click();  // no basal area typed: the box does not stay checked
+    QVERIFY(!win.w->controls.CBAnvandEgenGy);
+    QVERIFY(!box->isChecked());
+  }
+
+  // ---- exports ----
+
+  void exportsFromTheWindowEqualTheCommands() {
+    CommandRun command(*sim_, "exports_cli", {"--inventory", sim_->inventory("exports_cli").string()});
+    OpenedWindow win(*sim_, "exports_win", true);
+    auto* exports = win.tab<ExportTab>();
+    auto* texts = win.tab<TextExportsTab>();
+    const fs::path beside = win.w->hprPath;
+    QVERIFY(fs::equivalent(beside, sim_->dir.path / "exports_win"));
+    QVERIFY(child<QLineEdit>(exports, "LblEdFsName")->text().startsWith(QStringLiteral("Forestand_")));
+
+    child<QPushButton>(exports, "BitBtnExporteraForestand")->click();
+    QVERIFY(child<QLabel>(exports, "lblForestandPlace")->text().contains(fromPath(beside)));
+    child<QPushButton>(exports, "BtnExporteraPrognosdata")->click();
+    QVERIFY(!child<QLabel>(exports, "Label35")->isHidden());
+    QVERIFY(child<QLabel>(exports, "lblShapePlace")->text().contains(fromPath(beside)));
+    child<QPushButton>(win.tab<StripRoadsTab>(), "BtnExporteraSv")->click();
+    // The text files, named as the command names them (it writes all three into one folder).
+    const QString object = child<QLineEdit>(texts, "lblEdHprName")->text();
+    QVERIFY(!object.isEmpty());
+    for (const auto& [edit, suffix] : {std::pair{"LblEdInvTextName", "_inv"}, std::pair{"LblEdStockDataTextName", "_logs"}}) {
+      auto* e = child<QLineEdit>(texts, edit);
+      e->clear();
+      QTest::keyClicks(e, object + QString::fromLatin1(suffix));
+    }
+    QVERIFY(child<QLabel>(texts, "Label17")->isHidden());
+    for (const char* button : {"btnExporteraHpr", "BtnExporteraInv", "BtnExporteraStockData"}) {
+      QVERIFY(child<QPushButton>(texts, button)->isEnabled());
+      child<QPushButton>(texts, button)->click();
+    }
+    QVERIFY(!child<QLabel>(texts, "Label17")->isHidden());
+    QVERIFY(!child<QLabel>(texts, "Label22")->isHidden());
+    QVERIFY(!child<QLabel>(texts, "Label49")->isHidden());
+    QVERIFY(child<QLabel>(texts, "lblHprTextPlace")->text().contains(fromPath(beside / (object.toStdString() + ".txt"))));
+
+    // Every file the command wrote, the window wrote beside the production files, the same but for its time stamps.
+    const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?([+-]\\d{2}:\\d{2}|Z)?"));
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(command.exportDir)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path relative = fs::relative(e.path(), command.exportDir);
+      const fs::path mine = beside / relative;
+      QVERIFY2(fs::exists(mine), relative.string().c_str());
+      // Latin-1 keeps every byte, so binary files compare byte for byte.
+      QString a = QString::fromLatin1(readAll(e.path())), b = QString::fromLatin1(readAll(mine));
+      a.replace(stamp, QStringLiteral("<time>"));
+      b.replace(stamp, QStringLiteral("<time>"));
+      QVERIFY2(a == b, relative.string().c_str());
+      ++compared;
+    }
+    QVERIFY(compared >= 10);
+  }
+
+  void fieldCheckBoxesChooseTheColumns() {
+    OpenedWindow win(*sim_, "columns_win");
+    auto* texts = win.tab<TextExportsTab>();
+    struct Case {
+      const char* box;
+      bool TStemTextColumns::*field;
+      const char* header;
+    };
+    const Case cases[] = {{"cbInklTrsl", &TStemTextColumns::cbInklTrsl, "Trädslag"},
+                          {"cbInklDbh", &TStemTextColumns::cbInklDbh, "DBH (mm)"},
+                          {"CbInklKoord", &TStemTextColumns::CbInklKoord, "SWEREF99X (m)"},
+                          {"cbInklBio", &TStemTextColumns::cbInklBio, "Bioanpassad"},
+                          {"CBInklMaskinRiktn", &TStemTextColumns::CBInklMaskinRiktn, "Maskinriktning"}};
+    for (const Case& c : cases) {
+      auto* box = child<QCheckBox>(texts, c.box);
+      QCOMPARE(box->isChecked(), win.w->stemTextColumns.*(c.field));
+      box->click();
+      QCOMPARE(box->isChecked(), win.w->stemTextColumns.*(c.field));
+      child<QPushButton>(texts, "btnExporteraHpr")->click();
+      const std::string file = readAll(win.w->hprPath / (win.w->texts.lblEdHprName + ".txt"));
+      const std::string header = file.substr(0, file.find('\r'));
+      QCOMPARE(header.find(c.header) != std::string::npos, box->isChecked());
+    }
+    // Without an inventory its export is not offered.
+    QVERIFY(!child<QPushButton>(texts, "BtnExporteraInv")->isEnabled());
+  }
+
+  // ---- strip roads and their density ----
+
+  void stripRoadFiguresEqualTheReport() {
+    CommandRun command(*sim_, "roads_cli");
+    OpenedWindow win(*sim_, "roads_win");
+    auto* tab = win.tab<StripRoadsTab>();
+    const auto& roads = command.report["stripRoads"];
+    QCOMPARE(child<QLabel>(tab, "LblStickvagsareal")->text(), displayText(roads["LblStickvagsareal"].GetString()));
+    QCOMPARE(child<QLabel>(tab, "LblSvNyckeltal")->text(), displayText(roads["LblSvNyckeltal"].GetString()));
+    QVERIFY(roads["sharePercent"].GetInt() > 0);
+    // The chart draws every counted link and every group marker.
+    auto* chart = child<ChartView>(tab, "chartStickvagar");
+    QCOMPARE(static_cast<int>(chart->drawn().at("serStickvagar").items.size()), roads["segments"].GetInt());
+    // The density table: one row per described calculation area, as the report has it.
+    auto* table = child<QTableWidget>(tab, "sgTathet");
+    std::map<std::string, const rapidjson::Value*> areas;
+    for (const auto& c : command.report["clusters"].GetArray())
+      if (!c["summary"].GetBool() && c["uttBeskr"].GetBool())
+        for (const auto& a : c["calcAreas"].GetArray()) areas[a["name"].GetString()] = &a;
+    QCOMPARE(static_cast<std::size_t>(table->rowCount()), areas.size() + 1);
+    int withDensity = 0;
+    for (int r = 1; r < table->rowCount(); ++r) {
+      const auto found = areas.find(table->item(r, 0)->text().toStdString());
+      QVERIFY(found != areas.end());
+      const auto& a = *found->second;
+      if (a["tathetGy"].GetDouble() > 0) {
+        ++withDensity;
+        QCOMPARE(table->item(r, 1)->text().toDouble(), a["tathetGy"].GetDouble());
+        QCOMPARE(table->item(r, 2)->text().toInt(), a["tathetSt"].GetInt());
+      } else {
+        QVERIFY(table->item(r, 1)->text().isEmpty());
+      }
+    }
+    QVERIFY(withDensity > 0);
+  }
+
+  void stripRoadSettingsShowWithTheCodeAndRerunTheDetection() {
+    OpenedWindow win(*sim_, "roads_settings");
+    auto* tab = win.tab<StripRoadsTab>();
+    tab->show();
+    auto* lock = child<QLineEdit>(tab, "LblEdLasUppTathet");
+    QVERIFY(child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QVERIFY(child<QGroupBox>(tab, "PnlTathet")->isHidden());
+    QTest::keyClicks(lock, QStringLiteral("7319"));
+    QVERIFY(!child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QVERIFY(!child<QGroupBox>(tab, "PnlTathet")->isHidden());
+    QTest::keyClick(lock, Qt::Key_Backspace);
+    QVERIFY(child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+    QTest::keyClicks(lock, QStringLiteral("9"));
+    QVERIFY(!child<QGroupBox>(tab, "PnlSvInst")->isHidden());
+
+    struct Case {
+      const char* edit;
+      const char* typed;
+      std::string TChildControls::*field;
+      const char* kept;
+    };
+    const Case cases[] = {
+        {"LblEdMinGruppAvst", "45", &TChildControls::LblEdMinGruppAvst, "30"},
+        {"LblEdMinGruppAvst", "", &TChildControls::LblEdMinGruppAvst, "7"},
+        {"LblEdMaxGruppAvst", "25", &TChildControls::LblEdMaxGruppAvst, "25"},
+        {"LblEdStamAvst", "", &TChildControls::LblEdStamAvst, "12"},
+        {"lblEdStickvagsbredd", "4,5", &TChildControls::lblEdStickvagsbredd, "4.5"},
+        {"lblEdStickvagsbredd", "wide", &TChildControls::lblEdStickvagsbredd, "4.3"},
+        {"LblEdNedrePercentil", "", &TChildControls::LblEdNedrePercentil, "0"},
+        {"LblEdDelstracka", "40", &TChildControls::LblEdDelstracka, "40"},
+    };
+    for (const Case& c : cases) {
+      auto* edit = child<QLineEdit>(tab, c.edit);
+      edit->setText(QString::fromUtf8(c.typed));
+      QTest::keyClick(edit, Qt::Key_Return);
+      QCOMPARE(win.w->controls.*(c.field), std::string(c.kept));
+      QCOMPARE(edit->text().toStdString(), std::string(c.kept));
+      QCOMPARE(child<QLabel>(tab, "LblStickvagsareal")->text(), displayText(win.w->stripRoads.LblStickvagsareal));
+    }
+    QCOMPARE(win.w->stripRoads.stickvagsbredd, 4.3);
+    // A larger largest distance between groups links more: the length grows.
+    OpenedWindow fresh(*sim_, "roads_settings_fresh");
+    QVERIFY(win.w->stripRoads.stickvagslangd != fresh.w->stripRoads.stickvagslangd);
+    // The density shown switches between basal area and stems.
+    child<QRadioButton>(tab, "RBTathetSt")->click();
+    QVERIFY(win.w->controls.RBTathetSt && !win.w->controls.RBTathetGy);
+    QVERIFY(win.w->series["SerTathetSt"].active && !win.w->series["SerTathetGy"].active);
+  }
+
+  void replayFromFirstToLastLeavesAFreshModel() {
+    OpenedWindow fresh(*sim_, "replay_fresh");
+    OpenedWindow win(*sim_, "replay_win");
+    auto* tab = win.tab<StripRoadsTab>();
+    auto* bar = child<QSlider>(tab, "TrackBarStickvagar");
+    const int last = win.w->stripRoads.TrackBarStickvagarMax;
+    QVERIFY(last > 10);
+    QCOMPARE(bar->maximum(), last);
+    QCOMPARE(bar->value(), last);
+    bar->setValue(0);
+    QCOMPARE(win.w->controls.TrackBarStickvagar, 0);
+    // Halfway, the roads not yet reached are white.
+    bar->setValue(last / 2);
+    int white = 0;
+    for (const auto& seg : win.w->series["serStickvagar"].items) white += seg.colour == RGB{255, 255, 255};
+    QVERIFY(white > 0);
+    for (int p = 0; p <= last; ++p) bar->setValue(p);
+    QCOMPARE(win.w->controls.TrackBarStickvagar, fresh.w->controls.TrackBarStickvagar);
+    for (const char* name : {"serStickvagar", "serGrupper", "SerExtraGrupper", "serAvverknPosSv"}) {
+      const auto& a = win.w->series[name].items;
+      const auto& b = fresh.w->series[name].items;
+      QCOMPARE(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        QVERIFY(a[i].colour == b[i].colour);
+        QCOMPARE(a[i].x2, b[i].x2);
+        QCOMPARE(a[i].label, b[i].label);
+      }
+    }
+    QCOMPARE(win.w->stripRoads.LblStickvagsareal, fresh.w->stripRoads.LblStickvagsareal);
+    QCOMPARE(win.w->stripRoads.stickvagslangd, fresh.w->stripRoads.stickvagslangd);
+    QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+  }
+};
+
+QTEST_MAIN(TabsTest)
+#include "test_tabs.moc"

@@ -1,0 +1,209 @@
+// quorvik batch over simulated objects: each object's report is what
+// `quorvik analyse` gives for it alone, a broken object is named with its
+// message, and a rerun with nothing changed analyses nothing.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "batch.h"
+#include "run_process.h"
+
+namespace fs = std::filesystem;
+using quorvik::testing::runProcess;
+using quorvik::testing::slurp;
+
+namespace {
+
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::random_device rd;
+    path = fs::temp_directory_path() / ("quorvik-batch-" + std::to_string(rd()));
+    fs::create_directories(path);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) text.replace(p, from.size(), to);
+  return text;
+}
+
+// A path as the report writes it in a JSON string.
+std::string jsonText(const fs::path& p) { return replaceAll(p.string(), "\"", "\\\""); }
+
+std::vector<std::string> hprFiles(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".hpr") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct Summary {
+  std::map<std::string, std::string> status, failure;
+  std::map<std::string, bool> thisRun;
+  std::map<std::string, double> stems;
+};
+
+Summary readSummary(const fs::path& out) {
+  Summary s;
+  rapidjson::Document d;
+  const std::string text = slurp(out / "summary.json");
+  d.Parse(text.c_str());
+  EXPECT_TRUE(d.IsObject()) << text.substr(0, 200);
+  if (!d.IsObject()) return s;
+  for (const auto& o : d["objects"].GetArray()) {
+    const std::string name = o["object"].GetString();
+    s.status[name] = o["status"].GetString();
+    s.failure[name] = o["failure"].GetString();
+    s.thisRun[name] = o["thisRun"].GetBool();
+    s.stems[name] = o["stems"].IsNumber() ? o["stems"].GetDouble() : -1;
+  }
+  return s;
+}
+
+// Five simulated objects (one in a nested folder, one whose name holds a
+// comma and quotes) and one broken object: a production file cut short.
+const std::vector<std::string> goodObjects = {"a1", "a2", "nested/a3", "Skog, \"norra\"", "a5"};
+
+fs::path makeObjects(const fs::path& root) {
+  int seed = 31;
+  for (const auto& name : goodObjects) {
+    auto r = runProcess(STANDSIM_EXE, {"--seed", std::to_string(seed++), "--area", "1", "--quiet", "--out",
+                                       (root / name).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  fs::create_directories(root / "broken");
+  const std::string whole = slurp(hprFiles(root / "a1").front());
+  std::ofstream(root / "broken" / "cut.hpr", std::ios::binary) << whole.substr(0, whole.size() / 3);
+  return root;
+}
+
+TEST(Batch, ReportsEqualSingleAnalysesBrokenObjectNamedRerunKeepsAll) {
+  Scratch s;
+  const fs::path root = makeObjects(s.path / "root");
+  // The same objects once more for the single analyses: the opening renames
+  // the files it processes, so each run gets its own copy.
+  fs::copy(root, s.path / "single", fs::copy_options::recursive);
+  const fs::path out = s.path / "out";
+
+  auto first = runProcess(QUORVIK_EXE, {"batch", "--jobs", "2", "--out", out.string(), root.string()});
+  EXPECT_EQ(first.status, 1) << first.err;  // one object failed
+  EXPECT_NE(first.err.find("6 of 6 objects done"), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find("broken: "), std::string::npos) << first.err;
+
+  Summary sum = readSummary(out);
+  ASSERT_EQ(sum.status.size(), 6u);
+  EXPECT_EQ(sum.status["broken"], "failed");
+  EXPECT_NE(sum.failure["broken"].find("not read"), std::string::npos) << sum.failure["broken"];
+  EXPECT_NE(sum.failure["broken"].find("cut.hpr"), std::string::npos) << sum.failure["broken"];
+
+  for (const auto& name : goodObjects) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(sum.status[name], "analysed");
+    EXPECT_EQ(sum.failure[name], "");
+    EXPECT_GT(sum.stems[name], 100);
+    const fs::path single = s.path / "single" / name;
+    auto alone = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", "-", hprFiles(single).front()});
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    // The reports name their files by path (as JSON text): the two copies differ only there.
+    const std::string batchReport = replaceAll(slurp(out / name / "report.json"), jsonText(root / name), "OBJECT");
+    const std::string singleReport = replaceAll(alone.out, jsonText(single), "OBJECT");
+    const auto diff = std::mismatch(batchReport.begin(), batchReport.end(), singleReport.begin(), singleReport.end());
+    EXPECT_TRUE(batchReport == singleReport)
+        << "first difference at byte " << (diff.first - batchReport.begin()) << ": batch \""
+        << batchReport.substr(static_cast<size_t>(diff.first - batchReport.begin()), 80) << "\", alone \""
+        << singleReport.substr(static_cast<size_t>(diff.second - singleReport.begin()), 80) << "\"";
+  }
+
+  // The table: a header and one line per object, the awkward name quoted.
+  const std::string csv = slurp(out / "summary.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
+  EXPECT_EQ(csv.rfind("object,status,contract,startDate,files,stems,areaHa,calcAreas,", 0), 0u);
+  EXPECT_NE(csv.find("\n\"Skog, \"\"norra\"\"\",analysed,"), std::string::npos) << csv;
+
+  // Nothing changed: nothing analysed again, the reports untouched.
+  const auto reportTime = fs::last_write_time(out / "a1" / "report.json");
+  auto second = runProcess(QUORVIK_EXE, {"batch", "--jobs", "2", "--out", out.string(), root.string()});
+  EXPECT_EQ(second.status, 1) << second.err;
+  sum = readSummary(out);
+  for (const auto& [name, again] : sum.thisRun) EXPECT_FALSE(again) << name;
+  EXPECT_EQ(sum.status["a1"], "kept");
+  EXPECT_EQ(sum.status["broken"], "failed");  // still named, with its message
+  EXPECT_NE(sum.failure["broken"].find("not read"), std::string::npos);
+  EXPECT_EQ(fs::last_write_time(out / "a1" / "report.json"), reportTime);
+
+  // One object's file changed: that object alone is analysed again.
+  const fs::path changed = hprFiles(root / "a2").front();
+  fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
+  auto third = runProcess(QUORVIK_EXE, {"batch", "--out", out.string(), root.string()});
+  sum = readSummary(out);
+  for (const auto& [name, again] : sum.thisRun) EXPECT_EQ(again, name == "a2") << name;
+
+  // --force: every object again; --html writes each object's page.
+  auto forced = runProcess(QUORVIK_EXE, {"batch", "--force", "--html", "--quiet", "--out", out.string(), root.string()});
+  EXPECT_EQ(forced.status, 1) << forced.err;
+  EXPECT_EQ(forced.err, "");
+  sum = readSummary(out);
+  for (const auto& [name, again] : sum.thisRun) EXPECT_TRUE(again) << name;
+  for (const auto& name : goodObjects) EXPECT_TRUE(fs::is_regular_file(out / name / "report.html")) << name;
+}
+
+TEST(Batch, AllObjectsGoodExitsZeroAndBadUsageExitsTwo) {
+  Scratch s;
+  auto r = runProcess(STANDSIM_EXE, {"--seed", "40", "--stems", "400", "--quiet", "--out", (s.path / "root" / "o").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  fs::create_directories(s.path / "empty");
+  auto good = runProcess(QUORVIK_EXE, {"batch", "--quiet", "--out", (s.path / "out").string(), (s.path / "root").string()});
+  EXPECT_EQ(good.status, 0) << good.err;
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* inErr;
+  } cases[] = {
+      {{"batch"}, 2, "give one root folder"},
+      {{"batch", "--jobs", "0", (s.path / "root").string()}, 2, "--jobs"},
+      {{"batch", "--jobs", "two", (s.path / "root").string()}, 2, "--jobs"},
+      {{"batch", "--bogus", (s.path / "root").string()}, 2, "unknown option: --bogus"},
+      {{"batch", "--out"}, 2, "--out needs a value"},
+      {{"batch", (s.path / "nothing").string()}, 2, "no folder"},
+      {{"batch", "--out", (s.path / "out2").string(), (s.path / "empty").string()}, 1, "no object folder"},
+  };
+  for (const auto& c : cases) {
+    auto res = runProcess(QUORVIK_EXE, c.args);
+    EXPECT_EQ(res.status, c.status) << c.args.back();
+    EXPECT_NE(res.err.find(c.inErr), std::string::npos) << c.args.back() << ": " << res.err;
+  }
+}
+
+TEST(Batch, ObjectFoldersAreFoundBelowTheRootButNotInTheResults) {
+  Scratch s;
+  for (const char* f : {"root/x/a.hpr", "root/x/y/b.HPR", "root/z/c.pri", "root/none/notes.txt", "root/out/q/r.hpr"}) {
+    fs::create_directories((s.path / f).parent_path());
+    std::ofstream(s.path / f) << "x";
+  }
+  auto folders = quorvik::cli::findObjectFolders(s.path / "root", s.path / "root" / "out");
+  std::vector<std::string> names;
+  for (const auto& f : folders) names.push_back(f.lexically_relative(s.path / "root").string());
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "x/y", "z"}));
+}
+
+TEST(Batch, CsvFieldsAreQuotedWhenNeeded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}, {"", ""}};
+  for (auto [in, out] : cases) EXPECT_EQ(quorvik::cli::csvField(in), out) << in;
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+// The monitored folder: the tick that files new production files, the size
+// limit, the age rule, the new-object choice and the lock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "common/messagesink.h"
+#include "harvest/chunks.h"
+#include "harvest/hprreader.h"
+#include "harvest/hprwriter.h"
+#include "monitor/folderlock.h"
+#include "monitor/monitoredfolder.h"
+#include "monitor/monitoredobject.h"
+#include "monitor/sizelimit.h"
+#include "platform/priconverter.h"
+#include "workspace_fixture.h"
+
+namespace quorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using typedefsReadHpr::THprData;
+
+// A production document of n stems (keys from firstKey) of one object.
+std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500) {
+  THprData d;
+  d.machineKey = "MK";
+  d.creationDate = "2024-05-01T10:00:00+03:00";
+  typedefsReadHpr::TSpGrDef sg;
+  sg.spGrUserID = "Tall";
+  sg.spGrInfo = "1";
+  sg.spGrKeyArr = {1};
+  d.spGrDef.push_back(sg);
+  d.spGrIndexDict = {{1, 0}};
+  typedefsReadHpr::TObjDef obj;
+  obj.objKey = objectKey;
+  obj.objName = "Lövåsen";
+  obj.objContractNo = contract;
+  obj.startDate = "2024-04-30";
+  d.objDef.push_back(obj);
+  for (int i = 0; i < n; ++i) {
+    typedefsReadHpr::TStem s;
+    s.stemKey = firstKey + i;
+    s.stemNo = i + 1;
+    s.spGrKey = 1;
+    s.objKey = objectKey;
+    s.dbh = 150 + i % 200;
+    s.Lat = 62.0 + i * 1e-6;
+    s.Long = 25.0;
+    typedefsReadHpr::TLog l;
+    l.m3sob = 0.1;
+    l.m3sub = 0.09;
+    l.logLength = 400;
+    s.log.push_back(l);
+    d.stem.push_back(s);
+  }
+  return writeStemRange(d, 1, d.stem.size());
+}
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Visible names in a folder (the monitoring's own hidden files left out).
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().front() != '.') names.insert(e.path().filename().string());
+  return names;
+}
+
+// Stem keys of every hpr file below the folder, counted.
+std::map<std::int64_t, int> stemsBelow(const fs::path& folder) {
+  std::map<std::int64_t, int> keys;
+  for (auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".hpr" || e.path().string().find("/.quorvik") != std::string::npos) continue;
+    THprData d;
+    readHprFile(d, e.path());
+    for (const auto& s : d.stem) ++keys[s.stemKey];
+  }
+  return keys;
+}
+
+// Sets a file's modification time `age` before now.
+void age(const fs::path& p, std::chrono::seconds by) {
+  fs::last_write_time(p, fs::file_time_type::clock::now() - by);
+}
+
+// A delivered file, written an hour ago (so it counts as fully written).
+fs::path deliver(const fs::path& folder, const std::string& name, const std::string& content) {
+  fs::path p = folder / name;
+  std::ofstream(p, std::ios::binary) << content;
+  age(p, std::chrono::hours(1));
+  return p;
+}
+
+MonitorSettings settingsFor(const fs::path& folder) {
+  MonitorSettings s;
+  s.folder = folder;
+  s.limitSize = false;
+  return s;
+}
+
+TEST(MonitoredFolder, FilesEachFileOnceWithItsBytesAndASecondTickDoesNothing) {
+  testing::TempDir dir;
+  const std::string a = production(5, "4711", 12), b = production(3, "4711", 13, 900);
+  deliver(dir.path, "a.hpr", a);
+  deliver(dir.path, "b.HPR", b);
+  deliver(dir.path, "notes.txt", "not a production file");
+  deliver(dir.path, "empty.hpr", production(0, "4711", 14));
+  RecordingSink sink;
+  MonitoredFolder m(settingsFor(dir.path), sink);
+  TickResult r = m.tick();
+  ASSERT_TRUE(r.ran);
+  EXPECT_EQ(r.filed, 2u);
+  EXPECT_EQ(bytesOf(dir.path / "VO4711_2024-04-30_12" / "a.hpr"), a);
+  EXPECT_EQ(bytesOf(dir.path / "VO4711_2024-04-30_13" / "b.HPR"), b);
+  EXPECT_TRUE(fs::exists(dir.path / "VO4711_2024-04-30_12" / objectFolderMarker));
+  EXPECT_EQ(namesIn(dir.path), (std::set<std::string>{"VO4711_2024-04-30_12", "VO4711_2024-04-30_13", "notes.txt"}));
+  ASSERT_EQ(r.objects.size(), 2u);
+  int deleted = 0;
+  for (const auto& e : r.events) deleted += e.kind == MonitorEventKind::Deleted;
+  EXPECT_EQ(deleted, 1);  // the file without stems
+  EXPECT_FALSE(m.currentObjectFolder().empty());
+
+  // the objects stay pending until their analysis is done, also for a new process
+  RecordingSink sink2;
+  MonitoredFolder again(settingsFor(dir.path), sink2);
+  TickResult r2 = again.tick();
+  EXPECT_EQ(r2.filed, 0u);
+  EXPECT_EQ(r2.objects.size(), 2u);
+  again.objectsDone(r2.objects);
+  EXPECT_TRUE(again.tick().objects.empty());
+  EXPECT_TRUE(MonitoredFolder(settingsFor(dir.path), sink2).tick().objects.empty());
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(MonitoredFolder, AFileStillBeingWrittenWaitsForTheNextTick) {
+  testing::TempDir dir;
+  MonitorSettings s = settingsFor(dir.path);
+  s.settleSeconds = 3600;
+  RecordingSink sink;
+  MonitoredFolder m(s, sink);
+  fs::path p = dir.path / "a.hpr";
+  const std::string full = production(4);
+  std::ofstream(p, std::ios::binary) << full.substr(0, full.size() / 2);
+  EXPECT_EQ(m.tick().filed, 0u);  // first look: new
+  std::ofstream(p, std::ios::binary | std::ios::app) << full.substr(full.size() / 2);
+  EXPECT_EQ(m.tick().filed, 0u);  // grew since the last look
+  EXPECT_TRUE(sink.messages.empty()) << sink.messages.front();
+  TickResult r = m.tick();        // unchanged since the last look
+  EXPECT_EQ(r.filed, 1u);
+  EXPECT_EQ(bytesOf(dir.path / "VO4711_2024-04-30_12" / "a.hpr"), full);
+}
+
+TEST(MonitoredFolder, ABrokenFileStaysIsNamedOnceAndIsTriedAgainWhenItChanges) {
+  testing::TempDir dir;
+  fs::path p = deliver(dir.path, "broken.hpr", production(3).substr(0, 600));
+  RecordingSink sink;
+  MonitoredFolder m(settingsFor(dir.path), sink);
+  TickResult r = m.tick();
+  ASSERT_EQ(r.events.size(), 1u);
+  EXPECT_EQ(r.events[0].kind, MonitorEventKind::Failed);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].find("broken.hpr"), std::string::npos);
+  EXPECT_TRUE(fs::exists(p));
+  // not tried again while unchanged, in this process nor in the next one
+  EXPECT_TRUE(m.tick().events.empty());
+  RecordingSink sink2;
+  EXPECT_TRUE(MonitoredFolder(settingsFor(dir.path), sink2).tick().events.empty());
+  EXPECT_TRUE(sink2.messages.empty());
+  EXPECT_EQ(sink.messages.size(), 1u);
+  // mended: filed
+  deliver(dir.path, "broken.hpr", production(3));
+  EXPECT_EQ(m.tick().filed, 1u);
+  EXPECT_FALSE(fs::exists(p));
+}
+
+TEST(MonitoredFolder, ADeliveryAgainReplacesTheEarlierFileOfItsNameAndNoStemIsFiledTwice) {
+  testing::TempDir dir;
+  RecordingSink sink;
+  MonitoredFolder m(settingsFor(dir.path), sink);
+  const fs::path object = dir.path / "VO4711_2024-04-30_12";
+  const std::string five = production(5);
+  struct Case {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"first delivery", five},
+      {"the same bytes again", five},
+      {"a longer version of the file", production(8)},
+  };
+  for (const auto& c : cases) {
+    deliver(dir.path, "a.hpr", c.content);
+    m.tick();
+    EXPECT_EQ(bytesOf(object / "a.hpr"), c.content) << c.what;
+    EXPECT_EQ(namesIn(dir.path), std::set<std::string>{object.filename().string()}) << c.what;
+  }
+  // the processed file of an earlier delivery of it goes when it comes again
+  fs::rename(object / "a.hpr", object / "a_Kestrom.hpr");
+  deliver(dir.path, "a.hpr", production(9));
+  m.tick();
+  EXPECT_EQ(namesIn(object), std::set<std::string>{"a.hpr"});
+  for (const auto& [key, n] : stemsBelow(dir.path)) EXPECT_EQ(n, 1) << key;
+  EXPECT_EQ(stemsBelow(dir.path).size(), 9u);
+}
+
+TEST(MonitoredFolder, PriFilesAreConvertedAndFiledWithTheirConversion) {
+  testing::TempDir dir;
+  fs::path pri = dir.path / "k.pri";
+  fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", pri);
+  age(pri, std::chrono::hours(1));
+  const std::string original = bytesOf(pri);
+  ClassicPriConverter converter;
+  MonitorSettings s = settingsFor(dir.path);
+  s.converter = &converter;
+  RecordingSink sink;
+  MonitoredFolder m(s, sink);
+  TickResult r = m.tick();
+  EXPECT_EQ(r.filed, 1u);
+  ASSERT_EQ(r.objects.size(), 1u);
+  EXPECT_EQ(namesIn(r.objects[0]), (std::set<std::string>{"k.pri", "k_konverterad.hpr"}));
+  EXPECT_EQ(bytesOf(r.objects[0] / "k.pri"), original);
+  EXPECT_FALSE(fs::exists(dir.path / ".quorvik" / "work"));
+  EXPECT_FALSE(stemsBelow(dir.path).empty());
+}
+
+TEST(MonitoredFolder, AggregatedFilesAreCutFiledAndSupersededChunksRemoved) {
+  testing::TempDir dir;
+  MonitorSettings s = settingsFor(dir.path);
+  s.aggregatedFiles = true;
+  RecordingSink sink;
+  MonitoredFolder m(s, sink);
+  const fs::path object = dir.path / "VO4711_2024-04-30_12";
+  deliver(dir.path, "agg.hpr", production(4500));
+  m.tick();
+  EXPECT_EQ(namesIn(object),
+            (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-4500.hpr"}));
+  // the file has grown at the machine and comes again
+  deliver(dir.path, "agg.hpr", production(5200));
+  m.tick();
+  EXPECT_EQ(namesIn(object),
+            (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-5200.hpr"}));
+  EXPECT_EQ(namesIn(dir.path), std::set<std::string>{object.filename().string()});
+  auto stems = stemsBelow(dir.path);
+  EXPECT_EQ(stems.size(), 5200u);
+  for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << key;
+}
+
+// The states a killed process can leave behind, each finished by the next tick.
+TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
+  struct Case {
+    const char* what;
+    bool aggregated;
+    std::function<void(const fs::path&)> leave;
+    std::size_t stems;
+  } cases[] = {
+      {"chunks written, aggregated file not yet removed", true,
+       [](const fs::path& d) {
+         deliver(d, "agg.hpr", production(4100));
+         cutBatch({d / "agg.hpr"}, ChunkNaming::Sort, d);
+       },
+       4100},
+      {"the file copied into its object, the delivered one not yet removed", false,
+       [](const fs::path& d) {
+         deliver(d, "a.hpr", production(6));
+         fs::create_directory(d / "VO4711_2024-04-30_12");
+         fs::copy_file(d / "a.hpr", d / "VO4711_2024-04-30_12" / "a.hpr");
+       },
+       6},
+      {"a temporary file of a copy in flight", false,
+       [](const fs::path& d) {
+         deliver(d, "a.hpr", production(6));
+         fs::create_directory(d / "VO4711_2024-04-30_12");
+         deliver(d / "VO4711_2024-04-30_12", ".a.hpr.123.tmp", production(6).substr(0, 300));
+       },
+       6},
+      {"a delivery filed while the processed file of its earlier delivery stayed", false,
+       [](const fs::path& d) {
+         fs::create_directory(d / ".quorvik");
+         std::ofstream(d / ".quorvik" / "watch-state") << "quorvik-watch 1\npending\tVO4711_2024-04-30_12\n";
+         fs::create_directory(d / "VO4711_2024-04-30_12");
+         deliver(d / "VO4711_2024-04-30_12", "a.hpr", production(6));
+         deliver(d / "VO4711_2024-04-30_12", "a_Kestrom.hpr", production(4));
+       },
+       6},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    c.leave(dir.path);
+    MonitorSettings s = settingsFor(dir.path);
+    s.aggregatedFiles = c.aggregated;
+    RecordingSink sink;
+    MonitoredFolder m(s, sink);
+    TickResult r = m.tick();
+    EXPECT_EQ(r.objects.size(), 1u) << c.what;
+    auto stems = stemsBelow(dir.path);
+    EXPECT_EQ(stems.size(), c.stems) << c.what;
+    for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << c.what << ": stem " << key;
+    for (const auto& name : namesIn(dir.path)) EXPECT_EQ(name, "VO4711_2024-04-30_12") << c.what;
+  }
+}
+
+TEST(MonitoredFolder, AnObjectFolderNameTakenByALinkOrAFileIsRefused) {
+  for (bool link : {true, false}) {
+    testing::TempDir dir, outside;
+    if (link)
+      fs::create_directory_symlink(outside.path, dir.path / "VO4711_2024-04-30_12");
+    else
+      std::ofstream(dir.path / "VO4711_2024-04-30_12") << "x";
+    fs::path p = deliver(dir.path, "a.hpr", production(2));
+    RecordingSink sink;
+    MonitoredFolder m(settingsFor(dir.path), sink);
+    TickResult r = m.tick();
+    EXPECT_EQ(r.filed, 0u);
+    EXPECT_TRUE(fs::exists(p));
+    EXPECT_TRUE(fs::is_empty(outside.path));
+    ASSERT_EQ(sink.messages.size(), 1u);
+  }
+}
+
+TEST(MonitoredFolder, TicksNeverOverlapAndAStopRequestEndsBetweenFiles) {
+  testing::TempDir dir;
+  deliver(dir.path, "a.hpr", production(2, "4711", 1));
+  deliver(dir.path, "b.hpr", production(2, "4711", 2));
+  // a sink that asks for a tick while one runs (as a timer firing during a message would)
+  struct Reentrant : RecordingSink {
+    MonitoredFolder* m = nullptr;
+    std::vector<bool> inner;
+    void hideSplash() override {
+      if (m) inner.push_back(m->tick().ran);
+      RecordingSink::hideSplash();
+    }
+  } sink;
+  MonitoredFolder m(settingsFor(dir.path), sink);
+  sink.m = &m;
+  int asked = 0;
+  TickResult r = m.tick([&] { return ++asked > 1; });
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.filed, 1u);  // a.hpr, then the stop
+  EXPECT_TRUE(fs::exists(dir.path / "b.hpr"));
+  ASSERT_FALSE(sink.inner.empty());
+  for (bool ran : sink.inner) EXPECT_FALSE(ran);
+  sink.m = nullptr;
+  EXPECT_EQ(m.tick().filed, 1u);
+}
+
+// ---- the size limit ----------------------------------------------------------
+
+void sparseFile(const fs::path& p, std::uintmax_t mb) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p).close();
+  fs::resize_file(p, mb * 1048576);
+}
+
+void objectFolder(const fs::path& p, std::uintmax_t mb) {
+  sparseFile(p / "data.hpr", mb);
+  std::ofstream(p / objectFolderMarker).close();
+}
+
+TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) {
+  struct Case {
+    std::uintmax_t limitMb;
+    std::set<std::string> deleted;
+  } cases[] = {
+      // limits of 300 MB and 100 MB over the three objects, plus the 60 MB
+      // the other folders hold
+      {1000, {}},
+      {300 + 60, {"4711_3"}},
+      {100 + 60, {"4711_3", "5002_7"}},
+      {0, {"4711_3", "5002_7"}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir, outside;
+    objectFolder(dir.path / "4711_3", 200);
+    objectFolder(dir.path / "4711_12", 150);
+    objectFolder(dir.path / "5002_7", 100);
+    // a user's folder inside an object, with a number in its name
+    sparseFile(dir.path / "4711_12" / "photos_2023" / "p.jpg", 10);
+    // folders that only count: a plain name, a numbered one the cataloguing
+    // did not make, and a link to a folder elsewhere
+    sparseFile(dir.path / "arkiv" / "old.hpr", 50);
+    sparseFile(dir.path / "backup_1" / "b.hpr", 0);
+    sparseFile(outside.path / "keep.hpr", 1);
+    fs::create_directory_symlink(outside.path, dir.path / "VO1_2024-01-01_1");
+    RecordingSink sink;
+    SizeLimitResult r = enforceSizeLimit(dir.path, c.limitMb * 1048576, &sink);
+    EXPECT_EQ(r.totalBefore, std::uintmax_t{510} * 1048576);
+    std::set<std::string> deleted;
+    for (const auto& p : r.deleted) {
+      EXPECT_EQ(p.parent_path(), dir.path);  // by full path, directly below
+      deleted.insert(p.filename().string());
+      EXPECT_FALSE(fs::exists(p));
+    }
+    EXPECT_EQ(deleted, c.deleted) << c.limitMb;
+    EXPECT_TRUE(fs::exists(dir.path / "4711_12" / "photos_2023" / "p.jpg"));
+    EXPECT_TRUE(fs::exists(dir.path / "arkiv" / "old.hpr"));
+    EXPECT_TRUE(fs::exists(dir.path / "backup_1" / "b.hpr"));
+    EXPECT_TRUE(fs::exists(outside.path / "keep.hpr"));
+    EXPECT_EQ(sink.splashTexts.front(), "Rensar bort gamla objekt från bevakad katalog");
+  }
+}
+
+TEST(SizeLimit, ObjectKeysAndCataloguedFolders) {
+  struct Case {
+    const char* name;
+    std::optional<long long> key;
+    bool catalogued;  // without a marker
+  } cases[] = {
+      {"VO4711_2024-04-30_12", 12, true},  {"_2024-04-30_5", 5, true},       {"VO4711__7", 7, true},
+      {"VO123_abc", std::nullopt, false},  {"arkiv", std::nullopt, false},  {"photos_2023", 2023, false},
+      {"4711_3", 3, false},                {"a_-4", -4, false},             {"x_12345678901234567890123456", std::nullopt, false},
+      {"x_12a", std::nullopt, false},
+  };
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    EXPECT_EQ(objectKeyOfName(c.name), c.key) << c.name;
+    fs::create_directory(dir.path / c.name);
+    EXPECT_EQ(isCataloguedObjectFolder(dir.path / c.name), c.catalogued) << c.name;
+  }
+}
+
+// ---- reading an object, choosing one, the lock --------------------------------
+
+TEST(MonitoredObject, TheAgeRuleKeepsFilesUpToTheDaysGiven) {
+  testing::TempDir dir;
+  const auto now = fs::file_time_type::clock::now();
+  using namespace std::chrono;
+  std::ofstream(dir.path / "young.hpr").close();
+  std::ofstream(dir.path / "old.hpr").close();
+  std::ofstream(dir.path / "notes.txt").close();
+  fs::last_write_time(dir.path / "young.hpr", now - (hours(30 * 24) - hours(1)));
+  fs::last_write_time(dir.path / "old.hpr", now - (hours(30 * 24) + hours(1)));
+  EXPECT_EQ(monitoredObjectFiles(dir.path, 30.0, now), std::vector<fs::path>{dir.path / "young.hpr"});
+  EXPECT_EQ(monitoredObjectFiles(dir.path, std::nullopt, now),
+            (std::vector<fs::path>{dir.path / "old.hpr", dir.path / "young.hpr"}));
+}
+
+TEST(MonitoredObject, TheNewObjectCommandsChoices) {
+  testing::TempDir dir;
+  const std::string subFolder = "En undermapp måste väljas!", noNumber = "Ingen giltig katalog vald",
+                    exists = "En bevakning existerar redan för aktuellt objekt",
+                    cancelled = "Inget objekt valt att bevakas";
+  struct Case {
+    std::optional<fs::path> chosen;
+    bool open;
+    long long key;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {std::nullopt, false, -1, {cancelled}},
+      {dir.path, false, -1, {subFolder, exists}},
+      {dir.path / "VO123_abc", false, -1, {noNumber, exists}},
+      {dir.path / "VO4711_2024-04-30_12", false, -1, {exists}},  // watched already
+      {dir.path / "VO4711_2024-04-30_13", true, 13, {}},
+      {dir.path / "VO4711_2024-04-30_0", false, 0, {exists}},
+  };
+  for (const auto& c : cases) {
+    NewObjectChoice r = chooseMonitoredObject(dir.path, c.chosen, {12});
+    EXPECT_EQ(r.open, c.open);
+    EXPECT_EQ(r.objectKey, c.key);
+    EXPECT_EQ(r.messages, c.messages);
+  }
+}
+
+TEST(FolderLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
+  testing::TempDir dir;
+  FolderLock first, second;
+  std::string error;
+  ASSERT_TRUE(first.acquire(dir.path, error)) << error;
+  EXPECT_FALSE(second.acquire(dir.path, error));
+  EXPECT_NE(error.find("another watch"), std::string::npos);
+  first.release();
+  EXPECT_TRUE(second.acquire(dir.path, error)) << error;
+}
+
+}  // namespace
+}  // namespace quorvik
