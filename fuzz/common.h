@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvik::fuzzing {
 
@@ -26,6 +27,16 @@ inline std::filesystem::path scratchFile(const std::string& extension, std::stri
   const auto path = folder / ("input" + extension);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+// An input made of two files: the first two bytes (little-endian) give the
+// length of the first, the rest after it is the second.
+inline std::pair<std::string_view, std::string_view> twoFiles(std::string_view input) {
+  if (input.size() < 2) return {{}, input};
+  const std::size_t n = static_cast<unsigned char>(input[0]) | (static_cast<unsigned char>(input[1]) << 8);
+  input.remove_prefix(2);
+  const std::size_t first = n < input.size() ? n : input.size();
+  return {input.substr(0, first), input.substr(first)};
 }
 
 // Inputs beyond this size only slow the search down.

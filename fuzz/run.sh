@@ -15,7 +15,8 @@ root=$PWD
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$root/build/fuzz
-all=(hpr_open stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand)
+all=(hpr_open stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand
+     map_image boundaries)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 parallel=${FUZZ_PARALLEL:-$(nproc)}

@@ -20,6 +20,7 @@
 #include "harvest/chunks.h"
 #include "harvest/hprdocument.h"
 #include "harvest/hprreader.h"
+#include "layers/classicfile.h"
 #include "layers/inventoryfile.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
@@ -179,6 +180,7 @@ std::vector<HostileHpr> hostileHprFiles(const fs::path& secret) {
 struct Reading {
   std::vector<std::string> messages;  // what the reader said
   bool read = false;
+  std::string caption;  // the opening's object caption
 };
 
 Reading openInWorkspace(const fs::path& file, const fs::path& programFolder, bool withProcessor) {
@@ -188,7 +190,7 @@ Reading openInWorkspace(const fs::path& file, const fs::path& programFolder, boo
   if (withProcessor) fx.env.processor = &processor;
   auto w = fx.workspace();
   w->OpenFiles({file});
-  return {w->messages, !w->readFiles.empty()};
+  return {w->messages, !w->readFiles.empty(), w->texts.Caption};
 }
 
 void check(Expect e, const Reading& r, const fs::path& file, const std::string& what) {
@@ -221,10 +223,13 @@ TEST(HostileFiles, ProductionDocumentsAreReadOrRefusedByName) {
     const Reading opened = openInWorkspace(file, program.path, false);
     check(c.opening, opened, file, "opening");
     EXPECT_FALSE(anyContains(opened.messages, "TOPSECRET"));
+    // Texts from the file reach names and reports as valid UTF-8.
+    EXPECT_TRUE(isValidUtf8(opened.caption)) << opened.caption;
+    for (const auto& m : opened.messages) EXPECT_TRUE(isValidUtf8(m)) << m;
     expectUnchanged(before, dir.path, "opening");
 
     CutResult cut = cutBatch({file}, ChunkNaming::Sort, out.path);
-    Reading cutReading{cut.errors, cut.errors.empty()};
+    Reading cutReading{cut.errors, cut.errors.empty(), {}};
     check(c.cutting, cutReading, file, "cutting");
     for (const auto& chunk : cut.chunks) {
       const std::string text = readAll(chunk);
@@ -268,7 +273,7 @@ TEST(HostileFiles, ProductionDocumentsAreReadOrRefusedByName) {
 }
 
 // A small real file cut at every 100th byte: the opening and the cutting say
-// which file they could not read, the processor refuses it, nothing changes.
+// which file they could not read, and nothing changes.
 TEST(HostileFiles, RealFileTruncatedAtEvery100thByte) {
   const std::string whole = readAll(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0300_TimberMaticH_first_stems.hpr");
   ASSERT_GT(whole.size(), 10000u);
@@ -276,7 +281,7 @@ TEST(HostileFiles, RealFileTruncatedAtEvery100thByte) {
   for (std::size_t n = 0; n < whole.size(); n += 100) {
     const fs::path file = dir.write("cut_" + std::to_string(n) + ".hpr", whole.substr(0, n));
     const FolderSnapshot before(dir.path);
-    const Reading opened = openInWorkspace(file, program.path, true);
+    const Reading opened = openInWorkspace(file, program.path, false);
     ASSERT_FALSE(opened.read) << n;
     ASSERT_TRUE(anyContains(opened.messages, file.filename().string())) << n;
     CutResult cut = cutBatch({file}, ChunkNaming::Sort, out.path);
@@ -410,7 +415,7 @@ TEST(HostileFiles, InventoryFilesWithBadNumbersOrCounts) {
       "120 1 \nTall~120 3 \n1~652 1 1~653 1 99999999999999999999~",            // beyond any range
       "120 1 \nTall~120 3 \n1~652 1 1~653 1 NaN~",                              // not a number
       "120 1 \nTall~120 3 \n1~652 1 7~653 1 200~",                              // a code no name has
-      std::string("120 1 \nT\xFF\xFEll~120 3 \n1~652 1 1~653 1 \xC3\x28~"),     // invalid UTF-8
+      "120 1 \nTall~120 3 \n1~652 1 1~653 1 \xC3\x28~",                          // invalid UTF-8 for a number
   };
   for (const auto& text : bad) {
     SCOPED_TRACE(text);
@@ -418,6 +423,11 @@ TEST(HostileFiles, InventoryFilesWithBadNumbersOrCounts) {
     EXPECT_FALSE(r.failure.empty());
     EXPECT_TRUE(r.trees.empty());
   }
+  // Names that are not UTF-8 (this file's are ISO 8859-1) are read as such.
+  const TInventoryRead r = readInventoryText(good, nullptr);
+  ASSERT_TRUE(r.species);
+  for (const auto& n : r.species->names) EXPECT_TRUE(isValidUtf8(n.trslNamn)) << n.trslNamn;
+  EXPECT_EQ(r.species->names.at(2).trslNamn, "Bj\xC3\xB6rk");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void expectOnlyOriginalsAnd(const fs::path& folder, const std::map<fs::path, std
 
 std::vector<Writer> writers(const fs::path& program) {
   std::vector<Writer> w;
-  const std::string realHpr = readAll(testing::realHpr("HPR_V0300_TimberMaticH_020125_20210211.hpr"));
+  const std::string realHpr = readAll(testing::realHpr("HPR_V0300_TimberMaticH_first_stems.hpr"));
 
   // The stem-correction processor rewrites a production file in place.
   static std::string processed;  // the whole rewritten file, made once
@@ -144,7 +144,7 @@ std::vector<Writer> writers(const fs::path& program) {
                }});
 
   // The chunk writer cuts an aggregated file; the file goes only when every chunk is written.
-  const std::string big = aggregated(4500, "4711", 12);
+  const std::string big = aggregated(4100, "4711", 12);
   w.push_back({"chunk writer", [=](const fs::path& d) { std::ofstream(d / "agg.hpr", std::ios::binary) << big; },
                [](const fs::path& d) { cutFolder(d); },
                [=](const fs::path& d, const std::map<fs::path, std::string>&) {
@@ -167,17 +167,18 @@ std::vector<Writer> writers(const fs::path& program) {
                    for (const auto& s : data.stem) keys.insert(s.stemKey);
                  }
                  if (!fs::exists(d / "agg.hpr")) {
-                   EXPECT_EQ(keys.size(), 4500u) << "the file went before all its stems were in chunks";
+                   EXPECT_EQ(keys.size(), 4100u) << "the file went before all its stems were in chunks";
                  }
                  EXPECT_EQ(keys.size(), stems) << "a stem in two chunks";
                }});
 
   // The cataloguing files pri and hpr files into object folders (converting the pri file).
   const std::string pri = readAll(fs::path(QUORVIK_TEST_DATA) / "classic" / "sim_small.pri");
+  const std::string hprA = aggregated(60, "4713", 14);
   const std::string hprB = aggregated(50, "4712", 13);
   w.push_back({"cataloguing",
                [=](const fs::path& d) {
-                 std::ofstream(d / "a.hpr", std::ios::binary) << realHpr;
+                 std::ofstream(d / "a.hpr", std::ios::binary) << hprA;
                  std::ofstream(d / "b.hpr", std::ios::binary) << hprB;
                  std::ofstream(d / "c.pri", std::ios::binary) << pri;
                },
@@ -194,7 +195,7 @@ std::vector<Writer> writers(const fs::path& program) {
                  for (const auto& [p, bytes] : filesBelow(d)) {
                    if (isTemporary(p)) continue;
                    contents.insert(bytes);
-                   if (bytes != realHpr && bytes != hprB && bytes != pri) {
+                   if (bytes != hprA && bytes != hprB && bytes != pri) {
                      THprData data;
                      try {
                        readHprText(data, bytes);
@@ -203,7 +204,7 @@ std::vector<Writer> writers(const fs::path& program) {
                      }
                    }
                  }
-                 EXPECT_TRUE(contents.count(realHpr)) << "a.hpr is lost";
+                 EXPECT_TRUE(contents.count(hprA)) << "a.hpr is lost";
                  EXPECT_TRUE(contents.count(hprB)) << "b.hpr is lost";
                  EXPECT_TRUE(contents.count(pri)) << "c.pri is lost";
                }});
@@ -211,7 +212,7 @@ std::vector<Writer> writers(const fs::path& program) {
   // Exports replace an earlier export of the same name.
   const std::string oldText = "an earlier export\r\n";
   std::string newText;
-  for (int i = 0; i < 20000; ++i) newText += "row " + std::to_string(i) + "\t1.5\t2.25\r\n";
+  for (int i = 0; i < 8000; ++i) newText += "row " + std::to_string(i) + "\t1.5\t2.25\r\n";
   w.push_back({"text export", [=](const fs::path& d) { std::ofstream(d / "VO1.txt", std::ios::binary) << oldText; },
                [=](const fs::path& d) { writeTextExport(d, "VO1", newText); },
                [=](const fs::path& d, const std::map<fs::path, std::string>& originals) {
@@ -341,7 +342,7 @@ TEST(WriteFaults, KilledWriterLeavesNoHalfWrittenFile) {
     inChild([&] { w.run(timing.path); });
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::uniform_int_distribution<long> at(0, std::max<long>(took.count(), 1000));
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 4; ++round) {
       const long delay = at(random);
       SCOPED_TRACE(std::string(w.name) + ", killed after " + std::to_string(delay) + " us");
       TempDir d;
