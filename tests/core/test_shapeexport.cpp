@@ -498,15 +498,14 @@ TEST_F(ShapeExport, AFailedWriteLeavesThePreviousFiles) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(ShapeExport, ProjectionFileThatCannotBeWrittenThrowsAndKeepsTheShapes) {
+// A writer reports what it could not write as its result, and shows it.
+TEST_F(ShapeExport, ProjectionFileThatCannotBeWrittenIsReportedAndKeepsTheShapes) {
   REQUIRE_OGRINFO();
   fs::create_directories(out.path / "objekt" / "objekt.prj");
-  try {
-    w->BtnExporteraPrognosdataClick(out.path);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("objekt.prj"), std::string::npos) << e.what();
-  }
+  const auto r = w->BtnExporteraPrognosdataClick(out.path);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.failure.find("objekt.prj"), std::string::npos) << r.failure;
+  EXPECT_EQ(w->messages, std::vector<std::string>{"Kunde inte skapa shapefil: " + r.failure});
   EXPECT_FALSE(w->Label35Visible);
   EXPECT_EQ(readLayer(calcAreaShp()).featureCount, 4);
 }

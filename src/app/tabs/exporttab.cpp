@@ -90,12 +90,11 @@ ExportTab::ExportTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(works
   connect(btnShape_, &QPushButton::clicked, this, [this] {
     act([this] {
       QString place;
-      try {
-        const auto r = w_.BtnExporteraPrognosdataClick(w_.hprPath);
-        if (r.written) place = writtenTo(fromPath(r.basePath) + QStringLiteral(".shp"));
-      } catch (const std::exception& e) {
-        place = displayText(e.what());
-      }
+      const auto r = w_.BtnExporteraPrognosdataClick(w_.hprPath);
+      if (r.written)
+        place = writtenTo(fromPath(r.basePath) + QStringLiteral(".shp"));
+      else
+        place = displayText(r.failure);
       shpPlace_->setText(place);
     });
   });

@@ -268,12 +268,11 @@ StripRoadsTab::StripRoadsTab(TChildForm& workspace, QWidget* parent) : AnalysisT
   connect(btnExporteraSv_, &QPushButton::clicked, this, [this] {
     act([this] {
       QString place;
-      try {
-        const auto r = w_.BtnExporteraSvClick(w_.hprPath);
-        if (r.written) place = fromPath(r.basePath) + QStringLiteral(".shp");
-      } catch (const std::exception& e) {
-        place = qstr(e.what());
-      }
+      const auto r = w_.BtnExporteraSvClick(w_.hprPath);
+      if (r.written)
+        place = fromPath(r.basePath) + QStringLiteral(".shp");
+      else
+        place = qstr(r.failure);
       exportPlace_->setText(place);
     });
   });

@@ -431,6 +431,15 @@ std::vector<std::string> calcAreaFieldNames(bool swedish) {
 using shapeexport::AttributeTable;
 using shapeexport::ShapeFiles;
 
+// A shapefile export whose files could not be written: the reason is shown
+// and returned.
+TChildForm::TShapeExportResult TChildForm::writeFailed(TShapeExportResult& result, const std::string& reason) {
+  showMessage(shapeexport::cannotCreateMessage(reason));
+  result.written = false;
+  result.failure = reason;
+  return result;
+}
+
 void TChildForm::writePrjFile(const fs::path& basePath) const {
   const fs::path path = shapeexport::withExtension(basePath, ".prj");
   writeFileAtomically(path, shapeexport::projectionText(SWEREF99, env_.referenceSystemCode));
@@ -460,91 +469,97 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
     return result;
   }
 
-  const bool swedish = swedishFieldNames();
-  const std::vector<std::string> names = calcAreaFieldNames(swedish);
-  std::vector<AttributeTable::Column> columns;
-  for (std::size_t f = 0; f < fieldCount; ++f) {
-    const FieldDef& d = calcAreaFields[f];
-    columns.push_back({names[f], d.type, d.width, swedish ? d.decimals : d.englishDecimals});
-  }
-  AttributeTable table(std::move(columns));
-
-  std::string contracts;
-  for (const std::string& vo : voStrList) contracts += (contracts.empty() ? "" : "-") + vo;
-  // Own basal area before the thinning (m2/ha), when the user gives it or the laser data stands in.
-  // Without a positive whole number in the edit, the figures that need it stay empty.
-  const bool ownBasalArea = controls.CBAnvandEgenGy || controls.CBAnvLaser;
-  // The user's own basal area is a decimal number ("30.5" or "30,5").
-  const double B0 = ownBasalArea ? parseDouble(controls.LblEdEgenGy).value_or(0) : 0;
-  // Rounded to a whole number (halves to even); a value that is not a number stays empty.
-  const auto finiteRound = [](double v) -> std::optional<std::string> {
-    if (!std::isfinite(v)) return std::nullopt;
-    return AttributeTable::integer(roundHalfEven(v));
-  };
-
-  const double g = gridSize;
-  for (int i = 0; i < areaGrid.rows(); ++i)
-    for (int j = 0; j < areaGrid.cols(); ++j) {
-      const TypeDefs::TGridData& sq = areaGrid.at(i, j);
-      if (!(sq.area > 0) || sq.subClusterIndex == -1) continue;
-      const double x0 = areaMinY + g * i, x1 = x0 + g;
-      const double y0 = areaMinX + g * j, y1 = y0 + g;
-      const std::array<double, 5> xs{x0, x0, x1, x1, x0};
-      const std::array<double, 5> ys{y0, y1, y1, y0, y0};
-      appendShape(files, SHPT_POLYGON, 5, xs.data(), ys.data());
-      AttributeTable::Record& r = table.addRecord();
-
-      const bool known = sq.clusterIndex >= 0 && static_cast<std::size_t>(sq.clusterIndex) < clusters.size() &&
-                         sq.subClusterIndex >= 0 &&
-                         static_cast<std::size_t>(sq.subClusterIndex) <
-                             clusters[static_cast<std::size_t>(sq.clusterIndex)].subClusters.size();
-      if (!known) continue;
-      const TypeDefs::TSubCluster& a = clusters[static_cast<std::size_t>(sq.clusterIndex)]
-                                           .subClusters[static_cast<std::size_t>(sq.subClusterIndex)];
-      if (!(a.area > 0)) continue;
-      const double A = a.area;
-      const auto& U = a.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
-      const auto& K = a.trslKvarArr[0];
-
-      r[fVoNummer] = contracts;
-      r[fDelomrade] = AttributeTable::integer(sq.clusterIndex + 1);
-      r[fBeraknyta] = AttributeTable::integer(sq.subClusterIndex + 1);
-      r[fOhRuta] = finiteRound(sq.OH);
-      r[fSiRuta] = sq.SIstr;
-      r[fOhBerYta] = finiteRound(a.OH);
-      r[fAreal] = table.real(fAreal, static_cast<double>(roundHalfEven(100 * A)) / 100);
-      r[fLyckad] = AttributeTable::integer(a.successful ? 1 : 0);
-      r[fStUttHa] = finiteRound(U[0] / A);
-      r[fM3fuUtHa] = table.real(fM3fuUtHa, given01(U[2] / A));
-      r[fM3skUtHa] = table.real(fM3skUtHa, given01(U[5] / A));
-      r[fGyUttHa] = table.real(fGyUttHa, given01(U[1] / A));
-      r[fDgvUtt] = finiteRound(U[4]);
-      r[fHgvUtt] = table.real(fHgvUtt, given01(U[3]));
-      r[fTglUtt] = a.TGLUtt;
-      r[fTglEfter] = a.TGLKvar;
-      r[fAntalRuta] = AttributeTable::integer(sq.antal);
-      r[fArealAndelRuta] = table.real(fArealAndelRuta, static_cast<double>(roundHalfEven(1000 * sq.area)) / 1000);
-      r[fArealRuta] =
-          table.real(fArealRuta, static_cast<double>(roundHalfEven(10000 * sq.area * squareArea)) / 10000);
-
-      if (ownBasalArea) {
-        if (B0 > 0) {
-          r[fGStyrka] = finiteRound(U[1] / A * 100 / B0);
-          r[fGyEfteHa] = table.real(fGyEfteHa, given01(B0 - U[1] / A));
-        }
-      } else if (a.successful) {
-        r[fGStyrka] = finiteRound(100 * a.gStyrka);
-        r[fStEfteHa] = finiteRound(K[0] / A);
-        r[fM3fuEfHa] = table.real(fM3fuEfHa, given01(K[2] / A));
-        r[fM3skEfHa] = table.real(fM3skEfHa, given01(K[5] / A));
-        r[fGyEfteHa] = table.real(fGyEfteHa, given01(K[1] / A));
-        r[fDgvEfter] = finiteRound(K[4]);
-        r[fHgvEfter] = table.real(fHgvEfter, given01(K[3]));
-      }
+  // Writing the files; a failure is shown and returned. The .shp, .shx and
+  // .dbf get their final names only once all three are complete.
+  try {
+    const bool swedish = swedishFieldNames();
+    const std::vector<std::string> names = calcAreaFieldNames(swedish);
+    std::vector<AttributeTable::Column> columns;
+    for (std::size_t f = 0; f < fieldCount; ++f) {
+      const FieldDef& d = calcAreaFields[f];
+      columns.push_back({names[f], d.type, d.width, swedish ? d.decimals : d.englishDecimals});
     }
-  table.write(files);
-  files.commit();
-  writePrjFile(files.base);
+    AttributeTable table(std::move(columns));
+
+    std::string contracts;
+    for (const std::string& vo : voStrList) contracts += (contracts.empty() ? "" : "-") + vo;
+    // Own basal area before the thinning (m2/ha), when the user gives it or the laser data stands in.
+    // Without a positive whole number in the edit, the figures that need it stay empty.
+    const bool ownBasalArea = controls.CBAnvandEgenGy || controls.CBAnvLaser;
+    // The user's own basal area is a decimal number ("30.5" or "30,5").
+    const double B0 = ownBasalArea ? parseDouble(controls.LblEdEgenGy).value_or(0) : 0;
+    // Rounded to a whole number (halves to even); a value that is not a number stays empty.
+    const auto finiteRound = [](double v) -> std::optional<std::string> {
+      if (!std::isfinite(v)) return std::nullopt;
+      return AttributeTable::integer(roundHalfEven(v));
+    };
+
+    const double g = gridSize;
+    for (int i = 0; i < areaGrid.rows(); ++i)
+      for (int j = 0; j < areaGrid.cols(); ++j) {
+        const TypeDefs::TGridData& sq = areaGrid.at(i, j);
+        if (!(sq.area > 0) || sq.subClusterIndex == -1) continue;
+        const double x0 = areaMinY + g * i, x1 = x0 + g;
+        const double y0 = areaMinX + g * j, y1 = y0 + g;
+        const std::array<double, 5> xs{x0, x0, x1, x1, x0};
+        const std::array<double, 5> ys{y0, y1, y1, y0, y0};
+        appendShape(files, SHPT_POLYGON, 5, xs.data(), ys.data());
+        AttributeTable::Record& r = table.addRecord();
+
+        const bool known = sq.clusterIndex >= 0 && static_cast<std::size_t>(sq.clusterIndex) < clusters.size() &&
+                           sq.subClusterIndex >= 0 &&
+                           static_cast<std::size_t>(sq.subClusterIndex) <
+                               clusters[static_cast<std::size_t>(sq.clusterIndex)].subClusters.size();
+        if (!known) continue;
+        const TypeDefs::TSubCluster& a = clusters[static_cast<std::size_t>(sq.clusterIndex)]
+                                             .subClusters[static_cast<std::size_t>(sq.subClusterIndex)];
+        if (!(a.area > 0)) continue;
+        const double A = a.area;
+        const auto& U = a.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
+        const auto& K = a.trslKvarArr[0];
+
+        r[fVoNummer] = contracts;
+        r[fDelomrade] = AttributeTable::integer(sq.clusterIndex + 1);
+        r[fBeraknyta] = AttributeTable::integer(sq.subClusterIndex + 1);
+        r[fOhRuta] = finiteRound(sq.OH);
+        r[fSiRuta] = sq.SIstr;
+        r[fOhBerYta] = finiteRound(a.OH);
+        r[fAreal] = table.real(fAreal, static_cast<double>(roundHalfEven(100 * A)) / 100);
+        r[fLyckad] = AttributeTable::integer(a.successful ? 1 : 0);
+        r[fStUttHa] = finiteRound(U[0] / A);
+        r[fM3fuUtHa] = table.real(fM3fuUtHa, given01(U[2] / A));
+        r[fM3skUtHa] = table.real(fM3skUtHa, given01(U[5] / A));
+        r[fGyUttHa] = table.real(fGyUttHa, given01(U[1] / A));
+        r[fDgvUtt] = finiteRound(U[4]);
+        r[fHgvUtt] = table.real(fHgvUtt, given01(U[3]));
+        r[fTglUtt] = a.TGLUtt;
+        r[fTglEfter] = a.TGLKvar;
+        r[fAntalRuta] = AttributeTable::integer(sq.antal);
+        r[fArealAndelRuta] = table.real(fArealAndelRuta, static_cast<double>(roundHalfEven(1000 * sq.area)) / 1000);
+        r[fArealRuta] =
+            table.real(fArealRuta, static_cast<double>(roundHalfEven(10000 * sq.area * squareArea)) / 10000);
+
+        if (ownBasalArea) {
+          if (B0 > 0) {
+            r[fGStyrka] = finiteRound(U[1] / A * 100 / B0);
+            r[fGyEfteHa] = table.real(fGyEfteHa, given01(B0 - U[1] / A));
+          }
+        } else if (a.successful) {
+          r[fGStyrka] = finiteRound(100 * a.gStyrka);
+          r[fStEfteHa] = finiteRound(K[0] / A);
+          r[fM3fuEfHa] = table.real(fM3fuEfHa, given01(K[2] / A));
+          r[fM3skEfHa] = table.real(fM3skEfHa, given01(K[5] / A));
+          r[fGyEfteHa] = table.real(fGyEfteHa, given01(K[1] / A));
+          r[fDgvEfter] = finiteRound(K[4]);
+          r[fHgvEfter] = table.real(fHgvEfter, given01(K[3]));
+        }
+      }
+    table.write(files);
+    files.commit();
+    writePrjFile(files.base);
+  } catch (const std::runtime_error& e) {
+    return writeFailed(result, e.what());
+  }
   Label35Visible = true;
   result.written = true;
   result.basePath = files.base;
@@ -567,19 +582,25 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraSvClick(const fs::path& o
     result.failure = *failure;
     return result;
   }
-  AttributeTable table({{"ID", FTInteger, 4, 0}});
-  if (const TSeries* roads = series.find("serStickvagar")) {
-    int k = 0;
-    for (const TSeriesItem& s : roads->items) {
-      const std::array<double, 2> xs{s.x, s.x2};
-      const std::array<double, 2> ys{s.y, s.y2};
-      appendShape(files, SHPT_ARC, 2, xs.data(), ys.data());
-      table.addRecord()[0] = AttributeTable::integer(k++);
+  // Writing the files; a failure is shown and returned. The .shp, .shx and
+  // .dbf get their final names only once all three are complete.
+  try {
+    AttributeTable table({{"ID", FTInteger, 4, 0}});
+    if (const TSeries* roads = series.find("serStickvagar")) {
+      int k = 0;
+      for (const TSeriesItem& s : roads->items) {
+        const std::array<double, 2> xs{s.x, s.x2};
+        const std::array<double, 2> ys{s.y, s.y2};
+        appendShape(files, SHPT_ARC, 2, xs.data(), ys.data());
+        table.addRecord()[0] = AttributeTable::integer(k++);
+      }
     }
+    table.write(files);
+    files.commit();
+    writePrjFile(files.base);
+  } catch (const std::runtime_error& e) {
+    return writeFailed(result, e.what());
   }
-  table.write(files);
-  files.commit();
-  writePrjFile(files.base);
   showMessage(sel("Klar!", "Done!", "Ferdig!", "", "F"));
   result.written = true;
   result.basePath = files.base;

@@ -454,9 +454,8 @@ class TChildForm {
   // per harvested square, into outputRoot/N/N.* with N = LblEdShpName (made
   // "test" when empty) cleaned of path separators and "..". The window passes
   // hprPath, the command line its export folder. Without prognoses, or when
-  // the files cannot be created, it shows the message and writes nothing.
-  // Throws std::runtime_error naming the file and the reason when writing
-  // fails after the files were created (the files written so far stay).
+  // the files cannot be created or written, it shows the message and leaves
+  // no file under a final name; the failure names the file and the reason.
   TShapeExportResult BtnExporteraPrognosdataClick(const std::filesystem::path& outputRoot);
   // The strip road tab's "Exportera stickvägar": one line per strip road
   // segment into outputRoot/stickvagar_alla (all stems chosen) or
@@ -638,6 +637,8 @@ class TChildForm {
   std::vector<std::filesystem::path> processWithKestrom(const std::vector<std::filesystem::path>& files);
   bool processOne(std::filesystem::path& file);
   void logLine(const std::string& line);
+  // A shapefile export whose files could not be written: shows and returns the reason.
+  TShapeExportResult writeFailed(TShapeExportResult& result, const std::string& reason);
 
   // The presentation stages.
   void SkrivLogg();
