@@ -16,3 +16,9 @@ done
 # settings, the captions and the map tab's pictures are checked, none kept.
 echo "== screenshots check (release)"
 ./scripts/screenshots.sh --check
+# Short fuzzing runs of every reader on its corpus (clang, libFuzzer, ASan,
+# UBSan); QUORVIK_FUZZ_SECONDS=0 leaves them out.
+if [ "${QUORVIK_FUZZ_SECONDS:-30}" != 0 ]; then
+  echo "== fuzz (${QUORVIK_FUZZ_SECONDS:-30} s per reader)"
+  ./fuzz/run.sh "${QUORVIK_FUZZ_SECONDS:-30}"
+fi

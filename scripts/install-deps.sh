@@ -11,6 +11,8 @@ packages=(
   proj-bin gdal-bin xvfb libxml2-utils python3
   # test-only: the report page opened by a headless browser
   chromium
+  # build-only, for fuzz/run.sh: clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

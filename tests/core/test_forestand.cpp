@@ -464,6 +464,27 @@ TEST_F(Forestand, LoadedPrefixesAreUsedInThatDocumentAndLaterOnes) {
   expectNamespaceWellFormed(later.getXML());
 }
 
+// A document that binds a namespace to a prefix that is no writable name
+// ("-x", "1x", "a:b", non-ASCII) keeps the standard prefix for it: the
+// document written back, and every document made later, stays well-formed.
+TEST_F(Forestand, PrefixesThatAreNoNamesAreNotTakenOver) {
+  for (const std::string bad : {"-xsi", "1g", "a:b", ".s", "\xC3\xA5s"}) {
+    SCOPED_TRACE(bad);
+    resetNamespacePrefixes();
+    const std::string xml = std::string("<sf:ForestandData xmlns:sf=\"") + sfNamespace + "\" xmlns:" + bad + "=\"" +
+                            xsiNamespace + "\" xmlns:" + bad + "g=\"" + gmlNamespace + "\"/>";
+    std::unique_ptr<tRoot> loaded = tRoot::fromText(xml);
+    EXPECT_EQ(namespacePrefixes().xsi, "xsi:");
+    EXPECT_EQ(namespacePrefixes().gml, "gml:");
+    const std::string back = loaded->getXML();
+    EXPECT_NE(back.find(" xsi:schemaLocation="), std::string::npos) << back;
+    EXPECT_NO_THROW(tRoot::fromText(back));
+    tRoot later;
+    later.addActivityInventory();
+    expectNamespaceWellFormed(later.getXML());
+  }
+}
+
 TEST_F(Forestand, PlanParcelsAndCompartmentsAreReadAndEmptyElementsGetIds) {
   const std::string xml = std::string("<sf:ForestandData xmlns:sf=\"") + sfNamespace + "\" xmlns:sis=\"" +
                           sisNamespace + "\" xmlns:gml=\"" + gmlNamespace +

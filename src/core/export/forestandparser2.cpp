@@ -3,6 +3,8 @@
 // forestandfeatures.cpp.
 #include "export/forestandparser2.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -313,17 +315,30 @@ std::shared_ptr<TFsDocument> newDocument() {
   return d;
 }
 
+// A prefix we can write in element and attribute names: a letter or "_",
+// then letters, digits, "-", "." and "_" (the parser takes any name
+// characters after "xmlns:", also "-x", "1x" and "a:b", which no reader of
+// our documents would accept).
+bool writablePrefix(std::string_view p) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (p.empty() || !letter(p.front())) return false;
+  return std::all_of(p.begin(), p.end(), [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
 // Takes over the prefixes the root binds to the five namespaces (for this
 // document and, process-wide, for documents created later), declares the
-// prefixes again and sets the schema attributes. The text is always
-// serialised as UTF-8, so the declaration says so.
+// prefixes again and sets the schema attributes. A prefix that could not be
+// written back as a name is not taken over. The text is always serialised
+// as UTF-8, so the declaration says so.
 void prepareLoaded(TFsDocument& d) {
   pugi::xml_node root = d.dom.document_element();
   {
     std::lock_guard lock(prefixMutex);
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
       std::string_view name(a.name());
-      if (name.substr(0, 6) != "xmlns:" || name.size() == 6) continue;
+      if (name.substr(0, 6) != "xmlns:" || !writablePrefix(name.substr(6))) continue;
       for (int k = 0; k < 5; ++k)
         if (std::string_view(a.value()) == namespaceUri(k))
           prefixOf(processPrefixes, k) = std::string(name.substr(6)) + ":";

@@ -1,0 +1,38 @@
+// The opening of an hpr document: loaded from a file, then read by the
+// workspace's ReadHpr and ReadStems as the file-open command does.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common.h"
+#include "common/messagesink.h"
+#include "harvest/hprdocument.h"
+#include "settings/installationstore.h"
+#include "settings/settingsform.h"
+#include "workspace/childform.h"
+
+using namespace quorvik;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > fuzzing::maxInput) return -1;
+  static MemoryStore store;
+  static TSettingsForm settings = [] {
+    TSettingsForm s;
+    s.FormCreate(store, 1);
+    return s;
+  }();
+  const auto path = fuzzing::scratchFile(".hpr", fuzzing::textOf(data, size));
+  HprDocument doc;
+  std::string error;
+  if (!loadHprDocument(path, doc, error)) return 0;
+  RecordingSink sink;
+  TWorkspaceEnv env;
+  env.sink = &sink;
+  env.store = &store;
+  env.settings = &settings;
+  env.sleep = [](int) {};
+  auto w = std::make_unique<TChildForm>(env);
+  w->ReadHpr(doc);
+  w->ReadStems(doc);
+  return 0;
+}
