@@ -202,20 +202,19 @@ TextExportsTab::TextExportsTab(TChildForm& workspace, QWidget* parent) : Analysi
   connect(inv_.name, &QLineEdit::textEdited, this, [this](const QString& t) { w_.LblEdInvTextName = t.toStdString(); });
   connect(logs_.name, &QLineEdit::textEdited, this,
           [this](const QString& t) { w_.LblEdStockDataTextName = t.toStdString(); });
-  // The closures keep the tab and the label by value: they outlive this constructor's locals.
-  auto run = [this](Sheet& s, std::filesystem::path (TChildForm::*handler)(const std::filesystem::path&)) {
-    TextExportsTab* self = this;
+  // Each button runs its export and shows where the file went.
+  auto run = [this](Sheet& s, std::function<std::filesystem::path()> exportFile) {
     QLabel* place = s.place;
-    connect(s.button, &QPushButton::clicked, this, [self, place, handler] {
-      self->act([self, place, handler] {
-        const std::filesystem::path p = (self->w_.*handler)({});
+    connect(s.button, &QPushButton::clicked, this, [this, place, exportFile] {
+      act([place, exportFile] {
+        const std::filesystem::path p = exportFile();
         place->setText(writtenTo(p.empty() ? QString() : fromPath(p)));
       });
     });
   };
-  run(hpr_, &TChildForm::btnExporteraHprClick);
-  run(inv_, &TChildForm::BtnExporteraInvClick);
-  run(logs_, &TChildForm::BtnExporteraStockDataClick);
+  run(hpr_, [this] { return w_.btnExporteraHprClick(); });
+  run(inv_, [this] { return w_.BtnExporteraInvClick(); });
+  run(logs_, [this] { return w_.BtnExporteraStockDataClick(); });
   refresh();
 }
 

@@ -191,10 +191,9 @@ StripRoadsTab::StripRoadsTab(TChildForm& workspace, QWidget* parent) : AnalysisT
   pnlTathet_ = new QGroupBox(qsel("Täthet", "Density", "Tetthet", "", "Tiheys"));
   pnlTathet_->setObjectName(QStringLiteral("PnlTathet"));
   auto* tl = new QFormLayout(pnlTathet_);
-  auto densityEdit = [&](const char* name, void (TChildForm::*handler)(const std::string&)) {
-    StripRoadsTab* self = this;  // by value: the closure outlives this constructor's locals
-    QLineEdit* e = enterEdit(name, pnlTathet_, [self, handler](const std::string& t) {
-      self->act([self, handler, &t] { (self->w_.*handler)(t); });
+  auto densityEdit = [&](const char* name, std::function<void(TChildForm&, const std::string&)> handler) {
+    QLineEdit* e = enterEdit(name, pnlTathet_, [this, handler](const std::string& t) {
+      act([&] { handler(w_, t); });
     });
     e->setMaxLength(3);
     e->setMaximumWidth(60);
