@@ -150,6 +150,14 @@ TEST_F(MapLayerFilesTest, BoundariesInTheObjectsSystemOrProjectedFromDegrees) {
             "Objektsgränsernas kooordinater i RT 90 matchar inte objektets koordinater som är i SWEREF 99 TM.");
   EXPECT_TRUE(b.lines.empty());
 
+  // Degrees that are no place on the earth (a latitude of 200): refused, naming the file.
+  const fs::path nowhere = writePolygon("nowhere", {15.0, 15.01, 15.0}, {59.0, 200.0, 59.0});
+  b = loadBoundaries(nowhere, 1, "SWEREF99");
+  EXPECT_FALSE(b.loaded());
+  EXPECT_TRUE(b.lines.empty());
+  EXPECT_NE(b.message.find("nowhere"), std::string::npos) << b.message;
+  EXPECT_NE(b.message.find("inte positioner på jorden"), std::string::npos) << b.message;
+
   // Lines instead of polygons, and a missing file.
   const fs::path arc = writePolygon("arc", {500000, 500100}, {6400000, 6400000}, SHPT_ARC);
   EXPECT_EQ(loadBoundaries(arc, 1, "SWEREF99").message, "Programmet hanterar endast gränser som polygonlager.");

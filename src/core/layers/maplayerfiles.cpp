@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 
 #include "common/language.h"
 #include "common/numtext.h"
@@ -197,6 +198,7 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
   }
   const bool sweref = SWEREF99 != 0;
   std::string found;
+  bool notOnEarth = false;
   for (int k = 0; k < count; ++k) {
     std::unique_ptr<SHPObject, void (*)(SHPObject*)> s(SHPReadObject(shp.get(), k), SHPDestroyObject);
     if (!s || s->nVertices <= 0) continue;
@@ -210,8 +212,13 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
         const double x = s->padfX[v], y = s->padfY[v];
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
         if (x < geographicLimit) {
-          const GridPointExact g = CoordTransform::geoToGridExact(y, x, systemName);
-          line.emplace_back(static_cast<double>(g.Y), static_cast<double>(g.X));
+          // Degrees that are no position on the earth refuse the whole file.
+          try {
+            const GridPointExact g = CoordTransform::geoToGridExact(y, x, systemName);
+            line.emplace_back(static_cast<double>(g.Y), static_cast<double>(g.X));
+          } catch (const std::invalid_argument&) {
+            notOnEarth = true;
+          }
         } else if (sweref ? x < rt90EastingFloor : x > rt90EastingFloor) {
           line.emplace_back(x, y);
         } else {
@@ -220,6 +227,14 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
       }
       if (!line.empty()) out.lines.push_back(std::move(line));
     }
+  }
+  if (notOnEarth) {
+    out.lines.clear();
+    out.message = path.string() + ": " +
+                  sel("gränsernas koordinater är inte positioner på jorden. Ingen inläsning kan ske.",
+                      "the boundaries' coordinates are not positions on the earth. Nothing is loaded.",
+                      "grensenes koordinater er ikke posisjoner på jorden. Ingen innlesing kan skje.", "", "F");
+    return out;
   }
   if (!found.empty()) {
     out.lines.clear();
