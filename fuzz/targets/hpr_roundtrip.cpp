@@ -15,12 +15,23 @@ using namespace quorvik;
 using typedefsReadHpr::THprData;
 
 namespace {
+// The species group a stem belongs to, by what names it: its position in the
+// list is not kept (a definition whose key an earlier one took holds no stem
+// and is not written to the chunk).
+std::string speciesOf(const THprData& d, const typedefsReadHpr::TStem& s) {
+  if (s.trsl >= d.spGrDef.size()) return {};
+  const auto& g = d.spGrDef[s.trsl];
+  return g.spGrUserID + "\n" + g.spGrName + "\n" + g.spGrInfo;
+}
+
 // The facts that pass through a chunk unchanged. Species group keys are left
 // out: every reading adds the machine's key number to them, in the stems and
 // their species groups alike.
-bool sameStem(const typedefsReadHpr::TStem& a, const typedefsReadHpr::TStem& b, bool exact) {
+bool sameStem(const THprData& da, const typedefsReadHpr::TStem& a, const THprData& db, const typedefsReadHpr::TStem& b,
+              bool exact) {
   if (a.stemKey != b.stemKey || a.stemNo != b.stemNo || a.dbh != b.dbh || a.log.size() != b.log.size() ||
-      a.stemDiam != b.stemDiam || a.machKey != b.machKey || a.harvDate != b.harvDate || a.trsl != b.trsl)
+      a.stemDiam != b.stemDiam || a.machKey != b.machKey || a.harvDate != b.harvDate ||
+      speciesOf(da, a) != speciesOf(db, b))
     return false;
   if (!exact) return true;  // volumes and positions are written rounded
   for (std::size_t i = 0; i < a.log.size(); ++i)
@@ -61,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const THprData second = throughChunk(first, "first");
   const THprData third = throughChunk(second, "second");
   for (std::size_t i = 0; i < first.stem.size(); ++i) {
-    if (!sameStem(first.stem[i], second.stem[i], false) || !sameStem(second.stem[i], third.stem[i], true)) {
+    if (!sameStem(first, first.stem[i], second, second.stem[i], false) ||
+        !sameStem(second, second.stem[i], third, third.stem[i], true)) {
       std::fprintf(stderr, "stem %zu differs after the round trip\n", i);
       std::abort();
     }
