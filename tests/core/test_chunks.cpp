@@ -12,6 +12,7 @@
 #include "harvest/sortfolder.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
+#include "hpr_fixture.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -23,38 +24,14 @@ using typedefsReadHpr::THprData;
 // An aggregated document of n stems of one object.
 std::string aggregated(int n, const std::string& contract = "4711", int objectKey = 12,
                        const std::string& spGrUser = "FI3_Birch", const std::string& objName = "Lövåsen") {
-  THprData d;
-  d.machineKey = "MK";
-  d.creationDate = "2024-05-01T10:00:00+03:00";
-  typedefsReadHpr::TSpGrDef sg;
-  sg.spGrUserID = spGrUser;
-  sg.spGrInfo = "Koivu";
-  sg.spGrKeyArr = {1};
-  d.spGrDef.push_back(sg);
-  d.spGrIndexDict = {{1, 0}};
-  typedefsReadHpr::TObjDef obj;
-  obj.objKey = objectKey;
-  obj.objName = objName;
-  obj.objContractNo = contract;
-  obj.startDate = "2024-04-30";
-  d.objDef.push_back(obj);
-  for (int i = 0; i < n; ++i) {
-    typedefsReadHpr::TStem s;
-    s.stemKey = 500 + i;
-    s.stemNo = i + 1;
-    s.spGrKey = 1;
-    s.objKey = objectKey;
-    s.dbh = 150 + i % 200;
-    s.Lat = 62.0 + i * 1e-6;
-    s.Long = 25.0;
-    typedefsReadHpr::TLog l;
-    l.m3sob = 0.1;
-    l.m3sub = 0.09;
-    l.logLength = 400;
-    s.log.push_back(l);
-    d.stem.push_back(s);
-  }
-  return writeStemRange(d, 1, d.stem.size());
+  testing::TestDocument t;
+  t.stems = n;
+  t.contract = contract;
+  t.objectKey = objectKey;
+  t.speciesUserID = spGrUser;
+  t.speciesInfo = "Koivu";
+  t.objectName = objName;
+  return testing::productionDocument(t);
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {

@@ -20,6 +20,7 @@
 #include "monitor/sizelimit.h"
 #include "platform/priconverter.h"
 #include "settings/installationstore.h"
+#include "hpr_fixture.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -31,38 +32,14 @@ using typedefsReadHpr::THprData;
 // A production document of n stems (keys from firstKey) of one object.
 std::string production(int n, const std::string& contract = "4711", int objectKey = 12, int firstKey = 500,
                        const std::string& machine = "MK") {
-  THprData d;
-  d.machineKey = machine;
-  d.creationDate = "2024-05-01T10:00:00+03:00";
-  typedefsReadHpr::TSpGrDef sg;
-  sg.spGrUserID = "Tall";
-  sg.spGrInfo = "1";
-  sg.spGrKeyArr = {1};
-  d.spGrDef.push_back(sg);
-  d.spGrIndexDict = {{1, 0}};
-  typedefsReadHpr::TObjDef obj;
-  obj.objKey = objectKey;
-  obj.objName = "Lövåsen";
-  obj.objContractNo = contract;
-  obj.startDate = "2024-04-30";
-  d.objDef.push_back(obj);
-  for (int i = 0; i < n; ++i) {
-    typedefsReadHpr::TStem s;
-    s.stemKey = firstKey + i;
-    s.stemNo = i + 1;
-    s.spGrKey = 1;
-    s.objKey = objectKey;
-    s.dbh = 150 + i % 200;
-    s.Lat = 62.0 + i * 1e-6;
-    s.Long = 25.0;
-    typedefsReadHpr::TLog l;
-    l.m3sob = 0.1;
-    l.m3sub = 0.09;
-    l.logLength = 400;
-    s.log.push_back(l);
-    d.stem.push_back(s);
-  }
-  return writeStemRange(d, 1, d.stem.size());
+  testing::TestDocument t;
+  t.stems = n;
+  t.contract = contract;
+  t.objectKey = objectKey;
+  t.firstKey = firstKey;
+  t.machine = machine;
+  t.objectName = "Lövåsen";
+  return testing::productionDocument(t);
 }
 
 std::string bytesOf(const fs::path& p) {
