@@ -66,6 +66,16 @@ bool writeMap(const TChildForm& w, const AnalyseOptions& o, std::ostream& err) {
   SvgMapOptions mo;
   mo.title = w.texts.Caption;
   mo.layers = o.layers;
+  // The loaded map image lies under the layers.
+  if (w.mapIm.loaded()) {
+    std::ifstream in(w.mapIm.path, std::ios::binary);
+    SvgBackgroundImage im;
+    im.jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    im.width = w.mapIm.width, im.height = w.mapIm.height;
+    const TWorldFile& p = w.mapIm.placement;
+    im.a = p.A, im.d = p.D, im.b = p.B, im.e = p.E, im.c = p.C, im.f = p.F;
+    if (in.good() || in.eof()) mo.background = std::move(im);
+  }
   std::vector<std::string> missing;
   std::string svg = renderSvgMap(w.series, mo, &missing);
   for (const auto& name : missing) err << "quorvik analyse: --map: layer " << name << " is empty or unknown\n";
@@ -199,6 +209,16 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   bool layersOk = true;
   if (!opts->mapImagePath.empty() && !w.stems.empty()) layersOk = w.LoadMapImage(opts->mapImagePath) && layersOk;
   if (!opts->boundariesPath.empty() && !w.stems.empty()) layersOk = w.LoadBoundaries(opts->boundariesPath) && layersOk;
+  if (!opts->manualRoadFiles.empty() && !w.stems.empty()) {
+    const size_t before = w.messages.size();
+    w.BtnStickvagarClick(std::vector<fs::path>(opts->manualRoadFiles.begin(), opts->manualRoadFiles.end()));
+    layersOk = w.messages.size() == before && layersOk;
+  }
+  if (!opts->laserPath.empty() && !w.stems.empty()) {
+    const size_t before = w.messages.size();
+    if (w.laserDataAllowed()) w.LoadLaserData(opts->laserPath);
+    layersOk = w.messages.size() == before && layersOk;
+  }
 
   // Every output is attempted, and the report is written whatever else failed.
   bool failed = !layersOk;

@@ -20,6 +20,9 @@ const char* usageText =
     "  --layer NAME           with --map: a layer to draw, by series name (repeatable)\n"
     "  --map-image FILE.jpg   load a map image (with its .jgw world file) for the object\n"
     "  --boundaries FILE.shp  load the object boundaries (polygon shapefile, series serObjektsgrans0 ...)\n"
+    "  --manual-roads FILE.shp   load strip roads walked with a GPS (point or line shapefile, repeatable;\n"
+    "                         series serManuellaStickvagar)\n"
+    "  --laser FILE.xml       load laser data (Forestand document; series SerLaser, used by the prognosis)\n"
     "  --html FILE            write a self-contained report page (map with switchable layers, tables, charts)\n"
     "  --export DIR           write the object's exports and its three text files into DIR\n"
     "  --inventory FILE.inv   import a post-harvest calliper inventory (repeatable)\n"
@@ -105,6 +108,11 @@ std::optional<AnalyseOptions> parseAnalyseOptions(const std::vector<std::string>
       if (!path(o.mapImagePath)) return std::nullopt;
     } else if (a == "--boundaries") {
       if (!path(o.boundariesPath)) return std::nullopt;
+    } else if (a == "--manual-roads") {
+      if (!path(v)) return std::nullopt;
+      o.manualRoadFiles.push_back(v);
+    } else if (a == "--laser") {
+      if (!path(o.laserPath)) return std::nullopt;
     } else if (a == "--export") {
       if (!path(o.exportDir)) return std::nullopt;
     } else if (a == "--inventory") {

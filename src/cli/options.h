@@ -18,6 +18,8 @@ struct AnalyseOptions {
   std::vector<std::string> layers;
   std::string mapImagePath;    // --map-image: a JPEG with its world file under the map
   std::string boundariesPath;  // --boundaries: the object boundaries (polygon shapefile)
+  std::vector<std::string> manualRoadFiles;  // --manual-roads: strip roads walked with a GPS, in order
+  std::string laserPath;                     // --laser: laser data (Forestand document)
   std::string exportDir;
   std::vector<std::string> inventoryFiles;  // --inventory, in order
   int languageCode = 1;

@@ -172,6 +172,9 @@ void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs:
   key(w, "TGLKvar"), str(w, s.TGLKvar);
   key(w, "kv30"), w.Double(s.kv30);
   key(w, "tathetGy"), w.Double(s.tathetGy);
+  key(w, "laserGyHa"), w.Double(s.laserGyHa);
+  key(w, "laserHgv"), w.Double(s.laserHgv);
+  key(w, "justGyHa"), w.Double(s.justGyHa);
   key(w, "tathetSt"), w.Int(s.tathetSt);
   // The template verdict: the path of the template used, the colour of the
   // band the remaining stand falls in and of the grade class (-1 when none).
@@ -340,6 +343,43 @@ void writeInventory(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+// The map layers read from files: the map image, the boundaries, the manual
+// strip roads and the laser data.
+void writeMapLayers(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  key(w, "mapImage");
+  if (f.mapIm.loaded()) {
+    w.StartObject();
+    key(w, "path"), str(w, f.mapIm.path.string());
+    key(w, "width"), w.Int(f.mapIm.width);
+    key(w, "height"), w.Int(f.mapIm.height);
+    key(w, "xScale"), w.Double(f.mapIm.xScale);
+    key(w, "yScale"), w.Double(f.mapIm.yScale);
+    key(w, "upperRT90Y"), w.Double(f.mapIm.upperRT90Y);
+    key(w, "upperRT90X"), w.Double(f.mapIm.upperRT90X);
+    w.EndObject();
+  } else {
+    w.Null();
+  }
+  int boundaryLines = 0;
+  for (const TSeries* s : f.series.inOrder())
+    if (s->name.rfind(boundarySeriesPrefix, 0) == 0 && !s->items.empty()) ++boundaryLines;
+  key(w, "boundaryLines"), w.Int(boundaryLines);
+  key(w, "manualRoads");
+  w.StartObject();
+  key(w, "length"), w.Double(f.manualRoadLength);
+  key(w, "LblManSv"), str(w, f.LblManSvVisible ? f.LblManSv : std::string());
+  key(w, "CbVisaGPSStickvagar"), w.Bool(f.CbVisaGPSStickvagar);
+  w.EndObject();
+  key(w, "laser");
+  w.StartObject();
+  key(w, "cells"), w.Int(static_cast<int>(f.laserGrid.size()));
+  key(w, "CBAnvLaser"), w.Bool(f.controls.CBAnvLaser);
+  key(w, "CBVisaLaser"), w.Bool(f.mapLayers.CBVisaLaser);
+  w.EndObject();
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -366,6 +406,8 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeSelection(w, f);
   key(w, "inventory");
   writeInventory(w, f);
+  key(w, "mapLayers");
+  writeMapLayers(w, f);
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);

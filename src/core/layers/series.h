@@ -39,6 +39,9 @@ struct TSeries {
   // shown on demand), and whether the symbols are drawn see-through.
   bool labelsShown = true;
   bool translucent = false;
+  // False for a series that only makes its map span its items (the corners
+  // of the map image): renderers count it in the extent and draw nothing.
+  bool drawn = true;
   void clear() { items.clear(); }
 };
 

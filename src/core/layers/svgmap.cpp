@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "common/numtext.h"
@@ -65,6 +66,23 @@ double niceLength(double metres) {
   return 10 * p;
 }
 
+std::string base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t k = 0; k < bytes.size(); k += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - k);
+    std::uint32_t v = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+      v = (v << 8) | (j < n ? static_cast<unsigned char>(bytes[k + j]) : 0u);
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += n > 1 ? digits[(v >> 6) & 63] : '=';
+    out += n > 2 ? digits[v & 63] : '=';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::vector<std::string>* missing) {
@@ -83,9 +101,12 @@ std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::v
       }
   }
 
+  // A series that only spans the map (the map image's corners) counts in the
+  // extent and is not drawn.
   Bounds b;
   for (const TSeries* s : drawn)
     for (const auto& it : s->items) addItem(b, *s, it);
+  drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const TSeries* s) { return !s->drawn; }), drawn.end());
   if (b.empty()) b.add(0, 0), b.add(100, 100);
   double spanX = std::max(b.maxX - b.minX, 1.0), spanY = std::max(b.maxY - b.minY, 1.0);
   const double margin = 20, top = 40, legendW = 220, bottomBar = 50;
@@ -106,6 +127,19 @@ std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::v
          "<path d=\"M0,0 L8,4 L0,8 z\" fill=\"context-stroke\"/></marker></defs>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += "<text x=\"" + fixedText(margin, 0) + "\" y=\"24\" font-size=\"16\">" + escapeXml(opt.title) + "</text>\n";
+
+  // The map image under the layers: its pixels placed by the world file's
+  // terms, clipped to the map.
+  if (opt.background && !opt.background->jpeg.empty() && opt.background->width > 0 && opt.background->height > 0) {
+    const SvgBackgroundImage& im = *opt.background;
+    svg += "<clipPath id=\"mapArea\"><rect x=\"" + px(b.minX) + "\" y=\"" + py(b.maxY) + "\" width=\"" +
+           len(spanX) + "\" height=\"" + len(spanY) + "\"/></clipPath>\n";
+    svg += "<g id=\"mapImage\" clip-path=\"url(#mapArea)\"><image width=\"" + std::to_string(im.width) +
+           "\" height=\"" + std::to_string(im.height) + "\" preserveAspectRatio=\"none\" transform=\"matrix(" +
+           numText(im.a * scale) + " " + numText(-im.d * scale) + " " + numText(im.b * scale) + " " +
+           numText(-im.e * scale) + " " + px(im.c) + " " + py(im.f) + ")\" href=\"data:image/jpeg;base64," +
+           base64(im.jpeg) + "\"/></g>\n";
+  }
 
   for (const TSeries* s : drawn) {
     svg += "<g id=\"" + escapeXml(s->name) + "\">\n";

@@ -217,6 +217,8 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   MessageSink& sink = *env_.sink;
   std::vector<fs::path> files = selected;
   if (files.empty()) return;
+  // An object with a folder reloads its remembered map image first.
+  LoadMapImage({});
 
   // 1. Splash text.
   if (hasExtension(files.front(), ".pri"))
@@ -306,6 +308,13 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   }
   sink.hideProgress();
   sink.hideSplash();
+  reloadRememberedLayers();
+}
+
+void TChildForm::reloadRememberedLayers() {
+  if (layerFolder.empty() || DistanceError || stems.empty()) return;
+  LoadBoundaries({});
+  LoadLaserData({});
 }
 
 void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) {
@@ -315,6 +324,8 @@ void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) 
       object.find('\\') != std::string::npos)
     return;
   fs::path folder = root / object;
+  layerFolder = folder;
+  LoadMapImage({});
   std::error_code ec;
   std::vector<fs::path> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -333,6 +344,7 @@ void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) 
   std::sort(found.begin(), found.end());
   hprList.insert(hprList.end(), found.begin(), found.end());
   ReadFiles();
+  reloadRememberedLayers();
 }
 
 void TChildForm::ReadFiles() {

@@ -560,6 +560,33 @@ class TChildForm {
   bool LoadBoundaries(const std::filesystem::path& path);
   TMapImage mapIm;
 
+  // ==== more map layers from files (filelayerhandlers.cpp, export/laserhandlers.cpp) ====
+  // The folder of an object opened from the monitored folder: the paths of
+  // its map image, boundaries and laser data are remembered there, and an
+  // empty path given to their loaders reloads the remembered one. Empty:
+  // nothing is remembered.
+  std::filesystem::path layerFolder;
+  // Laser data from a Forestand document (laserGrid): the laser check boxes
+  // (CBVisaLaser, CBAnvLaser) are checked and enabled exactly when cells
+  // were kept, and the calculation areas are divided again with them.
+  // Returns whether cells were kept.
+  bool LoadLaserData(const std::filesystem::path& path);
+  // The laser button reads laser data only for SWEREF 99 TM objects; for
+  // RT 90 it shows why and returns false.
+  bool laserDataAllowed();
+  // "Lägg till manuellt uppgångna stickvägar" with the files chosen in its
+  // dialog: the strip road map's manual roads (series serManuellaStickvagar)
+  // and their length label LblManSv replace those read before.
+  void BtnStickvagarClick(const std::vector<std::filesystem::path>& files);
+  // "Visa manuellt uppgångna stickvägar": shows or hides the manual roads and LblManSv.
+  void CbVisaGPSStickvagarClick(bool checked);
+  bool CbVisaGPSStickvagar = false, CbVisaGPSStickvagarEnabled = false;
+  std::string LblManSv;
+  bool LblManSvVisible = false;
+  double manualRoadLength = 0;  // m
+  // After an opening that presented stems: reloads the remembered boundaries, then the laser data.
+  void reloadRememberedLayers();
+
   // ==== class functions, harvested-tree selection, inventory (followup.cpp) ====
   // The selection pass (the five selection buttons, radiogrpKranVinkelTyp,
   // the presentation's stage); ends with the comparison table.

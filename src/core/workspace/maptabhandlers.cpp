@@ -77,48 +77,6 @@ void TChildForm::LblEdLasUppKeyUp(const std::string& text) {
   advancedSettingsVisible = text == tathet::advancedSettingsCode;
 }
 
-bool TChildForm::LoadMapImage(const std::filesystem::path& path, bool newFile) {
-  const TLayerObject object{SWEREF99, minX, maxX, minY, maxY};
-  const std::string failure = loadMapImage(path, object, newFile, mapIm);
-  if (!failure.empty()) {
-    showMessage(failure);
-    return false;
-  }
-  if (SWEREF99 == -1) SWEREF99 = mapIm.upperRT90Y < 1000000 ? 1 : 0;
-  return true;
-}
-
-bool TChildForm::LoadBoundaries(const std::filesystem::path& path) {
-  TBoundaries b = loadBoundaries(path, SWEREF99, referenceSystem());
-  if (!b.loaded()) {
-    showMessage(b.message);
-    return false;
-  }
-  // The new boundaries replace those loaded before.
-  std::vector<std::string> old;
-  for (const TSeries* s : series.inOrder())
-    if (s->name.rfind(boundarySeriesPrefix, 0) == 0) old.push_back(s->name);
-  for (const std::string& name : old) series[name].clear();
-  for (std::size_t k = 0; k < b.lines.size(); ++k) {
-    TSeries& s = series[boundarySeriesPrefix + std::to_string(k)];
-    s.kind = SeriesKind::Line;
-    s.title = sel("Objektsgräns", "Object boundary", "Objektsgrense", "", "F");
-    s.order = 26;
-    const auto& line = b.lines[k];
-    for (std::size_t v = 1; v < line.size(); ++v) {
-      TSeriesItem it;
-      it.x = line[v - 1].first, it.y = line[v - 1].second;
-      it.x2 = line[v].first, it.y2 = line[v].second;
-      it.colour = {255, 255, 0};
-      s.items.push_back(it);
-    }
-  }
-  mapLayers.cbVisaObjektsgranserEnabled = true;
-  mapLayers.cbVisaObjektsgranser = true;
-  ApplyMapLayers();
-  return true;
-}
-
 void TChildForm::ApplyMapLayers() {
   // Without the stem-correction results only item 0 is shown; the stored
   // choice stays for the next window.
