@@ -47,6 +47,8 @@ PlotView* AnalysisWindow::mapView() const { return mapTab_->map(); }
 
 void AnalysisWindow::openFiles(const std::vector<std::filesystem::path>& files) {
   w_->OpenFiles(files);
+  // A map image the object remembered lies under the map.
+  mapTab_->showMapImage();
   refresh();
   mapTab_->map()->fitToContents();
 }

@@ -242,6 +242,8 @@ AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   files.reserve(static_cast<size_t>(paths.size()));
   for (const QString& p : paths) files.push_back(toPath(p));
 
+  // A monitored object remembers its map layers' files in its folder.
+  if (mainForm_.monitoredObjectKey > 0 && !files.empty()) window->workspace().layerFolder = files.front().parent_path();
   opening_ = true;
   window->openFiles(files);
   opening_ = false;

@@ -73,6 +73,7 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
       lblKarthantering_(named(new QLabel, "LblKarthantering")),
       btnLaddaKartbild_(named(new QToolButton, "BitBtnLaddaKartbild")),
       btnLaddaGranser_(named(new QToolButton, "BitBtnLaddaGranser")),
+      btnLaddaLaser_(named(new QToolButton, "BitBtnLaddaLaser")),
       lblLasUpp_(new QLabel),
       lblEdLasUpp_(named(new QLineEdit, "LblEdLasUpp")),
       cbHansyn_(named(new QCheckBox, "CBHansyn")),
@@ -212,6 +213,7 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   g7->addWidget(trackBar1_);
   g7->addWidget(cbTransparentCirkel_);
   auto* g6 = new QVBoxLayout(groupBox6_);
+  g6->addWidget(btnLaddaLaser_);
   g6->addWidget(cbVisaLaser_);
   g6->addWidget(cbAnvLaser_);
   auto* p12 = new QVBoxLayout(panel12_);
@@ -348,6 +350,17 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
         qsel("shapefiler (*.shp)", "shape files (*.shp)", "shapefiler (*.shp)", "", "shape files (*.shp)"));
     if (!path.isEmpty()) loadBoundaries(path);
   });
+  connect(btnLaddaLaser_, &QToolButton::clicked, this, [this] {
+    // The laser data need an object in SWEREF 99 TM; the refusal needs no dialog.
+    if (!w_.laserDataAllowed()) return;
+    const QString path = QFileDialog::getOpenFileName(
+        this,
+        qsel("Välj Forestand-fil som innehåller skogliga data från laserskanning",
+             "Choose Forestand file containing forest data based on laser scanning",
+             "Välj Forestand-fil som innehåller skogliga data från laserskanning", "", "F"),
+        fromPath(w_.hprPath), qsel("xml-filer (*.xml)", "xml files (*.xml)", "xml-filer (*.xml)", "", "F"));
+    if (!path.isEmpty()) loadLaserData(path);
+  });
   connect(map_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
   connect(map_, &PlotView::pointerMoved, this, &MapTab::onPointer);
 
@@ -411,16 +424,31 @@ void MapTab::LocaliseAnalysisWindow() {
   lblKarthantering_->setText(qstr(mapHandlingHelpText()));
   btnLaddaKartbild_->setText(qsel("Ladda kartbild", "Load map image", "Last kartbilde", "", "F"));
   btnLaddaGranser_->setText(qsel("Ladda gränser", "Load boundaries", "Last grenser", "", "F"));
+  btnLaddaLaser_->setText(qsel("Ladda laserdata", "Load laser data", "Last laserdata", "", "F"));
 }
 
 bool MapTab::loadMapImage(const QString& path) {
   if (!w_.LoadMapImage(toPath(path))) return false;
-  const QImage image(path);
+  const bool shown = showMapImage();
+  changed();
+  return shown;
+}
+
+bool MapTab::showMapImage() {
+  if (!w_.mapIm.loaded()) return false;
+  const QImage image(fromPath(w_.mapIm.path));
   if (image.isNull()) return false;
   const TWorldFile& p = w_.mapIm.placement;
   // Pixel (u, v) lies at easting C + A u + B v and northing F + D u + E v.
   map_->setBackgroundImage(image, QTransform(p.A, p.D, p.B, p.E, p.C, p.F));
   return true;
+}
+
+bool MapTab::loadLaserData(const QString& path) {
+  if (!w_.laserDataAllowed()) return false;
+  const bool loaded = w_.LoadLaserData(toPath(path));
+  changed();
+  return loaded;
 }
 
 bool MapTab::loadBoundaries(const QString& path) {

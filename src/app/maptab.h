@@ -42,6 +42,10 @@ class MapTab : public QWidget {
   // the chosen file; whether the layer loaded.
   bool loadMapImage(const QString& path);
   bool loadBoundaries(const QString& path);
+  // "Ladda laserdata" with the chosen Forestand file (SWEREF 99 TM objects only).
+  bool loadLaserData(const QString& path);
+  // Puts the workspace's map image (one reloaded at the opening) under the map.
+  bool showMapImage();
 
   PlotView* map() const { return map_; }
 
@@ -100,6 +104,7 @@ class MapTab : public QWidget {
   QLabel* lblKarthantering_;
   QToolButton* btnLaddaKartbild_;
   QToolButton* btnLaddaGranser_;
+  QToolButton* btnLaddaLaser_;
   // Panel13.
   QLabel* lblLasUpp_;
   QLineEdit* lblEdLasUpp_;

@@ -371,6 +371,14 @@ void PlotView::setSeries(const TSeriesSet& series) {
   int z = 0;
   for (const TSeries* s : series.inOrder()) {
     if (!s->active || s->view != view_) continue;  // other views are drawn on their own charts
+    if (!s->drawn) {  // only makes the map span its items (the map image's corners)
+      for (const TSeriesItem& it : s->items) {
+        const QRectF b = sceneBounds(s->kind, it);
+        bounds = any ? unite(bounds, b) : b;
+        any = true;
+      }
+      continue;
+    }
     const std::uint64_t h = fingerprint(*s);
     DrawnLayer d;
     auto old = drawn_.find(s->name);

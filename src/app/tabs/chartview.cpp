@@ -66,9 +66,14 @@ ChartView::ChartView(std::string chartName, bool equalAspect, QWidget* parent)
 void ChartView::setSeries(const TSeriesSet& series, const std::vector<std::string>& extra) {
   series_.clear();
   order_.clear();
+  std::vector<const TSeries*> spanOnly;  // layers that only make the chart span their items
   for (const TSeries* s : series.inOrder()) {
     const bool mine = s->view == name_ || std::find(extra.begin(), extra.end(), s->name) != extra.end();
     if (!mine || !s->active) continue;
+    if (!s->drawn) {
+      spanOnly.push_back(s);
+      continue;
+    }
     series_[s->name] = *s;
     order_.push_back(s->name);
   }
@@ -95,6 +100,8 @@ void ChartView::setSeries(const TSeriesSet& series, const std::vector<std::strin
       }
       if (s.kind == SeriesKind::Area) grow(it.x, 0);
     }
+  for (const TSeries* s : spanOnly)
+    for (const TSeriesItem& it : s->items) grow(it.x, it.y);
   data_ = any ? QRectF(QPointF(x0, y0), QPointF(x1, y1)) : QRectF(0, 0, 1, 1);
   layoutAxes();
   update();

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -279,6 +280,27 @@ StripRoadsTab::StripRoadsTab(TChildForm& workspace, QWidget* parent) : AnalysisT
   side->addWidget(btnExporteraSv_, 0, Qt::AlignLeft);
   side->addWidget(exportPlace_);
 
+  // Strip roads walked in the field with a GPS, drawn on the chart with their length.
+  btnStickvagar_ = new QPushButton(qsel("Lägg till manuellt uppgångna stickvägar", "Add manually defined strip roads",
+                                        "Legg til manuelt oppgåtte stikkveier", "", "F"));
+  btnStickvagar_->setObjectName(QStringLiteral("BtnStickvagar"));
+  connect(btnStickvagar_, &QPushButton::clicked, this, [this] {
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, qsel("Välj stickvägar", "Select strip roads", "Velg stikkveier", "", "F"), fromPath(w_.hprPath),
+        QStringLiteral("shape-filer (*.shp)"));
+    loadManualRoads(files);
+  });
+  cbVisaGPSStickvagar_ = new QCheckBox(qsel("Visa manuellt uppgångna stickvägar", "Show manually defined strip roads",
+                                            "Vis manuelt oppgåtte stikkveier", "", "F"));
+  cbVisaGPSStickvagar_->setObjectName(QStringLiteral("CbVisaGPSStickvagar"));
+  connect(cbVisaGPSStickvagar_, &QCheckBox::clicked, this,
+          [this](bool on) { act([&] { w_.CbVisaGPSStickvagarClick(on); }); });
+  lblManSv_ = new QLabel;
+  lblManSv_->setObjectName(QStringLiteral("LblManSv"));
+  side->addWidget(btnStickvagar_, 0, Qt::AlignLeft);
+  side->addWidget(cbVisaGPSStickvagar_);
+  side->addWidget(lblManSv_);
+
   refresh();
 }
 
@@ -324,7 +346,17 @@ void StripRoadsTab::refresh() {
   setChecked(rbTathetSt_, c.RBTathetSt);
   densityGrid_ = densityTable(w_);
   sgTathet_->show(&densityGrid_);
+  setChecked(cbVisaGPSStickvagar_, w_.CbVisaGPSStickvagar);
+  cbVisaGPSStickvagar_->setEnabled(w_.CbVisaGPSStickvagarEnabled);
+  lblManSv_->setText(displayText(w_.LblManSv));
+  lblManSv_->setVisible(w_.LblManSvVisible);
   refreshing_ = false;
+}
+
+void StripRoadsTab::loadManualRoads(const QStringList& files) {
+  std::vector<std::filesystem::path> paths;
+  for (const QString& f : files) paths.push_back(toPath(f));
+  act([&] { w_.BtnStickvagarClick(paths); });
 }
 
 }  // namespace quorvik

@@ -30,6 +30,8 @@ class StripRoadsTab : public AnalysisTab {
   // density by basal area and by stems, the species mixes on and between
   // the roads), as the tab shows it.
   static TTextGrid densityTable(const TChildForm& w);
+  // "Lägg till manuellt uppgångna stickvägar" with the files its dialog chose.
+  void loadManualRoads(const QStringList& files);
 
  private:
   ChartView* chart_;
@@ -51,6 +53,9 @@ class StripRoadsTab : public AnalysisTab {
   QPushButton* btnBerTathet_;
   QPushButton* btnExporteraSv_;
   QLabel* exportPlace_;
+  QPushButton* btnStickvagar_;
+  QCheckBox* cbVisaGPSStickvagar_;
+  QLabel* lblManSv_;
   TextGridView* sgTathet_;
   TTextGrid densityGrid_;
 };
