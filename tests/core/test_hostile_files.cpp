@@ -380,6 +380,16 @@ TEST(HostileFiles, SettingsAndForestandDocuments) {
     expectUnchanged(before, dir.path, name);
     fs::remove(file);
   }
+  // A settings document of 2 GB is refused by its size, before it is read.
+  const fs::path big = dir.write("big_settings.xml", "<Settings><Name>");
+  fs::resize_file(big, std::uintmax_t{2} << 30);
+  RecordingSink sink;
+  TSettingsDocument doc(sink, dir.path / "program");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(doc.LoadSettingsFile(big));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(anyContains(sink.messages, "big_settings.xml"));
+  EXPECT_TRUE(anyContains(sink.messages, "2048 MB"));
 }
 
 // A classic production file whose counts do not match its lists is refused
