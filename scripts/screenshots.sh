@@ -69,15 +69,42 @@ for code in "${codes[@]}"; do
   [ -s "$work/main_$name.png" ] && [ -s "$work/settings_$name.png" ] || fail "pictures in $name"
 done
 # 4. The map tab of a 3 000-stem object, Swedish: both views, every layer
-#    item, then the map image and the boundaries loaded.
+#    item, then the map image and the boundaries loaded, manually walked strip
+#    roads on the strip road tab, and laser data under the calculation areas.
 sed -i "s/^LanguageCode=.*/LanguageCode=1/" "$conf"
 "$sim" --seed 7 --stems 3000 --overwrite --out "$work/map" >/dev/null
 data=$root/scripts/screenshot-data
 mkdir -p "$work/maptab"
+# Laser data over the object: a Forestand document of 25 m cells whose basal
+# area and height vary across the stand.
+python3 - "$work/laser.xml" <<'PY'
+import sys
+cells = []
+for i in range(16):
+    for j in range(20):
+        e, n = 499800 + 25 * i, 6400250 - 25 * j
+        ring = " ".join("%.3f %.3f" % p for p in [(e, n), (e + 25, n), (e + 25, n - 25), (e, n - 25), (e, n)])
+        cells.append(
+            '<sis:encloses><sis:Place_Shape><sis:surface><gml:Polygon><gml:exterior><gml:LinearRing>'
+            '<gml:posList>%s</gml:posList></gml:LinearRing></gml:exterior></gml:Polygon></sis:surface>'
+            '<sis:object><sis:Object_Population>'
+            '<sis:obs><sis:ObsP_StandBasalArea><sis:result uom="m2_per_ha">%d</sis:result></sis:ObsP_StandBasalArea></sis:obs>'
+            '<sis:obs><sis:ObsP_WeightedHeight><sis:result uom="m">%d</sis:result></sis:ObsP_WeightedHeight></sis:obs>'
+            '</sis:Object_Population></sis:object></sis:Place_Shape></sis:encloses>' % (ring, 18 + (i + j) % 9, 14 + (i * j) % 6))
+open(sys.argv[1], "w").write(
+    '<?xml version="1.0" encoding="UTF-8"?>'
+    '<sf:ForestandData xmlns:gml="http://www.opengis.net/gml/3.2" '
+    'xmlns:sis="https://quorvik.quillane.se/forestand/ss637009" xmlns:sf="https://quorvik.quillane.se/forestand/quorvik">'
+    '<gml:boundedBy><gml:Envelope srsName="EPSG:3006"><gml:lowerCorner>499800 6399750</gml:lowerCorner>'
+    '<gml:upperCorner>500200 6400250</gml:upperCorner></gml:Envelope></gml:boundedBy>'
+    '<sf:activityInventory><sis:Activity_Inventory><sis:place><sis:Place_Shape>' + "".join(cells) +
+    '</sis:Place_Shape></sis:place></sis:Activity_Inventory></sf:activityInventory></sf:ForestandData>')
+PY
 gui --map-shots "$work/maptab" --map-image "$data/kartbild.jpg" --boundaries "$data/objektsgrans.shp" \
-  "$(ls "$work"/map/*.hpr)" >/dev/null
+  --manual-roads "$data/stickvagar.shp" --laser "$work/laser.xml" "$(ls "$work"/map/*.hpr)" >/dev/null
 if grep "^message" "$work/stderr" | grep -v "Inställnings" >&2; then fail "messages while loading the map layers"; fi
-for f in map_uttag map_kvar map_layer0 map_layer1 map_layer2 map_layer3 map_layer4 map_kartbild_granser; do
+for f in map_uttag map_kvar map_layer0 map_layer1 map_layer2 map_layer3 map_layer4 map_kartbild_granser \
+  map_stickvagar_manuella map_laser; do
   [ -s "$work/maptab/$f.png" ] || fail "map tab picture $f"
 done
 

@@ -89,8 +89,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption boundaries(QStringLiteral("boundaries"),
                                       QStringLiteral("With --map-shots: object boundaries (shapefile) to load."),
                                       QStringLiteral("shp"));
+  const QCommandLineOption manualRoads(QStringLiteral("manual-roads"),
+                                       QStringLiteral("With --map-shots: strip roads walked with a GPS (shapefile)."),
+                                       QStringLiteral("shp"));
+  const QCommandLineOption laser(QStringLiteral("laser"),
+                                 QStringLiteral("With --map-shots: laser data (Forestand document) to load."),
+                                 QStringLiteral("xml"));
   parser.addOptions({screenshot, settingsShot, language, reference, click, captions, quit, mapShots, mapImage,
-                     boundaries});
+                     boundaries, manualRoads, laser});
   parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("hpr or pri files to open at start."),
                                QStringLiteral("[files...]"));
   parser.process(app);
@@ -155,6 +161,8 @@ int main(int argc, char** argv) {
           const size_t before = sink.recorded.messages.size();
           quorvik::saveMapShots(*window.analysisWindows().front(), parser.value(mapShots), parser.value(mapImage),
                                 parser.value(boundaries), failure);
+          quorvik::saveFileLayerShots(*window.analysisWindows().front(), parser.value(mapShots),
+                                      parser.value(manualRoads), parser.value(laser), failure);
           for (size_t k = before; k < sink.recorded.messages.size(); ++k)
             std::fprintf(stderr, "message: %s\n", sink.recorded.messages[k].c_str());
         }

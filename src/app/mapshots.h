@@ -16,4 +16,10 @@ class AnalysisWindow;
 QStringList saveMapShots(AnalysisWindow& window, const QString& folder, const QString& mapImage,
                          const QString& boundaries, QString& failure);
 
+// With the files given: the strip road tab with manually walked strip roads
+// (map_stickvagar_manuella.png) and the map with laser data loaded and the
+// calculation areas shown (map_laser.png).
+QStringList saveFileLayerShots(AnalysisWindow& window, const QString& folder, const QString& manualRoads,
+                               const QString& laser, QString& failure);
+
 }  // namespace quorvik

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include <rapidjson/document.h>
+#include <shapefil.h>
 
 #include "cli.h"
 #include "report.h"
@@ -34,6 +35,8 @@
 #include "qtext.h"
 #include "simulate.h"
 #include "analysiswindow.h"
+#include "export/forestandparser2.h"
+#include "maptab.h"
 #include "plotview.h"
 #include "tabs/analysistabs.h"
 #include "tabs/chartview.h"
@@ -699,6 +702,90 @@ class TabsTest : public QObject {
     QCOMPARE(win.w->stripRoads.LblStickvagsareal, fresh.w->stripRoads.LblStickvagsareal);
     QCOMPARE(win.w->stripRoads.stickvagslangd, fresh.w->stripRoads.stickvagslangd);
     QVERIFY(analysed(*win.w) == analysed(*fresh.w));
+  }
+
+  // ---- map layers from files ----
+
+  void manualRoadsAreDrawnOnTheStripRoadChartWithTheirLength() {
+    OpenedWindow win(*sim_, "manual_roads");
+    auto* tab = win.tab<StripRoadsTab>();
+    auto* box = child<QCheckBox>(tab, "CbVisaGPSStickvagar");
+    QVERIFY(!box->isEnabled());
+    // Two walked roads of 100 m each inside the object, far apart.
+    const double e = win.w->minY, n = win.w->minX;
+    const fs::path base = sim_->dir.path / "walked";
+    SHPHandle h = SHPCreate(base.string().c_str(), SHPT_ARC);
+    for (double shift : {0.0, 150.0}) {
+      double x[] = {e + shift, e + shift}, y[] = {n, n + 100};
+      SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
+      SHPWriteObject(h, -1, o);
+      SHPDestroyObject(o);
+    }
+    SHPClose(h);
+    tab->loadManualRoads({qstr(base.string() + ".shp")});
+    auto* chart = child<ChartView>(tab, "chartStickvagar");
+    QCOMPARE(chart->drawn().at("serManuellaStickvagar").items.size(), std::size_t{2});
+    QVERIFY(box->isEnabled() && box->isChecked());
+    auto* label = child<QLabel>(tab, "LblManSv");
+    QCOMPARE(label->text(), QString::fromUtf8("Manuellt uppgångna stickvägar:\n200 m"));
+    QVERIFY(!label->isHidden());
+    box->click();
+    QVERIFY(!chart->drawn().count("serManuellaStickvagar"));
+    QVERIFY(label->isHidden());
+  }
+
+  void laserDataFromTheWindowEqualTheCommand() {
+    // A laser document of 50 m cells over the object's area grid.
+    OpenedWindow probe(*sim_, "laser_probe");
+    const TChildForm& p = *probe.w;
+    const fs::path laser = sim_->dir.path / "laser.xml";
+    {
+      forestand::tRoot root;
+      root.setBoundedBy({p.areaMinY - 100.0, p.areaMinX - 100.0}, {p.areaMaxY + 100.0, p.areaMaxX + 100.0});
+      forestand::tFsPlaceShape* place = root.addActivityInventory()->setPlaceShape();
+      int k = 0;
+      for (double e = p.areaMinY - 50.0; e < p.areaMaxY + 50; e += 50)
+        for (double n = p.areaMaxX + 50.0; n > p.areaMinX - 50; n -= 50, ++k) {
+          forestand::tFsPlaceShape* cell = place->addEnclosedPlaceShape();
+          cell->setPolygon()->setExterior()->setPosList({{e, n}, {e + 50, n}, {e + 50, n - 50}, {e, n - 50}, {e, n}});
+          forestand::tFsObjectPopulation* pop = cell->addObjectPopulation();
+          pop->setStandBasalArea(18 + k % 7);
+          pop->setWeightedHeight(14 + k % 5);
+        }
+      root.save(laser);
+    }
+    CommandRun command(*sim_, "laser_cli", {"--laser", laser.string()});
+    testing::WorkspaceFixture fixture;
+    KestromProcessor processor;
+    fixture.env.processor = &processor;
+    AnalysisWindow window(fixture.env);
+    window.openFiles(sim_->copy("laser_win"));
+    QVERIFY(window.mapTab()->loadLaserData(qstr(laser.string())));
+    for (const char* name : {"CBVisaLaser", "CBAnvLaser"}) {
+      auto* box = child<QCheckBox>(window.mapTab(), name);
+      QVERIFY2(box->isChecked() && box->isEnabled(), name);
+    }
+    TChildForm& w = window.workspace();
+    QVERIFY(w.laserGrid.size() > 4);
+    QCOMPARE(static_cast<int>(w.laserGrid.size()), command.report["mapLayers"]["laser"]["cells"].GetInt());
+    // The prognosis used the laser heights and basal areas: the window's
+    // calculation areas are the command's.
+    bool attached = false;
+    for (const auto& c : w.clusters)
+      for (const auto& a : c.subClusters) attached = attached || a.laserGyHa > 0;
+    QVERIFY(attached);
+    rapidjson::Document mine(rapidjson::kObjectType);
+    mine.Parse(cli::reportJson(w, w.referenceSystem()).c_str());
+    // (The summary cluster aside: the command's export sums the prognoses into it.)
+    const auto& theirs = command.report["clusters"];
+    QCOMPARE(mine["clusters"].Size(), theirs.Size());
+    int compared = 0;
+    for (rapidjson::SizeType c = 0; c < theirs.Size(); ++c) {
+      if (theirs[c]["summary"].GetBool()) continue;
+      QVERIFY(mine["clusters"][c] == theirs[c]);
+      for (const auto& a : theirs[c]["calcAreas"].GetArray()) compared += a["laserGyHa"].GetDouble() > 0;
+    }
+    QVERIFY(compared > 0);
   }
 };
 
