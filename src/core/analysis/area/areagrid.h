@@ -91,10 +91,11 @@ namespace quorvik {
 // address square (i, j). Row order (i outer, j inner) is storage order.
 class TAreaGrid {
  public:
-  // A grid larger than this (about 1 GiB of squares) is refused: it only
-  // arises when stems lie kilometres apart, and allocating it would take the
-  // machine down rather than fail.
-  static constexpr std::size_t maxSquares = (std::size_t{1} << 30) / sizeof(TypeDefs::TGridData);
+  // A grid larger than this (256 MiB of squares, more than a million: with
+  // 13 m squares an extent of about 15 km each way) is refused: it only
+  // arises when stems lie kilometres apart, and filling it would keep the
+  // machine busy for nothing before the analysis fails anyway.
+  static constexpr std::size_t maxSquares = (std::size_t{1} << 28) / sizeof(TypeDefs::TGridData);
 
   bool empty() const { return cells_.empty(); }
   int rows() const { return rows_; }  // extent of the first index (easting)
