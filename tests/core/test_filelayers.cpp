@@ -277,6 +277,31 @@ TEST(RememberedPath, MapImageAndBoundariesReloadFromTheObjectsFolder) {
   EXPECT_TRUE(loose->messages.empty());
 }
 
+// Opening a monitored object reloads its remembered map image before the
+// files are read, and its boundaries and laser data after them.
+TEST(RememberedPath, OpeningAMonitoredObjectReloadsItsLayers) {
+  LanguageScope swedish(langSwedish);
+  TempDir root;
+  const fs::path object = root.path / "Objekt_17";
+  fs::create_directories(object);
+  // The object's stems lie near easting 265750, northing 6658845; the laser fixture covers them.
+  fs::copy_file(testing::realHpr("HPR_V0300_TimberMaticH_020125_20210211.hpr"), object / "a.hpr");
+  const fs::path jpg = writeJpeg(root, "karta.jpg", 100, 100);
+  root.write("karta.jgw", "1\n0\n0\n-1\n265700\n6658900\n");
+  const fs::path laser = root.copy(fs::path(QUORVIK_TEST_DATA) / "laser" / "laser_small.xml");
+  ASSERT_EQ(writeRememberedPath(object, TRememberedLayer::MapImage, jpg), "");
+  ASSERT_EQ(writeRememberedPath(object, TRememberedLayer::LaserData, laser), "");
+  WorkspaceFixture f;
+  auto w = f.workspace();
+  w->OpenMonitored(root.path, "Objekt_17");
+  ASSERT_FALSE(w->stems.empty());
+  EXPECT_EQ(w->layerFolder, object);
+  EXPECT_TRUE(w->mapIm.loaded());
+  EXPECT_EQ(w->laserGrid.size(), 4u);
+  EXPECT_TRUE(w->controls.CBAnvLaser);
+  EXPECT_TRUE(w->messages.empty()) << w->messages.front();
+}
+
 TEST(RememberedPath, AGarbledTextFileIsReportedAndLoadsNothing) {
   LanguageScope swedish(langSwedish);
   FolderObject o;
