@@ -154,8 +154,8 @@ struct LaserObject {
     w->gridSize = 10;
     w->squareArea = 0.01;
     w->areaGrid.assign(10, 10);
-    w->areaMinY = 500000, w->areaMaxY = 500100;
-    w->areaMinX = 6400000, w->areaMaxX = 6400100;
+    w->areaMinY = 500000, w->areaGridState.areaMaxY = 500100;
+    w->areaMinX = 6400000, w->areaGridState.areaMaxX = 6400100;
     w->xKey = w->yKey = -1;
     for (int i = 0; i < 10; ++i)
       for (int j = 0; j < 10; ++j) {

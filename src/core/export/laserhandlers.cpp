@@ -33,8 +33,8 @@ bool TChildForm::LoadLaserData(const fs::path& chosen) {
   }
 
   const TLaserData data =
-      readLaserData(path, {static_cast<double>(areaMinY), static_cast<double>(areaMaxY),
-                           static_cast<double>(areaMinX), static_cast<double>(areaMaxX)});
+      readLaserData(path, {static_cast<double>(areaMinY), static_cast<double>(areaGridState.areaMaxY),
+                           static_cast<double>(areaMinX), static_cast<double>(areaGridState.areaMaxX)});
   if (!data.message.empty()) showMessage(data.message);
   const bool had = !laserGrid.empty();
   laserGrid = data.cells;
