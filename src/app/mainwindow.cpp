@@ -82,7 +82,7 @@ int chooseFromList(QWidget* parent, const QString& title, const QString& text, c
 MainWindow::MainWindow(InstallationStore& store, QWidget* parent) : MainWindow(store, Startup{}, parent) {}
 
 MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget* parent)
-    : QMainWindow(parent), store_(store), mdi_(new QMdiArea(this)) {
+    : QMainWindow(parent), store_(store), programFolder_(startup.programFolder), mdi_(new QMdiArea(this)) {
   setWindowIcon(applicationIcon(false));
   sink_ = std::make_unique<QtMessageSink>(this, statusBar(), startup.recordMessages
                                                                  ? QtMessageSink::Mode::Recording
@@ -326,7 +326,7 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
                            : chooseFolder        ? chooseFolder(qstr(title))
                                                  : QFileDialog::getExistingDirectory(this, qstr(title));
     return chosen.isEmpty() ? std::string() : toPath(chosen).string();
-  });
+  }, programFolder_);
   for (const auto& m : start.messages) sink_->showMessage(m);
   settingsForm_.katalogval = start.folder;
   if (start.folder.empty()) return;

@@ -140,6 +140,7 @@ class MainWindow : public QMainWindow {
   AnalysisWindow* openMonitoredObject(const std::filesystem::path& objectFolder, long long objectKey);
 
   InstallationStore& store_;
+  std::filesystem::path programFolder_;  // where an earlier version's folder choice may lie
   TMainForm mainForm_;
   TSettingsForm settingsForm_;
   std::unique_ptr<TSettingsDocument> settingsDocument_;

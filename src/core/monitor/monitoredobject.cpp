@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "common/language.h"
+#include "monitor/foldermigration.h"
 #include "monitor/sizelimit.h"
 #include "settings/installationstore.h"
 
@@ -69,9 +70,13 @@ NewObjectChoice chooseMonitoredObject(const fs::path& monitored, const std::opti
 }
 
 MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
-                             const std::function<std::string(const std::string& title)>& chooseFolder) {
+                             const std::function<std::string(const std::string& title)>& chooseFolder,
+                             const fs::path& programFolder) {
   MonitorStart m;
   std::error_code ec;
+  FolderChoiceMigration migration = migrateFolderChoice(store, programFolder);
+  m.migrated = migration.migrated;
+  m.messages = std::move(migration.messages);
   try {
     m.folder = store.readString("katalogval", "");
     if (!m.folder.empty() && !fs::is_directory(fs::path(m.folder), ec)) {

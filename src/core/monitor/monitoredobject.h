@@ -36,15 +36,19 @@ NewObjectChoice chooseMonitoredObject(const std::filesystem::path& monitored,
 // start): the stored folder ("katalogval"), or, when the button was clicked
 // and none is stored, the folder chooseFolder gives (stored then; empty:
 // cancelled). A stored folder that is gone is forgotten with its message, and
-// so is a last object folder ("lastObjDir") that is gone.
+// so is a last object folder ("lastObjDir") that is gone. With the program
+// folder given, the choice an earlier version kept in its text files there
+// is taken over first (monitor/foldermigration.h).
 struct MonitorStart {
   std::string folder;                 // the folder to monitor; empty: none
   std::string objectFolder;           // the last object's folder, to open again; empty: none
   long long objectKey = -1;
+  bool migrated = false;              // the folder came from the earlier version's file
   std::vector<std::string> messages;  // to show, in order
 };
 MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
-                             const std::function<std::string(const std::string& title)>& chooseFolder);
+                             const std::function<std::string(const std::string& title)>& chooseFolder,
+                             const std::filesystem::path& programFolder = {});
 
 // Forgetting the monitored folder, after the question (confirm gets its
 // text); true when forgotten. The messages to show are added to `messages`.
