@@ -32,6 +32,11 @@ std::string utf16(const std::string& ascii, bool bigEndian, const std::string& t
 }
 
 struct ThrowingStore : MemoryStore {
+  bool failReads = false;
+  std::optional<std::string> read(const std::string& name) const override {
+    if (failReads) throw std::runtime_error("unreadable");
+    return MemoryStore::read(name);
+  }
   void write(const std::string&, const std::string&) override { throw std::runtime_error("read-only"); }
 };
 
@@ -168,6 +173,11 @@ TEST(FolderMigration, RunsOnlyForAUserWithoutAStoredFolderAndNeverThroughLinksOr
     const FolderChoiceMigration m = migrateFolderChoice(store, program.path);
     EXPECT_FALSE(m.migrated);
     EXPECT_EQ(m.messages, std::vector<std::string>{"Fel inläsning inställningar"});
+    // A store that cannot be read: the migration's error, then the start's own.
+    store.failReads = true;
+    MonitorStart start = startMonitoring(store, false, {}, program.path);
+    EXPECT_EQ(start.messages, (std::vector<std::string>{"Fel inläsning inställningar", "Fel inställningar_3"}));
+    EXPECT_EQ(start.folder, "");
   }
 
   // A link, a folder or a pipe under the file's name is refused (a pipe would

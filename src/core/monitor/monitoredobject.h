@@ -1,6 +1,7 @@
 #pragma once
 // A monitored object: the files its analysis reads (with the age rule), and
 // the main window's command that chooses a new object folder to watch.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -49,6 +50,14 @@ struct MonitorStart {
 MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
                              const std::function<std::string(const std::string& title)>& chooseFolder,
                              const std::filesystem::path& programFolder = {});
+
+// Whether a step that runs every `minutes` minutes is due: it never ran
+// (`last` empty), or `last` plus the minutes lies before `now`. `minutes` is
+// the text of its edit; a text that is no positive whole number counts as
+// defaultMinutes, so that a mistyped interval never stops the monitoring.
+bool intervalDue(const std::string& minutes, int defaultMinutes,
+                 const std::optional<std::chrono::system_clock::time_point>& last,
+                 std::chrono::system_clock::time_point now);
 
 // Forgetting the monitored folder, after the question (confirm gets its
 // text); true when forgotten. The messages to show are added to `messages`.
