@@ -235,6 +235,7 @@ class MonitorAppTest : public QObject {
     // until "Uppdatera nu".
     child<QRadioButton>(settings, "rbAnalysIntervall")->click();
     QVERIFY(btnUppdAnalys->isEnabled());
+    btnUppdAnalys->click();  // refreshed just now
     deliver(folder, "b.hpr");
     window.monitorTimerTick();
     QVERIFY(fs::exists(folder / object / "b.hpr"));
