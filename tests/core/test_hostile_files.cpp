@@ -321,6 +321,29 @@ TEST(HostileFiles, TwoGigabyteFileIsNeverReadWhole) {
   expectUnchanged(before, dir.path, "big");
 }
 
+// A 2 GB file of one element whose text is real characters as far as the
+// reader gets: the sequential reader refuses a text beyond any production
+// file's (10 MB) instead of gathering the whole element in memory first.
+TEST(HostileFiles, OneElementOfTwoGigabytesIsRefusedEarly) {
+  TempDir dir;
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><HarvestedProduction xmlns=\"urn:quillane:stanford2010\">"
+      "<Machine><MachineKey>";
+  text.append(std::size_t{16} << 20, '7');
+  const fs::path big = dir.write("one_element.hpr", text);
+  fs::resize_file(big, std::uintmax_t{2} << 30);  // the rest sparse: the reader never gets there
+  const FolderSnapshot before(dir.path);
+  TempDir out;
+  const auto started = std::chrono::steady_clock::now();
+  CutResult cut = cutBatch({big}, ChunkNaming::Sort, out.path);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  ASSERT_EQ(cut.errors.size(), 1u);
+  EXPECT_NE(cut.errors[0].find("one_element.hpr"), std::string::npos) << cut.errors[0];
+  EXPECT_NE(cut.errors[0].find("huge text node"), std::string::npos) << cut.errors[0];
+  EXPECT_TRUE(fs::is_empty(out.path));
+  expectUnchanged(before, dir.path, "one_element");
+}
+
 // The settings document and the Forestand loader with the same hostile
 // markup: a document that cannot be used is reported by name and left as it
 // is; entities never bring in another file.
@@ -357,6 +380,16 @@ TEST(HostileFiles, SettingsAndForestandDocuments) {
     expectUnchanged(before, dir.path, name);
     fs::remove(file);
   }
+  // A settings document of 2 GB is refused by its size, before it is read.
+  const fs::path big = dir.write("big_settings.xml", "<Settings><Name>");
+  fs::resize_file(big, std::uintmax_t{2} << 30);
+  RecordingSink sink;
+  TSettingsDocument doc(sink, dir.path / "program");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(doc.LoadSettingsFile(big));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(anyContains(sink.messages, "big_settings.xml"));
+  EXPECT_TRUE(anyContains(sink.messages, "2048 MB"));
 }
 
 // A classic production file whose counts do not match its lists is refused

@@ -58,6 +58,9 @@ TEST(SimulatedFollowUp, InventoryAfterColumnMatchesTheStandingTrees) {
 
 TEST(SimulatedFollowUp, CraneAngleSelectionFindsTheStripRoadTrees) {
   SimOptions o = smallRun(8, 2000);
+  // Roads 4 m wide: the trees standing just beside a narrower felled band,
+  // straight ahead of the machine, would be counted as taken between the roads.
+  o.roadWidth = 4;
   TempDir dir("selection");
   Opened op;
   openSimulated(o, dir, &op, false);
@@ -164,16 +167,16 @@ TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
               n, area, sumAbs / area, worst, 100 * within / area);
   // The simulated stands are thinned down to the line; the prognosis's
   // target is the line moved towards the stand before the thinning that the
-  // strip roads' basal area per length implies, and that estimate runs about
-  // 1 m2/ha high on these stands.
-  EXPECT_LT(sumAbs / area, 1.5);
+  // strip roads' basal area per length implies.
+  EXPECT_LT(sumAbs / area, 1.0);
   EXPECT_LT(worst, 5.0);
 
   // Thinned much harder: the prognosis sees a harder thinning (its grade and
   // its grade class). Its grade is the removal over the removal plus the
   // target, so it reaches 40 % only where the removal exceeds two thirds of
   // the target; a 40 % thinning of a stand 45 % above the line removes about
-  // 58 % of it, and lands mostly in the class below ("35 % and more").
+  // 58 % of it, and lands in the template's warning classes ("35 % and
+  // more" and above), where no template thinning lands.
   double hard = 0, harder = 0, all = 0, hardGrade = 0;
   for (unsigned seed = 71; seed <= 73; ++seed) {
     SimOptions o = smallRun(seed, 3000);

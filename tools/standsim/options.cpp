@@ -50,7 +50,8 @@ the objects
 
 the harvester
   --road-spacing M       between strip road centre lines (default 20)
-  --road-width M         (default 4)
+  --road-width M         band of trees felled for the machine (default 3; the road
+                         measured between the standing stems is wider)
   --road-bearing DEG     direction of the strip roads (default: across the
                          object's long axis)
   --spot-min M --spot-max M  distance between working spots (default 8 and 15)

@@ -39,7 +39,9 @@ struct SimOptions {
 
   // The harvester.
   double roadSpacing = 20;     // m between strip road centre lines
-  double roadWidth = 4;        // m
+  // m: the band of trees felled for the machine to pass. The strip road
+  // measured between the standing stems beside it is wider.
+  double roadWidth = 3;
   double roadBearing = -1;     // degrees; negative: across the object's long axis
   double spotMin = 8;          // m between working spots
   double spotMax = 15;

@@ -704,7 +704,7 @@ void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options)
 }
 
 // No network, no entity substitution, no DTD loading.
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_HUGE | XML_PARSE_NOBLANKS;
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT | XML_PARSE_NOBLANKS;
 
 }  // namespace
 

@@ -321,7 +321,19 @@ bool writeAtomically(const fs::path& target, const std::string& bytes, std::stri
   return true;
 }
 
+// A settings document or thinning template is a few kilobytes; a file far
+// beyond that is no such document and is refused before it is read into
+// memory.
+constexpr std::uintmax_t kMaxSettingsBytes = std::uintmax_t{64} << 20;
+
 bool readBytes(const fs::path& p, std::string& bytes, std::string& error) {
+  std::error_code ec;
+  if (const std::uintmax_t size = fs::file_size(p, ec); !ec && size > kMaxSettingsBytes) {
+    error = fill(sel("filen är för stor för ett inställningsdokument: %1 MB", "the file is too large for a settings document: %1 MB",
+                     "filen er for stor for et innstillingsdokument: %1 MB", "", "F"),
+                 {std::to_string(size >> 20)});
+    return false;
+  }
   errno = 0;
   std::ifstream f(p, std::ios::binary);
   if (!f) {
