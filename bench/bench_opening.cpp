@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,9 @@ double processOnce(const std::vector<fs::path>& files, const fs::path& scratch) 
   }
   KestromProcessor p;
   auto t0 = Clock::now();
-  for (const auto& f : copies) p.ProcessFile(scratch / stemCorrectionSettingsFile, f);
+  for (const auto& f : copies)
+    if (const ProcessResult r = p.ProcessFile(scratch / stemCorrectionSettingsFile, f); !r)
+      throw std::runtime_error(r.message);  // a timing of a failed processing would mean nothing
   return seconds(t0, Clock::now());
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "common.h"
@@ -15,10 +14,11 @@ using namespace quorvik;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzzing::maxInput) return -1;
   const std::string_view document = fuzzing::textOf(data, size);
-  stemcorrection::SplicePlan plan;
-  try {
-    plan = stemcorrection::planResults(document, KestromSettings{});
-  } catch (const std::runtime_error&) {
+  // A document the processor cannot take is a failed plan, never an exception.
+  const stemcorrection::SplicePlan plan = stemcorrection::planResults(document, KestromSettings{});
+  if (!plan.ok()) {
+    // A refusal plans nothing and names a byte of the document, if any.
+    if (!plan.edits.empty() || plan.failureOffset > static_cast<std::int64_t>(document.size())) std::abort();
     return 0;
   }
   std::ostringstream out;
@@ -40,12 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written.size() != pos + (document.size() - from)) std::abort();
   // A second scan of the rewritten document finds the header and plans nothing.
   if (!plan.alreadyProcessed && !plan.edits.empty()) {
-    try {
-      const auto again = stemcorrection::planResults(written, KestromSettings{});
-      if (!again.alreadyProcessed) std::abort();
-    } catch (const std::runtime_error&) {
-      std::abort();  // the processor's own output must be a document it accepts
-    }
+    // The processor's own output must be a document it accepts.
+    const auto again = stemcorrection::planResults(written, KestromSettings{});
+    if (!again.ok() || !again.alreadyProcessed) std::abort();
   }
   return 0;
 }

@@ -496,7 +496,7 @@ void MapTab::syncControls() {
   rbVagSamman_->setChecked(c.RBVagSamman);
   rbSepPrognos_->setChecked(c.RBSepPrognos);
   cbStamantalFunktion_->setChecked(c.CBStamantalFunktion);
-  cbStamantalFunktion_->setEnabled(w_.CBStamantalFunktionEnabled);
+  cbStamantalFunktion_->setEnabled(w_.keyFigures.CBStamantalFunktionEnabled);
   edKvadratstorlek_->setText(qstr(c.edKvadratstorlek));
   cbFyllTomma_->setChecked(c.cbFyllTomma);
   cbReduceraAreal_->setChecked(c.cbReduceraAreal);
@@ -508,8 +508,8 @@ void MapTab::showFigures() {
   lblLopandeUttag_->setText(qstr(w_.lblLopandeUttag));
   lblPrognosAktuell_->setText(qstr(w_.LblPrognosAktuell));
 
-  const TKeyFigurePanel& p = w_.keyPanel;
-  const bool shown = w_.RBUttagTag >= 0;
+  const TKeyFigurePanel& p = w_.keyFigures.keyPanel;
+  const bool shown = w_.keyFigures.RBUttagTag >= 0;
   gbValdPrognos_->setTitle(qstr(p.GBValdPrognos));
   lblPrognosBeskr_->setText(displayText(p.LblPrognosBeskr));
   lblPrognosBeskr2_->setText(displayText(p.LblPrognosBeskr2));
@@ -520,7 +520,7 @@ void MapTab::showFigures() {
   lblPrognosBeskr2_->setStyleSheet(colourStyle(w_.LblPrognosBeskr2Colour));
   for (int c = 0; c < keyTableColumns; ++c)
     for (int r = 0; r < keyTableRows; ++r) {
-      const QString text = shown ? qstr(w_.SGNyckeltalTrsl[static_cast<size_t>(c)][static_cast<size_t>(r)]) : QString();
+      const QString text = shown ? qstr(w_.keyFigures.SGNyckeltalTrsl[static_cast<size_t>(c)][static_cast<size_t>(r)]) : QString();
       QTableWidgetItem* item = sgNyckeltal_->item(r, c);
       if (!item) {
         item = new QTableWidgetItem;

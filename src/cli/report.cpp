@@ -70,12 +70,12 @@ void writeObject(Writer& w, const TChildForm& f, const std::string& crs) {
 void writeStems(Writer& w, const TChildForm& f) {
   w.StartObject();
   const std::pair<const char*, int> counters[] = {
-      {"totStemCount", f.totStemCount},       {"accepted", static_cast<int>(f.stems.size())},
-      {"totFelled", f.totFelled},             {"totDubletter", f.totDubletter},
-      {"totJoined", f.totJoined},             {"totMissingCoords", f.totMissingCoords},
-      {"totAssignedCoords", f.totAssignedCoords}, {"totDbhCorrected", f.totDbhCorrected},
-      {"totDbhFel", f.totDbhFel},             {"totDasa140mth", f.totDasa140mth},
-      {"totKranvMiss", f.totKranvMiss}};
+      {"totStemCount", f.stemRead.totStemCount},       {"accepted", static_cast<int>(f.stems.size())},
+      {"totFelled", f.stemRead.totFelled},             {"totDubletter", f.stemRead.totDubletter},
+      {"totJoined", f.stemRead.totJoined},             {"totMissingCoords", f.stemRead.totMissingCoords},
+      {"totAssignedCoords", f.stemRead.totAssignedCoords}, {"totDbhCorrected", f.stemRead.totDbhCorrected},
+      {"totDbhFel", f.stemRead.totDbhFel},             {"totDasa140mth", f.stemRead.totDasa140mth},
+      {"totKranvMiss", f.stemRead.totKranvMiss}};
   for (auto [name, value] : counters) key(w, name), w.Int(value);
   key(w, "kranvinkel"), w.Bool(f.kranvinkel);
   // Volume sums of the stems and of their logs (the log text file's columns).
@@ -391,7 +391,7 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   std::sort(sp.begin(), sp.end());
   for (auto [k, v] : sp) out << ' ' << k << '=' << speciesName(v);
   out << '\n';
-  out << "stems: " << f.stems.size() << " accepted of " << f.totStemCount << '\n';
+  out << "stems: " << f.stems.size() << " accepted of " << f.stemRead.totStemCount << '\n';
   out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.gridSize << " m squares)\n";
   // Per calculation area: removal and remaining stand per hectare.
   const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();

@@ -365,10 +365,10 @@ class TabsTest : public QObject {
     QCOMPARE(win.w->controls.TrackBar3, 7);
     QCOMPARE(child<QSpinBox>(tab, "UpDown1")->value(), 7);
     auto* info = child<QTableWidget>(tab, "sgStamInfo");
-    QCOMPARE(static_cast<std::size_t>(info->rowCount()), win.w->sgStamInfo.rows.size());
-    for (std::size_t r = 0; r < win.w->sgStamInfo.rows.size(); ++r) {
-      QCOMPARE(info->item(static_cast<int>(r), 0)->text().toStdString(), win.w->sgStamInfo.label(r));
-      QCOMPARE(info->item(static_cast<int>(r), 1)->text().toStdString(), win.w->sgStamInfo.value(r));
+    QCOMPARE(static_cast<std::size_t>(info->rowCount()), win.w->machineDir.sgStamInfo.rows.size());
+    for (std::size_t r = 0; r < win.w->machineDir.sgStamInfo.rows.size(); ++r) {
+      QCOMPARE(info->item(static_cast<int>(r), 0)->text().toStdString(), win.w->machineDir.sgStamInfo.label(r));
+      QCOMPARE(info->item(static_cast<int>(r), 1)->text().toStdString(), win.w->machineDir.sgStamInfo.value(r));
     }
     // The selected point is red with its arrows drawn on the track chart.
     auto* chart = child<ChartView>(tab, "chartMaskinriktning");
@@ -382,7 +382,7 @@ class TabsTest : public QObject {
     upDown2->setValue(12);
     QCOMPARE(win.w->controls.UpDown2, 11);
     auto* table = child<QTableWidget>(tab, "sgMaskinKoord");
-    QCOMPARE(table->item(0, 1)->text().toStdString(), win.w->sgMaskinKoord.value(0));
+    QCOMPARE(table->item(0, 1)->text().toStdString(), win.w->machineDir.sgMaskinKoord.value(0));
     QVERIFY(table->item(0, 1)->text().startsWith(QStringLiteral("12 av ")));
     struct Case {
       const char* typed;
@@ -393,15 +393,15 @@ class TabsTest : public QObject {
       QCOMPARE(win.w->controls.UpDown2, c.index);
       QCOMPARE(upDown2->value(), c.index + 1);
     }
-    QCOMPARE(table->item(1, 1)->text().toStdString(), win.w->sgMaskinKoord.value(1));
-    QCOMPARE(child<QTableWidget>(tab, "sgStamKoord")->item(5, 1)->text().toStdString(), win.w->sgStamKoord.value(5));
+    QCOMPARE(table->item(1, 1)->text().toStdString(), win.w->machineDir.sgMaskinKoord.value(1));
+    QCOMPARE(child<QTableWidget>(tab, "sgStamKoord")->item(5, 1)->text().toStdString(), win.w->machineDir.sgStamKoord.value(5));
     child<QCheckBox>(tab, "cbAutoStamredov2")->click();
     QCOMPARE(win.w->controls.UpDown2, static_cast<int>(win.w->stems.size()) - 1);
     QVERIFY(!upDown2->isEnabled());
     // The crane chart shows the ±10 m square around the machine.
     auto* crane = child<ChartView>(tab, "chartKranPos");
-    const QRectF square(QPointF(win.w->chartKranPosBottomMin, win.w->chartKranPosLeftMin),
-                        QPointF(win.w->chartKranPosBottomMax, win.w->chartKranPosLeftMax));
+    const QRectF square(QPointF(win.w->machineDir.chartKranPosBottomMin, win.w->machineDir.chartKranPosLeftMin),
+                        QPointF(win.w->machineDir.chartKranPosBottomMax, win.w->machineDir.chartKranPosLeftMax));
     QCOMPARE(square.width(), 20.0);
     QVERIFY(crane->axes().contains(square));
     QVERIFY(crane->axes().width() < 2 * square.width() || crane->axes().height() < 2 * square.height());

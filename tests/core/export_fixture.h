@@ -46,8 +46,8 @@ struct ExportFixture {
     w->squareArea = 0.01;
     w->areaMinY = minY;
     w->areaMinX = minX;
-    w->areaMaxY = minY + 60;
-    w->areaMaxX = minX + 200;
+    w->areaGridState.areaMaxY = minY + 60;
+    w->areaGridState.areaMaxX = minX + 200;
     w->SWEREF99 = 1;
     w->areaGrid.assign(6, 20);
     for (auto& sq : w->areaGrid.cells()) sq.clusterIndex = sq.subClusterIndex = -1;

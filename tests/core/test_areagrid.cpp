@@ -115,8 +115,8 @@ TEST_F(AreaGridTest, StemsAtOnePointFillTheMiddleOfThreeByThreeSquares) {
   ASSERT_EQ(w->areaGrid.cols(), 3);
   EXPECT_EQ(w->areaMinY, E0 - G);
   EXPECT_EQ(w->areaMinX, N0 - G);
-  EXPECT_EQ(w->areaMaxY, E0 + G);
-  EXPECT_EQ(w->areaMaxX, N0 + G);
+  EXPECT_EQ(w->areaGridState.areaMaxY, E0 + G);
+  EXPECT_EQ(w->areaGridState.areaMaxX, N0 + G);
   EXPECT_EQ(w->xKey, 1);
   EXPECT_EQ(w->yKey, 1);
 
@@ -194,10 +194,10 @@ TEST_F(AreaGridTest, GrowingKeepsEverySquareAtItsPlace) {
   EXPECT_GT(w->areaGrid.cols(), colsBefore);
   EXPECT_LE(w->areaMinY, w->minY);
   EXPECT_LE(w->areaMinX, w->minX);
-  EXPECT_GE(w->areaMaxY, w->maxY);
-  EXPECT_GE(w->areaMaxX, w->maxX);
-  EXPECT_EQ((w->areaMaxY - w->areaMinY) / G, w->areaGrid.rows() - 1);
-  EXPECT_EQ((w->areaMaxX - w->areaMinX) / G, w->areaGrid.cols() - 1);
+  EXPECT_GE(w->areaGridState.areaMaxY, w->maxY);
+  EXPECT_GE(w->areaGridState.areaMaxX, w->maxX);
+  EXPECT_EQ((w->areaGridState.areaMaxY - w->areaMinY) / G, w->areaGrid.rows() - 1);
+  EXPECT_EQ((w->areaGridState.areaMaxX - w->areaMinX) / G, w->areaGrid.cols() - 1);
 
   auto at = [&](int northing, int easting) -> const TypeDefs::TGridData& {
     return w->areaGrid.at((easting - w->areaMinY) / G, (northing - w->areaMinX) / G);

@@ -152,7 +152,7 @@ TEST(Merging, AreaLimitFollowsTheTrackBarAndTheClusterArea) {
   g.block(0, 4, 0, 14, 14);
   g.block(5, 9, 0, 14, 22);
   g.w->ClusterPrognosis();
-  EXPECT_DOUBLE_EQ(g.w->minSubClusterArea, 0.7);
+  EXPECT_DOUBLE_EQ(g.w->calcAreas.minSubClusterArea, 0.7);
   // Small areas take small neighbours before large ones, so a square or two
   // of the boundary may change sides.
   auto live = g.areas();
@@ -167,7 +167,7 @@ TEST(Merging, AreaLimitFollowsTheTrackBarAndTheClusterArea) {
   EXPECT_EQ(heights, (std::set<long>{14, 22}));
 
   g.w->TrackBar2Change(3);
-  EXPECT_DOUBLE_EQ(g.w->minSubClusterArea, 0.8);
+  EXPECT_DOUBLE_EQ(g.w->calcAreas.minSubClusterArea, 0.8);
   EXPECT_EQ(g.w->controls.TrackBar2, 3);
   live = g.areas();
   ASSERT_EQ(live.size(), 1u);
@@ -332,7 +332,7 @@ TEST(Summary, LastClusterSumsTheDescribedAreas) {
   EXPECT_NEAR(all.area, 2.4, 1e-9);
   EXPECT_EQ(all.stemCount, 240 * 50);
   EXPECT_DOUBLE_EQ(all.OH, 18);
-  EXPECT_EQ(g.w->subClCount, 3);  // two areas and the summary
+  EXPECT_EQ(g.w->calcAreas.subClCount, 3);  // two areas and the summary
   // Centres: mean grid indices of the squares.
   for (int a : g.areas()) {
     const auto& area = g.clusters()[0].subClusters[static_cast<std::size_t>(a)];
@@ -487,15 +487,15 @@ TEST(LaserCells, ANewDivisionClearsTheCellLayerAndTheDescriptionLabels) {
   g.w->PresentCalcArea(0, 0);
   auto& laser = g.w->series["SerLaser"];
   laser.items.push_back({1, 2, 3, 4, {}, "old"});
-  g.w->keyPanel.LblPrognosBeskr = "old area";
-  g.w->keyPanel.LblPrognosBeskr2 = "old status";
-  g.w->keyPanel.LblPrognosBeskr3 = "old roads";
+  g.w->keyFigures.keyPanel.LblPrognosBeskr = "old area";
+  g.w->keyFigures.keyPanel.LblPrognosBeskr2 = "old status";
+  g.w->keyFigures.keyPanel.LblPrognosBeskr3 = "old roads";
   g.w->laserGrid.clear();  // the next division has no laser data: nothing redraws the layer
   g.w->ClusterPrognosis();
   EXPECT_TRUE(g.w->series["SerLaser"].items.empty());
-  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr, "");
-  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr2, "");
-  EXPECT_EQ(g.w->keyPanel.LblPrognosBeskr3, "");
+  EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr, "");
+  EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr2, "");
+  EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr3, "");
 }
 
 }  // namespace

@@ -246,12 +246,11 @@ TEST(HostileFiles, ProductionDocumentsAreReadOrRefusedByName) {
     const fs::path copy = out.path / c.name;
     fs::copy_file(file, copy);
     Reading processed;
-    try {
-      KestromProcessor().ProcessFile(program.path / stemCorrectionSettingsFile, copy);
+    const ProcessResult done = KestromProcessor().ProcessFile(program.path / stemCorrectionSettingsFile, copy);
+    if (done)
       processed.read = true;
-    } catch (const std::runtime_error& e) {
-      processed.messages.push_back(e.what());
-    }
+    else
+      processed.messages.push_back(done.message);
     check(c.processing, processed, copy, "processing");
     if (!processed.read) {
       EXPECT_EQ(readAll(copy), c.bytes);

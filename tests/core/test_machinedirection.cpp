@@ -87,8 +87,8 @@ TEST_F(MachineDirection, SpotsCarryAcrossDocumentsAndHeadTowardsTheNextSpot) {
   // Document 1: the third stem lies 20 m from the first, so it starts a new spot.
   readDocument(w, {{0, 0, 0, 0, 123}, {3, 4, 0, 0, 124}, {20, 0}, {21, 0}});
   w.EstimateMachineDirection();
-  EXPECT_EQ(w.secondaryList, (std::vector<int>{0, 1}));
-  EXPECT_EQ(w.stemDirList, (std::vector<int>{2, 3}));
+  EXPECT_EQ(w.machineDir.secondaryList, (std::vector<int>{0, 1}));
+  EXPECT_EQ(w.machineDir.stemDirList, (std::vector<int>{2, 3}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(dir(w, i), -1) << i;
   EXPECT_EQ(w.lastReady, -1);
 
@@ -99,11 +99,11 @@ TEST_F(MachineDirection, SpotsCarryAcrossDocumentsAndHeadTowardsTheNextSpot) {
   w.EstimateMachineDirection();
   EXPECT_EQ(dir(w, 0), 123);
   EXPECT_EQ(dir(w, 1), 347);
-  EXPECT_EQ(w.lastDir, 347);
-  EXPECT_FALSE(w.lastDirUsed);
+  EXPECT_EQ(w.machineDir.lastDir, 347);
+  EXPECT_FALSE(w.machineDir.lastDirUsed);
   EXPECT_EQ(w.lastReady, 1);
-  EXPECT_EQ(w.secondaryList, (std::vector<int>{2, 3}));
-  EXPECT_EQ(w.stemDirList, (std::vector<int>{4}));
+  EXPECT_EQ(w.machineDir.secondaryList, (std::vector<int>{2, 3}));
+  EXPECT_EQ(w.machineDir.stemDirList, (std::vector<int>{4}));
 
   // Document 3: the next spot lies far away, so the second spot carries the
   // last computed heading forward, and nothing was computed for it.
@@ -111,7 +111,7 @@ TEST_F(MachineDirection, SpotsCarryAcrossDocumentsAndHeadTowardsTheNextSpot) {
   w.EstimateMachineDirection();
   EXPECT_EQ(dir(w, 2), 347);
   EXPECT_EQ(dir(w, 3), 347);
-  EXPECT_TRUE(w.lastDirUsed);
+  EXPECT_TRUE(w.machineDir.lastDirUsed);
   EXPECT_EQ(w.lastReady, 3);
 }
 
@@ -126,7 +126,7 @@ TEST_F(MachineDirection, AStemUpTo10MetresFromEveryStemOfTheSpotStaysInIt) {
     auto wp = f.workspace();
     readDocument(*wp, {{0, 0}, c.second});
     wp->EstimateMachineDirection();
-    EXPECT_EQ(wp->stemDirList.size(), c.newSpot ? 1u : 2u) << c.second.n << ", " << c.second.e;
+    EXPECT_EQ(wp->machineDir.stemDirList.size(), c.newSpot ? 1u : 2u) << c.second.n << ", " << c.second.e;
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(MachineDirection, PreviousSpotStem25MetresAwayGetsItsRecordedBearing) {
   readDocument(w, {{0, 0, 0, 0, 77}, {25, 0}, {60, 0}});
   w.EstimateMachineDirection();
   EXPECT_EQ(dir(w, 0), 77);
-  EXPECT_TRUE(w.lastDirUsed);
+  EXPECT_TRUE(w.machineDir.lastDirUsed);
 }
 
 TEST_F(MachineDirection, FinishGivesTheLastSpotsTheLastHeadingAndEmptiesTheLists) {
@@ -146,8 +146,8 @@ TEST_F(MachineDirection, FinishGivesTheLastSpotsTheLastHeadingAndEmptiesTheLists
   EXPECT_EQ(dir(w, 2), 0);
   EXPECT_EQ(dir(w, 3), 0);
   EXPECT_EQ(w.lastReady, 3);
-  EXPECT_TRUE(w.stemDirList.empty());
-  EXPECT_TRUE(w.secondaryList.empty());
+  EXPECT_TRUE(w.machineDir.stemDirList.empty());
+  EXPECT_TRUE(w.machineDir.secondaryList.empty());
 
   // A later document starts afresh: the finished stems are not given a heading
   // again, so with crane coordinates they are not listed for the grid twice.
@@ -156,7 +156,7 @@ TEST_F(MachineDirection, FinishGivesTheLastSpotsTheLastHeadingAndEmptiesTheLists
   readDocument(w, {{60, 0}, {80, 0}});
   w.EstimateMachineDirection();
   EXPECT_EQ(w.lastReady, 3);
-  EXPECT_EQ(w.secondaryList, (std::vector<int>{4}));
+  EXPECT_EQ(w.machineDir.secondaryList, (std::vector<int>{4}));
   EXPECT_EQ(w.newCoords, (std::vector<int>{4, 5}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(MachineDirection, WithCraneCoordinatesAnEarlierDocumentsStemJoinsTheGridL
   // A document without positions: the stems finished now all came before it.
   w.newCoords.assign(2, -1);
   w.firstCoordsIndex = -1;
-  w.stemDirList = {1};
+  w.machineDir.stemDirList = {1};
   w.FinishMachineDirection();
   EXPECT_EQ(w.newCoords, (std::vector<int>{-1, -1, 1}));
 }
@@ -387,7 +387,7 @@ TEST_F(StemViews, MachineDirectionMapShowsTheSelectedStem) {
   EXPECT_EQ(arrows.items[4].label, "60\u00BA");
   EXPECT_EQ(arrows.items[4].colour, (RGB{128, 0, 0}));
 
-  const TStringGrid& g = w.sgStamInfo;
+  const TStringGrid& g = w.machineDir.sgStamInfo;
   EXPECT_EQ(g.label(0), "Stamnummer");
   EXPECT_EQ(g.value(0), "2 av 3");
   EXPECT_EQ(g.value(1), "1001");
@@ -414,35 +414,35 @@ TEST_F(StemViews, StemTableLabelsFollowTheLanguage) {
   testing::LanguageScope english(langEnglish);
   w.volEnhetStr = "(m3sub)";
   w.TrackBar3Change(2);
-  EXPECT_EQ(w.sgStamInfo.label(0), "Stem number");
-  EXPECT_EQ(w.sgStamInfo.value(0), "3 of 3");
-  EXPECT_EQ(w.sgStamInfo.label(9), "Vol. (m3sob)");
-  EXPECT_EQ(w.sgStamInfo.value(7), "Broadl.");
-  EXPECT_EQ(w.sgStamInfo.label(14), "");  // no tree height: no height rows
+  EXPECT_EQ(w.machineDir.sgStamInfo.label(0), "Stem number");
+  EXPECT_EQ(w.machineDir.sgStamInfo.value(0), "3 of 3");
+  EXPECT_EQ(w.machineDir.sgStamInfo.label(9), "Vol. (m3sob)");
+  EXPECT_EQ(w.machineDir.sgStamInfo.value(7), "Broadl.");
+  EXPECT_EQ(w.machineDir.sgStamInfo.label(14), "");  // no tree height: no height rows
 }
 
 TEST_F(StemViews, CraneViewDrawsTheBoomAndFillsItsTables) {
   w.UpDown2Click(1);
-  EXPECT_EQ(w.chartKranPosLeftMin, N0 + 10);
-  EXPECT_EQ(w.chartKranPosBottomMax, E0 + 10);
+  EXPECT_EQ(w.machineDir.chartKranPosLeftMin, N0 + 10);
+  EXPECT_EQ(w.machineDir.chartKranPosBottomMax, E0 + 10);
   const TSeries& circles = w.series[serKranPosCircles];
   ASSERT_EQ(circles.items.size(), 3u);
   EXPECT_EQ(circles.items[0].x2, 6);  // the reach
   EXPECT_NEAR(circles.items[2].x, E0 + 3, 1e-9);  // the crane tip at 0 + 30 degrees
-  EXPECT_EQ(w.sgMaskinKoord.value(0), "2 av 3");
-  EXPECT_EQ(w.sgMaskinKoord.value(5), "2023-05-04");
-  EXPECT_EQ(w.sgStamKoord.value(1), std::to_string(N0 + 20 + 5));
-  EXPECT_EQ(w.sgStamKoord.value(2), std::to_string(E0 + 3));
-  EXPECT_EQ(w.sgStamKoord.value(4), "0");
-  EXPECT_EQ(w.sgStamKoord.value(8), "1.5");
-  EXPECT_EQ(w.sgStamKoord.value(9), "9");
+  EXPECT_EQ(w.machineDir.sgMaskinKoord.value(0), "2 av 3");
+  EXPECT_EQ(w.machineDir.sgMaskinKoord.value(5), "2023-05-04");
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(1), std::to_string(N0 + 20 + 5));
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(2), std::to_string(E0 + 3));
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(4), "0");
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(8), "1.5");
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(9), "9");
 
   // Boom angle only: the heading drawn north, no crane tip marked or written.
   w.rbShowMachineDir2Click(true);
   w.cbEndastKranvinkelClick(true);
   EXPECT_EQ(w.series[serKranPosCircles].items.size(), 2u);
-  EXPECT_EQ(w.sgStamKoord.value(1), "");
-  EXPECT_EQ(w.sgStamKoord.value(4), "10");
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(1), "");
+  EXPECT_EQ(w.machineDir.sgStamKoord.value(4), "10");
   EXPECT_NEAR(w.series[serKranPosArrows].items[1].x2, E0 + 3, 1e-9);
 
   w.cbAutoStamredov2Click(true);
@@ -453,11 +453,11 @@ TEST_F(StemViews, EnterInTheMachineTableSelectsAStemNumber) {
   w.UpDown2Click(0);
   w.sgMaskinKoordKeyPress("3");
   EXPECT_EQ(w.controls.UpDown2, 2);
-  EXPECT_EQ(w.sgMaskinKoord.value(0), "3 av 3");
+  EXPECT_EQ(w.machineDir.sgMaskinKoord.value(0), "3 av 3");
   for (const char* bad : {"0", "4", "x", ""}) {
     w.sgMaskinKoordKeyPress(bad);
     EXPECT_EQ(w.controls.UpDown2, 2) << bad;
-    EXPECT_EQ(w.sgMaskinKoord.value(1), "3") << bad;
+    EXPECT_EQ(w.machineDir.sgMaskinKoord.value(1), "3") << bad;
   }
   w.controls.cbAutoStamredov2 = true;
   w.controls.UpDown2 = 0;

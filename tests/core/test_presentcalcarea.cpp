@@ -43,7 +43,7 @@ struct PanelObject {
         sq.subClusterIndex = i;
       }
     }
-    w->subClCount = n + 1;
+    w->calcAreas.subClCount = n + 1;
   }
   TypeDefs::TSubCluster& area(int k) { return w->clusters[0].subClusters[static_cast<std::size_t>(k)]; }
   TypeDefs::TSubCluster& summary() { return w->clusters.back().subClusters[0]; }
@@ -66,7 +66,7 @@ struct PanelObject {
     w->controls.RBUttag = false;
     w->controls.RBKvar = true;
   }
-  const TKeyFigurePanel& panel() const { return w->keyPanel; }
+  const TKeyFigurePanel& panel() const { return w->keyFigures.keyPanel; }
 };
 
 TEST(KeyFigures, OwnBasalAreaOnOneHectare) {
@@ -112,8 +112,8 @@ TEST(KeyFigures, RemovalOfOneAreaInTheTableAndTexts) {
   o.w->PresentCalcArea(0, 1);
   const auto& p = o.panel();
   EXPECT_EQ(p.GBValdPrognos, "Aktuell yta");
-  EXPECT_EQ(o.w->RBUttagTag, 0);
-  EXPECT_EQ(o.w->RBKvarTag, 1);
+  EXPECT_EQ(o.w->keyFigures.RBUttagTag, 0);
+  EXPECT_EQ(o.w->keyFigures.RBKvarTag, 1);
   const auto& t = p.prognosArr;
   EXPECT_EQ(t[0][0], "Andragallring/2011");
   EXPECT_EQ(t[0][1], "Grundyta Uttag (m2/ha)");
@@ -148,12 +148,12 @@ TEST(KeyFigures, RemovalOfOneAreaInTheTableAndTexts) {
   // Without boom angles the strip-road label is blank.
   EXPECT_EQ(p.LblPrognosBeskr3, std::string(39, ' '));
   // The grid shows the same strings.
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[2][1], "3");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[2][1], "3");
   o.w->controls.CBTrslAndel = true;
   o.w->CBHansynTabellClick();
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[2][1], "75");
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[2][7], "0.15");  // rows below 5 keep their values
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[1][1], "4");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[2][1], "75");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[2][7], "0.15");  // rows below 5 keep their values
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[1][1], "4");
 }
 
 TEST(KeyFigures, FigureInTheMapsUnit) {
@@ -209,8 +209,8 @@ TEST(KeyFigures, RemainingStandOfOneAreaWithStemsByFunction) {
   EXPECT_EQ(p.stamantalFunktionArr[2][1], "0.216");  // 80 m3 / 369.6 stems
   EXPECT_EQ(p.stamantalFunktionArr[0][0], "Antal Kvar funktion (st/ha)");
   EXPECT_EQ(p.prognosAndelArr[2][6], "100");
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[2][6], "370");
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[0][6], "Antal Kvar funktion (st/ha)");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[2][6], "370");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[0][6], "Antal Kvar funktion (st/ha)");
   EXPECT_EQ(p.LblPrognosBeskr2, a.resultMessage);
   EXPECT_EQ(p.LblPrognosText, "10 m2/ha");
   EXPECT_EQ(p.LblPrognosTextColour, (RGB{128, 255, 0}));
@@ -233,7 +233,7 @@ TEST(KeyFigures, RemainingStandOfOneAreaWithStemsByFunction) {
   o.w->controls.RBKvar = false;
   o.w->PresentCalcArea(0, 0);
   EXPECT_DOUBLE_EQ(o.panel().dbhValues[1][9], 5);
-  EXPECT_EQ(o.w->SGNyckeltalTrsl[2][6], "");
+  EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[2][6], "");
 }
 
 TEST(KeyFigures, FailedPrognosisShowsItsMessageAndNoValues) {
@@ -314,7 +314,7 @@ TEST(KeyFigures, AllAreasSeparatePrognosisOrWeighed) {
   o.showRemaining();
   o.w->BtnTotPrognosClick();
   EXPECT_EQ(o.panel().GBValdPrognos, "Beräkningsytor totalt");
-  EXPECT_EQ(o.w->RBUttagTag, 1);
+  EXPECT_EQ(o.w->keyFigures.RBUttagTag, 1);
   EXPECT_DOUBLE_EQ(o.panel().E[0], 25);
   o.w->controls.RBVagSamman = false;
   o.w->controls.RBSepPrognos = true;
@@ -324,11 +324,11 @@ TEST(KeyFigures, AllAreasSeparatePrognosisOrWeighed) {
   // A new division with one more cluster: all areas are still shown, from the new summary.
   o.w->clusters.insert(o.w->clusters.begin(), TypeDefs::TCluster{});
   o.w->RefreshKeyFigures();
-  EXPECT_EQ(o.w->RBUttagTag, 2);
+  EXPECT_EQ(o.w->keyFigures.RBUttagTag, 2);
   EXPECT_EQ(o.panel().LblPrognosBeskr2, "separat");
   // A shown area merged away by a new division gives way to all areas.
   o.w->SerPrognosClick("1.0001", false);
-  EXPECT_EQ(o.w->RBUttagTag, 1);
+  EXPECT_EQ(o.w->keyFigures.RBUttagTag, 1);
   o.w->clusters[1].subClusters[1].area = 0;
   o.w->RefreshKeyFigures();
   EXPECT_EQ(o.panel().GBValdPrognos, "Beräkningsytor totalt");
@@ -384,7 +384,7 @@ TEST(KeyFigures, PickingOnTheMap) {
   EXPECT_TRUE(o.w->valdaYtorArr.empty());
   o.w->SerPrognosClick("0.0002", false);
   EXPECT_EQ(o.panel().GBValdPrognos, "Vald yta");
-  EXPECT_EQ(o.w->RBKvarTag, 2);
+  EXPECT_EQ(o.w->keyFigures.RBKvarTag, 2);
   // Markers without a calculation area change nothing.
   for (const char* label : {"", "x", "7", "0.0009", "1"}) o.w->SerPrognosClick(label, false);
   EXPECT_EQ(o.w->valdaYtorArr, (std::vector<std::pair<int, int>>{{0, 2}}));
@@ -397,12 +397,12 @@ TEST(KeyFigures, PickingOnTheMap) {
 TEST(KeyFigures, RetentionTable) {
   PanelObject o(1);
   o.w->totAreal = 2.5;
-  o.w->hansynStArr[0] = {3, 0, 5, 0, 0, 9, 9, 1};  // high stumps, retention trees, crossings (+ map-only kinds)
-  o.w->hansynStArr[2] = {2, 0, 4, 0, 0, 0, 0, 0};
+  o.w->stemRead.hansynStArr[0] = {3, 0, 5, 0, 0, 9, 9, 1};  // high stumps, retention trees, crossings (+ map-only kinds)
+  o.w->stemRead.hansynStArr[2] = {2, 0, 4, 0, 0, 0, 0, 0};
   o.w->controls.CBStamantalFunktion = true;
   o.w->controls.CBHansynTabell = true;
   o.w->PresentCalcArea(0, 0);
-  const auto& g = o.w->SGNyckeltalTrsl;
+  const auto& g = o.w->keyFigures.SGNyckeltalTrsl;
   EXPECT_EQ(g[0][1], "Antal högstubbar (st/ha)");
   EXPECT_EQ(g[0][11], "Antal överfarter (st/ha)");
   EXPECT_EQ(g[1][0], "Totalt");
@@ -412,9 +412,9 @@ TEST(KeyFigures, RetentionTable) {
   EXPECT_EQ(g[3][1], "0.8");
   EXPECT_EQ(g[3][5], "");  // species columns count high stumps only
   EXPECT_FALSE(o.w->controls.CBStamantalFunktion);
-  EXPECT_FALSE(o.w->CBStamantalFunktionEnabled);
-  EXPECT_TRUE(o.w->CBHansynTabellHaVisible);
-  EXPECT_FALSE(o.w->CBTrslAndelVisible);
+  EXPECT_FALSE(o.w->keyFigures.CBStamantalFunktionEnabled);
+  EXPECT_TRUE(o.w->keyFigures.CBHansynTabellHaVisible);
+  EXPECT_FALSE(o.w->keyFigures.CBTrslAndelVisible);
   o.w->controls.CBHansynTabellHa = false;
   o.w->CBHansynTabellClick();
   EXPECT_EQ(g[0][1], "Antal högstubbar (st)");
@@ -422,8 +422,8 @@ TEST(KeyFigures, RetentionTable) {
   o.w->controls.CBHansynTabell = false;
   o.w->CBHansynTabellClick();
   EXPECT_EQ(g[0][1], "Grundyta Uttag (m2/ha)");
-  EXPECT_TRUE(o.w->CBStamantalFunktionEnabled);
-  EXPECT_FALSE(o.w->LblLegendHansynVisible);
+  EXPECT_TRUE(o.w->keyFigures.CBStamantalFunktionEnabled);
+  EXPECT_FALSE(o.w->keyFigures.LblLegendHansynVisible);
 }
 
 TEST(KeyFigures, EnglishTexts) {
@@ -439,7 +439,7 @@ TEST(KeyFigures, EnglishTexts) {
   for (const Case& c : cases) {
     o.inst.loggingFormArr.assign(1, {c.form, "", "", "True"});
     o.w->PresentCalcArea(0, 0);
-    EXPECT_EQ(o.w->SGNyckeltalTrsl[0][0], c.corner);
+    EXPECT_EQ(o.w->keyFigures.SGNyckeltalTrsl[0][0], c.corner);
     EXPECT_EQ(o.panel().prognosArr[0][0], c.form + "/2011");
   }
   const auto& p = o.panel();

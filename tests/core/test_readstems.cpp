@@ -192,8 +192,8 @@ TEST_P(PositionGaps, ShortGapsBetweenNearStemsAreFilledEvenly) {
 
   ASSERT_EQ(w->stems.size(), stems.size());
   const int assigned = static_cast<int>(c.expectedNorthOffsets.size());
-  EXPECT_EQ(w->totAssignedCoords, assigned);
-  EXPECT_EQ(w->totMissingCoords, c.gap);
+  EXPECT_EQ(w->stemRead.totAssignedCoords, assigned);
+  EXPECT_EQ(w->stemRead.totMissingCoords, c.gap);
   for (int j = 0; j < c.gap; ++j) {
     const auto& s = w->stems[static_cast<size_t>(1 + j)];
     if (assigned) {
@@ -271,8 +271,8 @@ TEST(ReadStems, NearZeroLatitudeAndLongitudeMeanNoPosition) {
   EXPECT_EQ(w->stems[0].stemCoord.craneAngle, 0);  // no crane data without a position
   EXPECT_EQ(w->newCoords, std::vector<int>{-1});
   EXPECT_EQ(w->firstCoordsIndex, -1);
-  EXPECT_EQ(w->totMissingCoords, 1);
-  EXPECT_EQ(w->totKranvMiss, 0);
+  EXPECT_EQ(w->stemRead.totMissingCoords, 1);
+  EXPECT_EQ(w->stemRead.totKranvMiss, 0);
   EXPECT_TRUE(hasLine(*w, "1 upparbetade stammar utan koordinater har avvisats."));
 }
 
@@ -297,7 +297,7 @@ TEST(ReadStems, PositionsThatAreNoPlaceAreRejected) {
     readDocument(*w, documentXml({good, bad}));
     ASSERT_EQ(w->stems.size(), 2u);
     EXPECT_EQ(w->newCoords, (std::vector<int>{0, -1}));
-    EXPECT_EQ(w->totMissingCoords, 1);
+    EXPECT_EQ(w->stemRead.totMissingCoords, 1);
     EXPECT_EQ(w->stems[1].stemCoord.RT90X, 0);
     EXPECT_EQ(w->minX, kBaseX);
     EXPECT_EQ(w->maxX, kBaseX);
@@ -333,7 +333,7 @@ TEST(ReadStems, FelledStemsAndDuplicatesAcrossDocumentsAreRejected) {
   felled2.category = "MultiTreeFelling";
   readDocument(*w, documentXml({a, b, felled1, felled2}));
   EXPECT_EQ(w->stems.size(), 2u);
-  EXPECT_EQ(w->totFelled, 2);
+  EXPECT_EQ(w->stemRead.totFelled, 2);
   EXPECT_TRUE(hasLine(*w, "2 fällda stammar har avvisats."));
 
   StemXml again = b, fresh;
@@ -342,10 +342,10 @@ TEST(ReadStems, FelledStemsAndDuplicatesAcrossDocumentsAreRejected) {
   readDocument(*w, documentXml({again, fresh}));
   ASSERT_EQ(w->stems.size(), 3u);
   EXPECT_EQ(w->stems[2].stemKey, 15);
-  EXPECT_EQ(w->totDubletter, 1);
-  EXPECT_EQ(w->totStemCount, 6);
-  EXPECT_EQ(w->lastStemRun.duplicates, 1);
-  EXPECT_EQ(w->lastStemRun.felled, 0);
+  EXPECT_EQ(w->stemRead.totDubletter, 1);
+  EXPECT_EQ(w->stemRead.totStemCount, 6);
+  EXPECT_EQ(w->stemRead.lastStemRun.duplicates, 1);
+  EXPECT_EQ(w->stemRead.lastStemRun.felled, 0);
   EXPECT_EQ(logLines(*w), std::vector<std::string>{"1 stammar har avvisats p.g.a. dubletter."});
   // The second document's positioned stem is the only entry of its newCoords.
   EXPECT_EQ(w->newCoords, (std::vector<int>{-1, 2}));
@@ -362,8 +362,8 @@ TEST(ReadStems, FuelAdaptedStemsAreSkippedUncountedWhenExcluded) {
     stumps.front = "<BioEnergyAdaption>Stumps</BioEnergyAdaption>";
     readDocument(*w, documentXml({plain, stumps}));
     ASSERT_EQ(w->stems.size(), exclude ? 1u : 2u);
-    EXPECT_EQ(w->totStemCount, 2);
-    EXPECT_EQ(w->totFelled + w->totDubletter + w->totMissingCoords, 0);
+    EXPECT_EQ(w->stemRead.totStemCount, 2);
+    EXPECT_EQ(w->stemRead.totFelled + w->stemRead.totDubletter + w->stemRead.totMissingCoords, 0);
     if (!exclude) {
       EXPECT_EQ(w->stems[1].bioAdapt, 1);
       const auto& circles = w->series["serArealTransp"].items;
@@ -422,7 +422,7 @@ TEST_P(CraneData, EachLayoutGivesTheSameRecord) {
   EXPECT_EQ(sc.RT90X, kBaseX + tip.first);
   EXPECT_EQ(sc.RT90Y, kBaseY + tip.second);
   EXPECT_EQ(w->kranvinkel, c.angle != 0);
-  EXPECT_EQ(w->totKranvMiss, c.angle != 0 ? 0 : 1);
+  EXPECT_EQ(w->stemRead.totKranvMiss, c.angle != 0 ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -502,9 +502,9 @@ TEST_P(Diameters, ImplausibleDiametersAreCorrected) {
   EXPECT_TRUE(w->messages.empty());
   EXPECT_EQ(w->stems[0].dbh, c.expectedDbh);
   EXPECT_EQ(w->stems[0].mth, std::string(c.category) == "MultiTreeProcessing");
-  EXPECT_EQ(w->totDbhFel, c.dbhFel);
-  EXPECT_EQ(w->totDbhFelDiff, c.dbhFelDiff);
-  EXPECT_EQ(w->totDasa140mth, c.dasa140mth);
+  EXPECT_EQ(w->stemRead.totDbhFel, c.dbhFel);
+  EXPECT_EQ(w->stemRead.totDbhFelDiff, c.dbhFelDiff);
+  EXPECT_EQ(w->stemRead.totDasa140mth, c.dasa140mth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -550,7 +550,7 @@ TEST(ReadStems, StemCodesCountByTheFirstPartTheyContain) {
     readDocument(*w, documentXml({s}));
     const auto& hansyn = w->series["SerHansyn"].items;
     int total = 0;
-    for (const auto& row : w->hansynStArr)
+    for (const auto& row : w->stemRead.hansynStArr)
       for (int v : row) total += v;
     if (c.category < 0) {
       EXPECT_EQ(total, 0);
@@ -558,8 +558,8 @@ TEST(ReadStems, StemCodesCountByTheFirstPartTheyContain) {
       continue;
     }
     EXPECT_EQ(total, 2);
-    EXPECT_EQ(w->hansynStArr[0][static_cast<size_t>(c.category)], 1);
-    EXPECT_EQ(w->hansynStArr[2][static_cast<size_t>(c.category)], 1);
+    EXPECT_EQ(w->stemRead.hansynStArr[0][static_cast<size_t>(c.category)], 1);
+    EXPECT_EQ(w->stemRead.hansynStArr[2][static_cast<size_t>(c.category)], 1);
     ASSERT_EQ(hansyn.size(), 1u);
     EXPECT_EQ(hansyn[0].label, c.letter);
     EXPECT_EQ(hansyn[0].x, kBaseY);
@@ -591,7 +591,7 @@ TEST(ReadStems, MachinePositionsDrawTheStemLayersAndGrowTheExtent) {
     if (!machine) {
       EXPECT_TRUE(areal.items.empty() && circles.items.empty() && machinePos.items.empty());
       EXPECT_EQ(w->maxY, 0);
-      EXPECT_EQ(w->hansynStArr[0][0], 0);
+      EXPECT_EQ(w->stemRead.hansynStArr[0][0], 0);
       continue;
     }
     EXPECT_EQ(areal.kind, quorvik::SeriesKind::Bubble);
@@ -614,7 +614,7 @@ TEST(ReadStems, MachinePositionsDrawTheStemLayersAndGrowTheExtent) {
     EXPECT_EQ(w->minY, kBaseY - 5);
     EXPECT_EQ(w->maxY, kBaseY);
     EXPECT_EQ(w->controls.TrackBar3Max, 1);
-    EXPECT_EQ(w->hansynStArr[0][0], 1);
+    EXPECT_EQ(w->stemRead.hansynStArr[0][0], 1);
   }
 }
 
@@ -716,8 +716,8 @@ TEST(ReadStems, ProcessorResultsGiveHeightsCorrectionsAndVolume) {
     EXPECT_NEAR(s[1].m3sk, 0.1 + 0.5, 1e-12);
     EXPECT_NEAR(s[2].m3sk, 0.1 + 0.03, 1e-12);
     EXPECT_NEAR(s[3].m3sk, 0.1 + 0.07, 1e-12);
-    EXPECT_EQ(w->totDbhCorrected, 2);
-    EXPECT_EQ(w->totDbhCorrectedDiff, -10 + 4);
+    EXPECT_EQ(w->stemRead.totDbhCorrected, 2);
+    EXPECT_EQ(w->stemRead.totDbhCorrectedDiff, -10 + 4);
     EXPECT_TRUE(hasLine(*w, "2 DBH-värde(n) har korrigerats. "));
   }
 }
@@ -738,7 +738,7 @@ TEST(ReadStems, AJoinedStemTakesTheContinuationsLogsAndAddsItsVolumes) {
                            "<Volume>0</Volume>");
   readDocument(*w, documentXml({lower, upper, next}, kKestromHeader));
   ASSERT_EQ(w->stems.size(), 2u);
-  EXPECT_TRUE(w->stemKeyDict.count(2));
+  EXPECT_TRUE(w->stemRead.stemKeyDict.count(2));
   const auto& joined = w->stems[0];
   ASSERT_EQ(joined.log.size(), 1u);
   EXPECT_EQ(joined.log[0].logLength, 300);
@@ -748,7 +748,7 @@ TEST(ReadStems, AJoinedStemTakesTheContinuationsLogsAndAddsItsVolumes) {
   EXPECT_EQ(joined.diamLastCut, 80);
   EXPECT_EQ(joined.tradhojd, 2100);
   EXPECT_EQ(w->stems[1].stemKey, 3);
-  EXPECT_EQ(w->totJoined, 1);
+  EXPECT_EQ(w->stemRead.totJoined, 1);
   EXPECT_EQ(w->newCoords, (std::vector<int>{0, -1, 1}));
   EXPECT_TRUE(hasLine(*w, "1 sammanslagning(ar) av stammar har gjorts. "));
 }
@@ -792,7 +792,7 @@ TEST(ReadStems, AFailureOutsideTheSectionsEndsTheDocument) {
   readDocument(*w, documentXml({a, bad, c}));
   EXPECT_EQ(w->messages, std::vector<std::string>{"Error in ReadStems at stem no: 2"});
   EXPECT_EQ(w->stems.size(), 1u);
-  EXPECT_EQ(w->totStemCount, 3);
+  EXPECT_EQ(w->stemRead.totStemCount, 3);
 }
 
 // ---- SkrivLogg ----
@@ -803,10 +803,10 @@ TEST(SkrivLogg, BoomAnglesAreDeactivatedWhenMoreThanFivePercentLackThem) {
     WorkspaceFixture f;
     auto w = f.workspace();
     w->stems.resize(100);
-    w->totStemCount = 100;
+    w->stemRead.totStemCount = 100;
     w->maxY = kBaseY;
     w->kranvinkel = true;
-    w->totKranvMiss = missing;
+    w->stemRead.totKranvMiss = missing;
     runSkrivLogg(*w);
     const bool deactivated = missing == 6;
     EXPECT_EQ(w->kranvinkel, !deactivated);
@@ -866,14 +866,14 @@ TEST(SkrivLogg, SummaryOfAllDocumentsGoesAboveTheirLines) {
     w->stems.resize(40);
     w->maxY = kBaseY;
     w->texts.Memo1 = "doc.hpr:\n";
-    w->totStemCount = 52;
-    w->totDasa140mth = 2;
-    w->totDbhCorrected = 3, w->totDbhCorrectedDiff = -10;
-    w->totDbhFel = 4, w->totDbhFelDiff = -50;
-    w->totJoined = 1;
-    w->totFelled = 5;
-    w->totMissingCoords = 3, w->totAssignedCoords = 1;
-    w->totDubletter = 6;
+    w->stemRead.totStemCount = 52;
+    w->stemRead.totDasa140mth = 2;
+    w->stemRead.totDbhCorrected = 3, w->stemRead.totDbhCorrectedDiff = -10;
+    w->stemRead.totDbhFel = 4, w->stemRead.totDbhFelDiff = -50;
+    w->stemRead.totJoined = 1;
+    w->stemRead.totFelled = 5;
+    w->stemRead.totMissingCoords = 3, w->stemRead.totAssignedCoords = 1;
+    w->stemRead.totDubletter = 6;
     runSkrivLogg(*w);
     EXPECT_EQ(w->texts.Memo1, c.expected);
   }
@@ -949,12 +949,12 @@ TEST_P(RealFiles, StemsPositionsAndCraneDataAsTheFileHoldsThem) {
   w->ReadHpr(d);
   w->ReadStems(d);
   EXPECT_TRUE(w->messages.empty()) << w->messages.front();
-  EXPECT_EQ(w->totStemCount, c.stemElements);
+  EXPECT_EQ(w->stemRead.totStemCount, c.stemElements);
   ASSERT_EQ(static_cast<int>(w->stems.size()), c.accepted);
-  EXPECT_EQ(w->totFelled, c.felled);
-  EXPECT_EQ(w->totMissingCoords, 0);
-  EXPECT_EQ(w->totDbhFel, c.dbhFel);
-  EXPECT_EQ(w->totKranvMiss, c.kranvMiss);
+  EXPECT_EQ(w->stemRead.totFelled, c.felled);
+  EXPECT_EQ(w->stemRead.totMissingCoords, 0);
+  EXPECT_EQ(w->stemRead.totDbhFel, c.dbhFel);
+  EXPECT_EQ(w->stemRead.totKranvMiss, c.kranvMiss);
   int multi = 0;
   for (const auto& s : w->stems) multi += s.mth;
   EXPECT_EQ(multi, c.multiTree);

@@ -124,7 +124,7 @@ TEST(RemovalTables, EveryAreaSumsItsStemsAndTheSummarySumsTheAreas) {
   // A stem without a position is never counted.
   o.stem(0, 0, 1, 200, 5.0).stemCoord.RT90Y = 0;
   o.w->ClusterPrognosis();
-  ASSERT_EQ(o.w->subClCount, 3);
+  ASSERT_EQ(o.w->calcAreas.subClCount, 3);
 
   // The expected tables, built from the stems: totals for 0, 1, 2, 5; means for 3, 4.
   struct Expected {

@@ -36,6 +36,7 @@ using quorvik::isElement;
 using quorvik::KestromProcessor;
 using quorvik::KestromSettings;
 using quorvik::localName;
+using quorvik::ProcessResult;
 using quorvik::ProfilePoint;
 using quorvik::StemMeasurements;
 using quorvik::TaperSource;
@@ -347,7 +348,7 @@ TEST_P(RealFileTest, KeepsEverythingAndAddsResultsWhereTheReaderLooks) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr(GetParam()));
   const std::string original = readBytes(file);
-  KestromProcessor().ProcessFile(dir.path / quorvik::stemCorrectionSettingsFile, file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / quorvik::stemCorrectionSettingsFile, file).success);
   const std::string processed = readBytes(file);
 
   // Byte-order mark and declaration exactly as they were; no leftovers in the folder.
@@ -378,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileTest,
 TEST(StemCorrectionDocument, StemPreparationReadsTheValues) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
-  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
   auto results = readResults(file);
 
   quorvik::HprDocument doc;
@@ -429,7 +430,7 @@ TEST(StemCorrectionDocument, PlacesResultsInEveryLayout) {
 
   TempDir dir;
   fs::path file = dir.write("layout.hpr", original);
-  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
   const std::string processed = readBytes(file);
   expectOriginalKept(original, processed);
   EXPECT_TRUE(onlyInserted(original, processed));
@@ -474,7 +475,7 @@ TEST(StemCorrectionDocument, NewElementsTakeTheDocumentsNamespace) {
                       "</sf:ProcessingCategory><sf:SingleTreeProcessedStem><sf:DBH>200</sf:DBH>"
                       "</sf:SingleTreeProcessedStem></sf:Stem>\n";
   fs::path file = dir.write("prefixed.hpr", documentXml(stems, "", "sf"));
-  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
   const std::string processed = readBytes(file);
   EXPECT_NE(processed.find("<sf:Extension><sf:KESTROM>"), std::string::npos);
   EXPECT_NE(processed.find("<sf:Extension><sf:KESTROMResults><sf:StemInfo><sf:TreeHeight>"), std::string::npos);
@@ -488,7 +489,7 @@ TEST(StemCorrectionDocument, KeepsAnotherEncoding) {
   doc.replace(doc.find("<ContractNumber>77"), 18, "<ContractNumber>Skogsg\xE5rd");
   TempDir dir;
   fs::path file = dir.write("latin1.hpr", doc);
-  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
   const std::string processed = readBytes(file);
   EXPECT_EQ(processed.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
   EXPECT_TRUE(onlyInserted(doc, processed));
@@ -506,7 +507,7 @@ TEST(StemCorrectionDocument, KeepsUtf16) {
   for (char c : doc) utf16 += c, utf16 += '\0';  // every character below U+0100: UTF-16LE is the byte and a zero
   TempDir dir;
   fs::path file = dir.write("utf16.hpr", utf16);
-  KestromProcessor().ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
   const std::string processed = readBytes(file);
   ASSERT_GE(processed.size(), utf16.size());
   EXPECT_EQ(processed.substr(0, 2), "\xFF\xFE");
@@ -520,9 +521,9 @@ TEST(StemCorrectionDocument, SecondRunChangesNothing) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_0324_20220424.hpr"));
   KestromProcessor p;
-  p.ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success);
   const std::string once = readBytes(file);
-  p.ProcessFile(dir.path / "settings.xml", file);
+  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success);
   EXPECT_EQ(readBytes(file), once);
 }
 
@@ -536,8 +537,8 @@ TEST(StemCorrectionDocument, OneProcessorForManyFilesGivesWhatFreshOnesGive) {
   for (const char* name : names) {
     fs::path a = shared.copy(quorvik::testing::realHpr(name));
     fs::path b = fresh.copy(quorvik::testing::realHpr(name));
-    one.ProcessFile(shared.path / "settings.xml", a);
-    KestromProcessor().ProcessFile(fresh.path / "settings.xml", b);
+    ASSERT_TRUE(one.ProcessFile(shared.path / "settings.xml", a).success);
+    ASSERT_TRUE(KestromProcessor().ProcessFile(fresh.path / "settings.xml", b).success);
     EXPECT_EQ(readBytes(a), readBytes(b)) << name;
   }
 }
@@ -552,18 +553,15 @@ struct FailureCase {
 
 class StemCorrectionFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(StemCorrectionFailureTest, ThrowsAndLeavesTheFileUntouched) {
+TEST_P(StemCorrectionFailureTest, FailsAndLeavesTheFileUntouched) {
   TempDir dir;
   fs::path file = dir.write("bad.hpr", GetParam().content);
   fs::path settings = dir.path / "settings.xml";
   KestromSettings defaults;
   quorvik::saveKestromSettings(settings, defaults);
-  try {
-    KestromProcessor().ProcessFile(settings, file);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("bad.hpr"), std::string::npos) << e.what();
-  }
+  const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
+  ASSERT_FALSE(r.success) << "processed";
+  EXPECT_NE(r.message.find("bad.hpr"), std::string::npos) << r.message;
   EXPECT_EQ(readBytes(file), GetParam().content);
   EXPECT_EQ(filesIn(dir.path).size(), 2u);
 }
@@ -581,9 +579,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   "<HarvestedProduction><Machine><Stem/></Machine></HarvestedProduction>"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
-TEST(StemCorrectionFailure, MissingDocumentThrows) {
+TEST(StemCorrectionFailure, MissingDocumentFails) {
   TempDir dir;
-  EXPECT_THROW(KestromProcessor().ProcessFile(dir.path / "settings.xml", dir.path / "none.hpr"), std::runtime_error);
+  const ProcessResult r = KestromProcessor().ProcessFile(dir.path / "settings.xml", dir.path / "none.hpr");
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.hprPath, dir.path / "none.hpr");
+  EXPECT_EQ(r.byteOffset, -1);
+  EXPECT_NE(r.message.find("none.hpr"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find(r.reason), std::string::npos) << r.message;
+}
+
+// A document that is not well-formed is refused at the byte where it goes
+// wrong, and the result names that byte; a fault not tied to a place has none.
+TEST(StemCorrectionFailure, AMalformedDocumentGivesTheByteWhereItWentWrong) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string at;  // the text the offset points at; empty: no offset
+  };
+  const Case cases[] = {
+      {"MismatchedEndTag", documentXml("    <Stem><StemKey>1</StemKey></Stemm>\n"), "</Stemm>"},
+      {"UnquotedAttribute", documentXml("    <Stem a=1></Stem>\n"), "1></Stem>"},
+      {"NotProduction", "<?xml version=\"1.0\"?><Other><Machine/></Other>", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path settings = dir.path / "settings.xml";
+    quorvik::saveKestromSettings(settings, KestromSettings{});
+    const fs::path file = dir.write("bad.hpr", c.content);
+    const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
+    ASSERT_FALSE(r.success) << c.name;
+    EXPECT_EQ(r.hprPath, file) << c.name;
+    const std::int64_t expected = c.at.empty() ? -1 : static_cast<std::int64_t>(c.content.find(c.at));
+    EXPECT_EQ(r.byteOffset, expected) << c.name << ": " << r.reason;
+    if (expected >= 0) {
+      EXPECT_NE(r.reason.find("at byte " + std::to_string(expected)), std::string::npos) << r.reason;
+    }
+    EXPECT_EQ(r.message, "Stem correction of " + file.string() + " failed: " + r.reason) << c.name;
+  }
 }
 
 TEST(StemCorrectionFailure, ReadOnlyFolderLeavesTheFile) {
@@ -596,7 +629,7 @@ TEST(StemCorrectionFailure, ReadOnlyFolderLeavesTheFile) {
                   fs::perm_options::remove);
   bool writable = static_cast<bool>(std::ofstream(dir.path / "probe"));
   if (!writable) {
-    EXPECT_THROW(KestromProcessor().ProcessFile(settings, file), std::runtime_error);
+    EXPECT_FALSE(KestromProcessor().ProcessFile(settings, file).success);
     EXPECT_EQ(readBytes(file), original);
   }
   fs::permissions(dir.path, fs::perms::owner_all, fs::perm_options::add);
@@ -673,7 +706,7 @@ TEST(StemCorrectionRewrite, PlantedLinksAreNeverFollowedAndStaleTemporariesGo) {
   for (const auto& name : planted) fs::create_symlink(victim, dir.path / name);
   dir.write("in.hpr.kestrom-" + gone + "-bbbbbb.tmp", "half a document");
 
-  KestromProcessor().ProcessFile(settings, file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
   EXPECT_EQ(readBytes(victim), "precious");
   EXPECT_FALSE(fs::is_symlink(file));
   EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
@@ -692,7 +725,7 @@ TEST(StemCorrectionRewrite, KeepsTheFilesMode) {
     quorvik::saveKestromSettings(settings, KestromSettings{});
     const fs::path file = dir.write("in.hpr", oneStemDocument(logXml(300, 200, 500)));
     fs::permissions(file, mode);
-    KestromProcessor().ProcessFile(settings, file);
+    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
     EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
     EXPECT_EQ(fs::status(file).permissions(), mode);
   }
@@ -724,11 +757,11 @@ TEST(StemCorrectionRewrite, ReadOnlyFilesAndLinksAreLeftAsTheyAre) {
       file = dir.path / "in.hpr";
       fs::create_symlink(target, file);
     }
-    try {
-      KestromProcessor().ProcessFile(settings, file);
+    const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
+    if (r.success) {
       ADD_FAILURE() << c.name << ": processed";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+    } else {
+      EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.name << ": " << r.message;
     }
     EXPECT_EQ(readBytes(target), doc) << c.name;
     EXPECT_EQ(fs::status(target).permissions(), c.mode) << c.name;
@@ -752,12 +785,7 @@ TEST(StemCorrectionRewrite, AFailedRewriteGivesTheReason) {
   struct rlimit small = before;
   small.rlim_cur = doc.size();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string what;
-  try {
-    KestromProcessor().ProcessFile(settings, file);
-  } catch (const std::runtime_error& e) {
-    what = e.what();
-  }
+  const std::string what = KestromProcessor().ProcessFile(settings, file).message;
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_NE(what.find("File too large"), std::string::npos) << what;
@@ -787,7 +815,7 @@ TEST(StemCorrectionRewrite, HostileNumbersGiveNoGarbage) {
                             "<LogDiameter logDiameterCategory=\"Top ob\">" + c.diameter +
                             "</LogDiameter><LogLength>" + c.length + "</LogLength></LogMeasurement></Log>";
     const fs::path file = dir.write("in.hpr", oneStemDocument(log));
-    KestromProcessor().ProcessFile(settings, file);
+    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str())) << c.name;
     pugi::xml_node info = doc.select_node("//KESTROMResults/StemInfo").node();
@@ -827,7 +855,7 @@ TEST(KestromSettingsFile, CreatedWithDefaultsWhenMissingAndReadBack) {
 
   fs::path file = dir.write("one.hpr", documentXml(stemXml(1, "SingleTreeProcessing", "",
                                                            "<DBH>250</DBH>" + logXml(300, 90, 1000))));
-  KestromProcessor().ProcessFile(settings, file);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
   auto results = readResults(file);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].noTop, 1);
@@ -846,14 +874,11 @@ TEST_P(BrokenSettingsTest, ReportedAndNeverOverwritten) {
   fs::path settings = dir.write("settings.xml", GetParam().content);
   const std::string doc = documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logXml(300, 90, 1000)));
   fs::path file = dir.write("one.hpr", doc);
-  try {
-    KestromProcessor().ProcessFile(settings, file);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
-    std::string what = e.what();
-    EXPECT_NE(what.find("settings.xml"), std::string::npos) << what;
-    EXPECT_NE(what.find(GetParam().mentioned), std::string::npos) << what;
-  }
+  const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
+  ASSERT_FALSE(r.success) << "processed";
+  const std::string& what = r.message;
+  EXPECT_NE(what.find("settings.xml"), std::string::npos) << what;
+  EXPECT_NE(what.find(GetParam().mentioned), std::string::npos) << what;
   EXPECT_EQ(readBytes(settings), GetParam().content);
   EXPECT_EQ(readBytes(file), doc);
 }

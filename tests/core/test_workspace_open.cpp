@@ -387,9 +387,13 @@ TEST(WorkspaceOpen, MonitoredObjectSkipsFilesOlderThanTheAgeLimit) {
 struct FakeProcessor : StemCorrectionProcessor {
   bool fail = false;
   std::vector<std::filesystem::path> seen;
-  void ProcessFile(const std::filesystem::path&, const std::filesystem::path& hpr) override {
+  ProcessResult ProcessFile(const std::filesystem::path&, const std::filesystem::path& hpr) override {
     seen.push_back(hpr);
-    if (fail) throw std::runtime_error("broken");
+    ProcessResult r;
+    r.hprPath = hpr;
+    r.success = !fail;
+    if (fail) r.reason = r.message = "broken";
+    return r;
   }
 };
 

@@ -106,11 +106,15 @@ std::vector<Writer> writers(const fs::path& program) {
   if (processed.empty()) {
     TempDir d;
     const fs::path f = d.write("a.hpr", realHpr);
-    KestromProcessor().ProcessFile(program / stemCorrectionSettingsFile, f);
+    const ProcessResult made = KestromProcessor().ProcessFile(program / stemCorrectionSettingsFile, f);
+    if (!made) ADD_FAILURE() << made.message;
     processed = readAll(f);
   }
   w.push_back({"processor", [=](const fs::path& d) { std::ofstream(d / "a.hpr", std::ios::binary) << realHpr; },
-               [=](const fs::path& d) { KestromProcessor().ProcessFile(program / stemCorrectionSettingsFile, d / "a.hpr"); },
+               [=](const fs::path& d) {
+                 // A failure is the result; what matters here is what stays on the disk.
+                 (void)KestromProcessor().ProcessFile(program / stemCorrectionSettingsFile, d / "a.hpr");
+               },
                [=](const fs::path& d, const std::map<fs::path, std::string>& originals) {
                  expectOldOrNew(d / "a.hpr", realHpr, processed);
                  expectOnlyOriginalsAnd(d, originals);

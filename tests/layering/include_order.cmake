@@ -12,9 +12,7 @@
 # an include whose first folder is not a core folder is the file's own
 # neighbour or a library and is not checked.
 #
-# Usage: cmake -DSOURCE_ROOT=<folder holding core/, cli/, app/>
-#              [-DPENDING=<file of "path: include" lines that may still run up>]
-#              -P include_order.cmake
+# Usage: cmake -DSOURCE_ROOT=<folder holding core/, cli/, app/> -P include_order.cmake
 if(NOT SOURCE_ROOT)
   message(FATAL_ERROR "SOURCE_ROOT is not set")
 endif()
@@ -35,19 +33,6 @@ function(level_of_folder folder out)
     set(${out} "" PARENT_SCOPE)
   endif()
 endfunction()
-
-set(pending_lines "")
-if(PENDING AND EXISTS "${PENDING}")
-  file(STRINGS "${PENDING}" pending_raw)
-  foreach(line IN LISTS pending_raw)
-    if(line MATCHES "^[ \t]*#" OR line STREQUAL "")
-      continue()
-    endif()
-    string(STRIP "${line}" line)
-    list(APPEND pending_lines "${line}")
-  endforeach()
-endif()
-set(pending_used "")
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_ROOT}"
   "${SOURCE_ROOT}/core/*.h" "${SOURCE_ROOT}/core/*.cpp"
@@ -83,23 +68,9 @@ foreach(src IN LISTS sources)
       continue()
     endif()
     if(theirs GREATER own)
-      set(entry "${src}: ${header}")
-      list(FIND pending_lines "${entry}" at)
-      if(at EQUAL -1)
-        list(APPEND violations "${entry} (level ${own} includes level ${theirs})")
-      else()
-        list(APPEND pending_used "${entry}")
-      endif()
+      list(APPEND violations "${src}: ${header} (level ${own} includes level ${theirs})")
     endif()
   endforeach()
-endforeach()
-
-# A pending entry that no longer runs up is struck from the list, so that it only shrinks.
-foreach(entry IN LISTS pending_lines)
-  list(FIND pending_used "${entry}" at)
-  if(at EQUAL -1)
-    list(APPEND violations "${entry}: listed as pending but no longer included up; strike it from ${PENDING}")
-  endif()
 endforeach()
 
 if(violations)

@@ -35,16 +35,16 @@ TEST_P(SimulatedFaults, CountersEqualWhatWasInjected) {
   const auto& w = *op.w;
   const auto& faults = op.written.truth["faults"];
   EXPECT_TRUE(w.messages.empty()) << w.messages.front();
-  EXPECT_EQ(w.totFelled, faults["felled"].GetInt());
-  EXPECT_EQ(w.totDubletter, faults["duplicates"].GetInt());
-  EXPECT_EQ(w.totMissingCoords, faults["missing_positions"].GetInt());
-  EXPECT_EQ(w.totDbhFel, faults["dbh_errors"].GetInt());
-  EXPECT_EQ(w.totKranvMiss, faults["zero_boom_angle"].GetInt());
+  EXPECT_EQ(w.stemRead.totFelled, faults["felled"].GetInt());
+  EXPECT_EQ(w.stemRead.totDubletter, faults["duplicates"].GetInt());
+  EXPECT_EQ(w.stemRead.totMissingCoords, faults["missing_positions"].GetInt());
+  EXPECT_EQ(w.stemRead.totDbhFel, faults["dbh_errors"].GetInt());
+  EXPECT_EQ(w.stemRead.totKranvMiss, faults["zero_boom_angle"].GetInt());
   // Gaps of one or two stems between near positions are filled, longer ones not.
   int shortRuns = 0;
   for (const auto& r : faults["missing_position_runs"].GetArray())
     if (r.GetInt() <= 2) shortRuns += r.GetInt();
-  EXPECT_EQ(w.totAssignedCoords, shortRuns);
+  EXPECT_EQ(w.stemRead.totAssignedCoords, shortRuns);
   EXPECT_EQ(static_cast<int>(w.stems.size()), 600 - faults["felled"].GetInt());  // felled stems are never processed
 }
 

@@ -148,7 +148,7 @@ void CalcAreasTab::refresh() {
   refreshing_ = true;
   const auto& c = w_.controls;
   trackBar2_->setValue(c.TrackBar2);
-  minArea_->setText(qstr(fixedText(w_.minSubClusterArea, 1) + " ha"));
+  minArea_->setText(qstr(fixedText(w_.calcAreas.minSubClusterArea, 1) + " ha"));
   setChecked(cbHallIhop_, c.CBHallIhop);
   setChecked(cbAnvLaser_, c.CBAnvLaser);
   cbAnvLaser_->setEnabled(!w_.laserGrid.empty());

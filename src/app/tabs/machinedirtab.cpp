@@ -180,10 +180,10 @@ void MachineDirectionTab::refresh() {
   upDown1_->setValue(c.UpDown1);
   setChecked(rbShowMachineDir_, c.rbShowMachineDir);
   setChecked(rbShowCalcMachineDir_, c.rbShowCalcMachineDir);
-  showStringGrid(sgStamInfo_, w_.sgStamInfo);
+  showStringGrid(sgStamInfo_, w_.machineDir.sgStamInfo);
 
-  chartKranPos_->setRange(QRectF(QPointF(w_.chartKranPosBottomMin, w_.chartKranPosLeftMin),
-                                 QPointF(w_.chartKranPosBottomMax, w_.chartKranPosLeftMax)));
+  chartKranPos_->setRange(QRectF(QPointF(w_.machineDir.chartKranPosBottomMin, w_.machineDir.chartKranPosLeftMin),
+                                 QPointF(w_.machineDir.chartKranPosBottomMax, w_.machineDir.chartKranPosLeftMax)));
   chartKranPos_->setSeries(w_.series);
   upDown2_->setRange(std::min<int>(1, static_cast<int>(w_.stems.size())), static_cast<int>(w_.stems.size()));
   upDown2_->setValue(c.UpDown2 + 1);
@@ -193,7 +193,7 @@ void MachineDirectionTab::refresh() {
   setChecked(cbAutoStamredov2_, c.cbAutoStamredov2);
   upDown2_->setEnabled(!c.cbAutoStamredov2);
   sgMaskinKoord_->blockSignals(true);
-  showStringGrid(sgMaskinKoord_, w_.sgMaskinKoord);
+  showStringGrid(sgMaskinKoord_, w_.machineDir.sgMaskinKoord);
   for (int r = 0; r < sgMaskinKoord_->rowCount(); ++r)
     for (int col = 0; col < 2; ++col) {
       QTableWidgetItem* item = sgMaskinKoord_->item(r, col);
@@ -201,7 +201,7 @@ void MachineDirectionTab::refresh() {
       item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
     }
   sgMaskinKoord_->blockSignals(false);
-  showStringGrid(sgStamKoord_, w_.sgStamKoord);
+  showStringGrid(sgStamKoord_, w_.machineDir.sgStamKoord);
   refreshing_ = false;
 }
 

@@ -345,7 +345,7 @@ std::string TChildForm::buildForestandDocument() {
   forestandRes = std::make_shared<forestand::tRoot>();
   forestand::tRoot& root = *forestandRes;
   root.setBoundedBy({static_cast<double>(areaMinY), static_cast<double>(areaMinX)},
-                    {static_cast<double>(areaMaxY), static_cast<double>(areaMaxX)});
+                    {static_cast<double>(areaGridState.areaMaxY), static_cast<double>(areaGridState.areaMaxX)});
 
   const TypeDefs::TInst& rules = analysisRules();
   const auto squares = squaresByArea(areaGrid, clusters);

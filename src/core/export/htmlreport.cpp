@@ -403,7 +403,7 @@ std::string keyFigures(const TChildForm& w, const TypeDefs::TSubCluster* s) {
   row(sel("Avverkad areal", "Harvested area", "Avvirket areal", "", "Hakattu pinta-ala"), esc(w.lblAreal));
   row(sel("Uttag", "Removal", "Uttak", "", "Poistuma"), esc(w.lblUttag));
   row(sel("Stammar", "Stems", "Stammer", "", "Rungot"),
-      std::to_string(w.stems.size()) + " / " + std::to_string(w.totStemCount));
+      std::to_string(w.stems.size()) + " / " + std::to_string(w.stemRead.totStemCount));
   if (s && s->area > 0) {
     const auto& u = s->trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
     const auto& k = s->trslKvarArr[0];

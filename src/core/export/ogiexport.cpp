@@ -290,7 +290,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
   auto shadow = std::make_shared<TShadowRoot>();
   forestandRes = shadow;
   shadow->setBoundedBy({static_cast<double>(areaMinY), static_cast<double>(areaMinX)},
-                       {static_cast<double>(areaMaxY), static_cast<double>(areaMaxX)});
+                       {static_cast<double>(areaGridState.areaMaxY), static_cast<double>(areaGridState.areaMaxX)});
 
   const LocalTime now = exportdoc::localTime(exportTime(*this));
   const std::string nowText = ogi::isoLocalDateTime(now);

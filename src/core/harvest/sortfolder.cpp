@@ -221,12 +221,10 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     }
     if (options.processor && to.filename().string().find("Kestrom") == std::string::npos) {
       sink.setSplashText("Bearbetar hpr-fil med Kestrom");
-      try {
-        options.processor->ProcessFile(options.processorSettings, to);
+      // A file the processor cannot take stays as it was delivered.
+      if (options.processor->ProcessFile(options.processorSettings, to)) {
         fs::path processed = withSuffix(to, "_Kestrom.hpr");
         if (!moveNoReplace(to, processed, error) && fs::exists(processed, ec)) fs::remove(to, ec);
-      } catch (const std::exception&) {
-        // the file stays as it was delivered
       }
     }
   }

@@ -333,12 +333,10 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   if (settings_.processor && !contains(name, "Kestrom")) {
     sink_.setSplashText(sel("Bearbetar hpr-fil med Kestrom", "Process hpr-file with kestrom", "Bearbetar hpr-fil med Kestrom",
                             "Process hpr-file with kestrom", "Process hpr-file with kestrom"));
-    try {
-      settings_.processor->ProcessFile(settings_.processorSettings, to);
+    // A file the processor cannot take stays as delivered.
+    if (settings_.processor->ProcessFile(settings_.processorSettings, to)) {
       fs::rename(to, processed, ec);  // replaces an earlier processed file of this name
       if (!ec) to = processed;
-    } catch (const std::exception&) {
-      // the file stays as delivered
     }
   }
   if (to != processed && fs::exists(fs::symlink_status(processed, ec)) && holdsEveryStemOf(to, processed)) {

@@ -2,18 +2,31 @@
 // The calls the opening makes to the two outside components, and to the
 // cutting of aggregated files. Each has our own implementation; a workspace
 // without one behaves as an installation without that component.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quorvik {
 
+// What the stem-correction processor did with one document.
+struct [[nodiscard]] ProcessResult {
+  bool success = false;            // processed, or found processed already
+  std::filesystem::path hprPath;   // the document
+  std::string reason;              // why it could not be processed; empty on success
+  std::int64_t byteOffset = -1;    // where in the document it failed; -1 when not known
+  std::string message;             // the failure as the user is shown it, naming the document
+  explicit operator bool() const { return success; }
+};
+
 // The stem-correction processor: rewrites an hpr document in place with tree
-// heights and corrections. Throws on failure (the document is then untouched).
+// heights and corrections. A document it cannot read, process or write is
+// reported in the result and left untouched.
 class StemCorrectionProcessor {
  public:
   virtual ~StemCorrectionProcessor() = default;
-  virtual void ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) = 0;
+  virtual ProcessResult ProcessFile(const std::filesystem::path& settingsPath,
+                                    const std::filesystem::path& hprPath) = 0;
 };
 
 struct ConvertResult {

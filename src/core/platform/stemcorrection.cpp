@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -23,6 +24,17 @@ namespace fs = std::filesystem;
 namespace quorvik {
 
 namespace {
+
+// A document the processor cannot take, with the byte where that showed.
+struct DocumentFault : std::runtime_error {
+  DocumentFault(const std::string& what, std::int64_t at) : std::runtime_error(what), offset(at) {}
+  std::int64_t offset;
+};
+
+// A plan the scan could not make ends the processing of the document.
+void requirePlan(const stemcorrection::SplicePlan& plan) {
+  if (!plan.ok()) throw DocumentFault(plan.failure, plan.failureOffset);
+}
 
 struct FileBytes {
   std::unique_ptr<char[]> data;
@@ -69,8 +81,9 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
   pugi::xml_document original;
   pugi::xml_parse_result res = original.load_buffer(bytes.data.get(), bytes.size, kParse, pugi::encoding_auto);
   if (!res)
-    throw std::runtime_error(std::string("not readable as XML: ") + res.description() + " at byte " +
-                             std::to_string(res.offset));
+    throw DocumentFault(std::string("not readable as XML: ") + res.description() + " at byte " +
+                            std::to_string(res.offset),
+                        static_cast<std::int64_t>(res.offset));
   const pugi::xml_encoding encoding = res.encoding;
   const bool bom = bytes.size >= 2 && (static_cast<unsigned char>(bytes.data[0]) >= 0xFE ||
                                        (bytes.data[0] == 0 && bytes.data[1] == 0 &&
@@ -81,6 +94,7 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
   original.save(utf8, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   const std::string text = utf8.str();
   stemcorrection::SplicePlan plan = stemcorrection::planResults(text, settings);
+  requirePlan(plan);
   if (plan.alreadyProcessed) return;
   std::ostringstream spliced;
   stemcorrection::writeSpliced(spliced, text, plan);
@@ -114,6 +128,7 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings, F
     return;
   }
   stemcorrection::SplicePlan plan = stemcorrection::planResults(bytes.view(), settings);
+  requirePlan(plan);
   if (plan.alreadyProcessed) return;
   writeFileReplacing(hprPath, stemcorrection::splicedPieces(bytes.view(), plan));
 }
@@ -125,7 +140,7 @@ struct KestromProcessor::Bytes : FileBytes {};
 KestromProcessor::KestromProcessor() : bytes_(std::make_unique<Bytes>()) {}
 KestromProcessor::~KestromProcessor() = default;
 
-void KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path& hprPath) {
+ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path& hprPath) {
   // The room kept for the next file stays within what production files
   // usually take; an unusually large file's room goes back at once.
   constexpr size_t kKeptRoom = size_t{64} << 20;
@@ -138,15 +153,30 @@ void KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path&
       }
     }
   } trim{*bytes_};
+  ProcessResult result;
+  result.hprPath = hprPath;
+  auto failed = [&](const char* reason, std::int64_t offset) {
+    result.reason = reason;
+    result.byteOffset = offset;
+    result.message = "Stem correction of " + hprPath.string() + " failed: " + result.reason;
+    return result;
+  };
+  // Whatever goes wrong with this one document (its bytes, the settings
+  // file, the room for a very large file, the writing) leaves it untouched
+  // and is told in the result: the opening goes on and reads it without results.
   try {
     // A temporary file of an earlier run that was killed half-way goes first.
     removeStaleTemporaries(hprPath, kProcessorTemporaryTag);
     checkRewritable(hprPath);
     KestromSettings settings = loadKestromSettings(settingsPath);
     processDocument(hprPath, settings, *bytes_);
+  } catch (const DocumentFault& e) {
+    return failed(e.what(), e.offset);
   } catch (const std::exception& e) {
-    throw std::runtime_error("Stem correction of " + hprPath.string() + " failed: " + e.what());
+    return failed(e.what(), -1);
   }
+  result.success = true;
+  return result;
 }
 
 }  // namespace quorvik

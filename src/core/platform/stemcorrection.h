@@ -18,9 +18,11 @@ class KestromProcessor : public StemCorrectionProcessor {
   ~KestromProcessor() override;
   // Reads the parameters from settingsPath (created with defaults when
   // missing) and rewrites hprPath atomically: a new file, then a rename. A
-  // document that already carries the header is left as it is. Throws
-  // std::runtime_error naming the file on any failure; the file is then untouched.
-  void ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
+  // document that already carries the header is left as it is. On any
+  // failure the file is untouched and the result says why ("Stem correction
+  // of <file> failed: <reason>"), with the byte where a malformed document
+  // went wrong.
+  ProcessResult ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
 
  private:
   struct Bytes;                   // the last file's bytes: their room serves the next file

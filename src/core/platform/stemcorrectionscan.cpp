@@ -20,6 +20,13 @@ namespace quorvik::stemcorrection {
 
 namespace {
 
+// A fault found by the scan, with the byte it was found at.
+struct ScanFailure : std::runtime_error {
+  ScanFailure(const std::string& what, size_t at) : std::runtime_error(what), offset(at) {}
+  size_t offset;
+};
+
+
 constexpr size_t npos = std::string_view::npos;
 
 // Character classes of the scan, one table look-up per byte.
@@ -188,7 +195,7 @@ class Planner {
                      [](const SpliceEdit& a, const SpliceEdit& b) { return a.at < b.at; });
     size_t pos = 0;
     for (const SpliceEdit& e : plan_.edits) {
-      if (e.at < pos) throw std::runtime_error("overlapping insertions");  // cannot happen in a well-formed document
+      if (e.at < pos) throw std::logic_error("overlapping insertions");  // cannot happen in a well-formed document
       pos = e.at + e.skip;
     }
     return std::move(plan_);
@@ -196,7 +203,7 @@ class Planner {
 
  private:
   [[noreturn]] void fail(size_t at, const std::string& what) const {
-    throw std::runtime_error("not well-formed XML at byte " + std::to_string(at) + ": " + what);
+    throw ScanFailure("not well-formed XML at byte " + std::to_string(at) + ": " + what, at);
   }
 
   void requireSpace(size_t from, size_t to) const {
@@ -598,7 +605,21 @@ class Planner {
 }  // namespace
 
 SplicePlan planResults(std::string_view document, const KestromSettings& settings) {
-  return Planner(document, settings).run();
+  // The scan leaves its recursion by an exception at the first fault; the
+  // fault becomes the plan's failure here.
+  auto failed = [](const std::string& reason, std::int64_t offset) {
+    SplicePlan plan;
+    plan.failure = reason;
+    plan.failureOffset = offset;
+    return plan;
+  };
+  try {
+    return Planner(document, settings).run();
+  } catch (const ScanFailure& e) {
+    return failed(e.what(), static_cast<std::int64_t>(e.offset));
+  } catch (const std::runtime_error& e) {
+    return failed(e.what(), -1);
+  }
 }
 
 std::vector<std::string_view> splicedPieces(std::string_view document, const SplicePlan& plan) {

@@ -8,6 +8,7 @@
 // Neither pass builds a tree, so a document of 100 000 stems costs about what
 // reading it once does.
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,10 +28,16 @@ struct SplicePlan {
   std::string text;
   std::vector<SpliceEdit> edits;  // ascending and not overlapping
   size_t stemsWithResults = 0;
+  // Why the document cannot be processed (not well-formed, not a
+  // HarvestedProduction document, no ObjectDefinition in its first Machine);
+  // empty when it can. A failed plan has no edits.
+  std::string failure;
+  std::int64_t failureOffset = -1;  // the byte of the document where it failed; -1 when not known
+  bool ok() const { return failure.empty(); }
 };
 
-// Throws std::runtime_error when the document is not well-formed, is not a
-// HarvestedProduction document, or its first Machine has no ObjectDefinition.
+// The plan for one document; a document that cannot be processed gives a
+// plan with its failure.
 SplicePlan planResults(std::string_view document, const KestromSettings& settings);
 
 // The original with the plan's edits, as pieces of the two in order.

@@ -1,11 +1,148 @@
-// The workspace's side of the calculation areas' removal description: it
-// hands the stage the grid, the stems and the object's facts, and shows the
-// boom window's labels the stage returns.
+// The workspace's side of the calculation areas: the division, its removal
+// description and site index. It hands the stages the grid, the stems and
+// the object's facts, runs them in their order and shows what they return.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "analysis/calcareas/calcareas.h"
 #include "analysis/calcareas/removal.h"
 #include "analysis/calcareas/siteindex.h"
+#include "common/numtext.h"
+#include "settings/settingsdocument.h"
 #include "workspace/childform.h"
 
 namespace quorvik {
+
+const TypeDefs::TInst& TChildForm::analysisRules() const {
+  return env_.inst ? *env_.inst : defaultInst();
+}
+
+void TChildForm::ClusterPrognosis() {
+  const TypeDefs::TInst& rules = analysisRules();
+
+  // 1. A new division: no areas, no selection.
+  series["SerPrognos"].clear();
+  series["SerValdaYtor"].clear();
+  series["SerLaser"].clear();
+  valdaYtorArr.clear();
+  calcAreas.subClCount = 0;
+  currentCluster = currentSubCluster = -1;
+
+  // 2. and 3. Clusters of touching squares; which are described, which get a prognosis.
+  if (formClusters(areaGrid, stems, clusters, squareArea, rules, uttBeskrivningar, kvarPrognoser)) {
+    // 5. Dominant heights and the first calculation areas: one per square.
+    seedCalcAreas(areaGrid, clusters, squareArea, rules);
+    // 6. Merging.
+    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
+      if (clusters[ci].uttBeskr) ReduceSubAreas(static_cast<int>(ci));
+    // 7. The summary.
+    SummariseSubAreas();
+    // 8. Laser data.
+    if (!laserGrid.empty()) AttachLaserCells();
+    // 9. What was taken out, and what remains.
+    DescribeRemoval();
+    if (kvarPrognoser) PrognoseRemainingStand();
+    // 10. Mean height and diameter of the removal; areas too small for a prognosis.
+    calcAreas.subClCount = finishCalcAreas(clusters, rules);
+  }
+
+  // 11. Age and site index, the verdicts, the current area and the map.
+  EstimateSiteIndex();
+  RefreshTemplateVerdicts();
+  if (areaGrid.inside(xKey, yKey)) {
+    const TypeDefs::TGridData& sq = areaGrid.at(xKey, yKey);
+    if (sq.clusterIndex >= 0 && sq.subClusterIndex >= 0) {
+      currentCluster = sq.clusterIndex;
+      currentSubCluster = sq.subClusterIndex;
+    }
+  }
+  // The description labels spoke of the previous division.
+  keyFigures.keyPanel.LblPrognosBeskr.clear();
+  keyFigures.keyPanel.LblPrognosBeskr2.clear();
+  keyFigures.keyPanel.LblPrognosBeskr3.clear();
+  DrawCalcAreaLayer();
+  LabelCalculationAreas(false);
+}
+
+void TChildForm::ReduceSubAreas(int clusterIndex) {
+  reduceSubAreas(areaGrid, clusters, clusterIndex, analysisRules(), calcAreas.minSubClusterArea, controls.CBHallIhop);
+}
+
+void TChildForm::SummariseSubAreas() { summariseSubAreas(areaGrid, clusters, uttBeskrivningar, kvarPrognoser); }
+
+void TChildForm::AttachLaserCells() {
+  attachLaserCells(areaGrid, gridSize, areaMinY, areaMinX, laserGrid, clusters);
+}
+
+void TChildForm::DrawCalcAreaLayer() {
+  drawCalcAreaLayer(series["SerPrognos"], areaGrid, gridSize, areaMinY, areaMinX, clusters, uttBeskrivningar, xKey,
+                    yKey);
+}
+
+// ---- the division's handlers ----
+
+void TChildForm::runClusterPrognosis() {
+  // The division needs the tree heights of the stem-correction results.
+  if (!Kestrom) return;
+  try {
+    ClusterPrognosis();
+  } catch (const std::exception&) {
+    showMessage("Error at ClusterPrognosis");
+  }
+}
+
+void TChildForm::TrackBar2Change(int position) {
+  if (ignore) return;
+  controls.TrackBar2 = std::clamp(position, 0, 5);
+  const double area = minSubClusterAreaOf(controls.TrackBar2);
+  if (std::fabs(area - calcAreas.minSubClusterArea) <= 0.05) return;
+  calcAreas.minSubClusterArea = area;
+  runClusterPrognosis();
+}
+
+void TChildForm::CBAnvLaserClick() {
+  if (ignore) return;
+  runClusterPrognosis();
+}
+
+void TChildForm::CBAnvandEgenGyClick() {
+  if (trim(controls.LblEdEgenGy).empty()) controls.CBAnvandEgenGy = false;
+  RefreshTemplateVerdicts();
+}
+
+void TChildForm::LblEdEgenGyKeyPress(const std::string& text) {
+  const auto t = ownBasalAreaText(text);
+  if (!t) {
+    controls.LblEdEgenGy.clear();
+    controls.CBAnvandEgenGy = false;
+    return;
+  }
+  controls.LblEdEgenGy = *t;
+  if (controls.CBAnvandEgenGy) RefreshTemplateVerdicts();
+}
+
+void TChildForm::LblEdAlderKeyPress(const std::string& text) {
+  const auto age = ageFromEdit(text);
+  if (!age) return;
+  controls.LblEdAlder = std::string(trim(text));
+  auto apply = [&](std::size_t ci, std::size_t ai) {
+    if (ci >= clusters.size() || !clusters[ci].uttBeskr || ai >= clusters[ci].subClusters.size()) return;
+    TypeDefs::TSubCluster& a = clusters[ci].subClusters[ai];
+    if (!(a.area > 0)) return;
+    a.alder = static_cast<std::uint8_t>(*age);
+    SiteIndexFromAge(static_cast<int>(ci), static_cast<int>(ai));
+  };
+  if (valdaYtorArr.empty()) {
+    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
+      for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) apply(ci, ai);
+  } else {
+    for (const auto& [ci, ai] : valdaYtorArr)
+      if (ci >= 0 && ai >= 0) apply(static_cast<std::size_t>(ci), static_cast<std::size_t>(ai));
+  }
+  DrawSiteIndexLayer();
+  RefreshTemplateVerdicts();
+}
 
 void TChildForm::DescribeRemoval() {
   const removal::TRemovalInputs in{analysisRules(), areaGrid,   gridSize,   areaMinY,     areaMinX,

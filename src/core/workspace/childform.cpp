@@ -96,8 +96,8 @@ void TChildForm::initialise() {
   DistanceError = false;
   voStrList.clear();
   FSspIndexDict.clear();
-  stemKeyDict.clear();
-  stemKeyDict.reserve(50000);
+  stemRead.stemKeyDict.clear();
+  stemRead.stemKeyDict.reserve(50000);
   machObjVo.clear();
   SWEREF99 = -1;
   kranvinkel = false;
@@ -183,12 +183,11 @@ static bool renameToKestrom(fs::path& file) {
 }
 
 bool TChildForm::processOne(fs::path& file) {
-  try {
-    env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
-  } catch (const std::exception& e) {
+  const ProcessResult processed = env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
+  if (!processed) {
     // The file is read as it is; the message says why it got no results.
-    showMessage("Error HPRProcessor.ProcessFile!\r" + std::string(e.what()));
-    unprocessedFiles.push_back(file.string() + ": " + e.what());
+    showMessage("Error HPRProcessor.ProcessFile!\r" + processed.message);
+    unprocessedFiles.push_back(file.string() + ": " + processed.message);
     return false;
   }
   sleepFor(20);

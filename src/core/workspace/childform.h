@@ -19,6 +19,8 @@
 #include "analysis/inventory/inventorytables.h"
 #include "analysis/maplayers.h"
 #include "analysis/selection/selection.h"
+#include "analysis/stems/machinedirection.h"
+#include "analysis/stems/readstems.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
 #include "layers/maplayerfiles.h"
@@ -105,7 +107,6 @@ class TChildForm {
   float FileSizeMb = 0;
   typedefsReadHpr::THprData hprData;
   std::vector<TypeDefs::TStem> stems;
-  std::unordered_map<std::int64_t, bool> stemKeyDict;
   std::unordered_map<int, int> FSspIndexDict;  // species group key -> species class 1..5
   std::vector<int> newCoords;
   int firstCoordsIndex = -1;
@@ -126,9 +127,6 @@ class TChildForm {
   bool kranvinkel = false;
   bool calcRemaining = false;
   bool DistanceError = false;
-  int totStemCount = 0, totFelled = 0, totJoined = 0, totMissingCoords = 0, totAssignedCoords = 0,
-      totDubletter = 0, totDbhCorrected = 0, totDasa140mth = 0, totKranvMiss = 0, totDbhFel = 0,
-      totDbhFelDiff = 0, totDbhCorrectedDiff = 0;
   int defaultStemDist = 12, defaultMinGroupDist = 7, defaultMaxGroupDist = 20, defaultDelstracka = 50,
       defaultTathetMeter = 500, defaultOvrePercentil = 100, defaultNedrePercentil = 0, defaultKranvSvTrsl = 30,
       defaultKranvMSvTrsl = 50;
@@ -146,26 +144,17 @@ class TChildForm {
 
   // ---- fields of the later stages: each stage keeps its own section ----
 
-  // ==== stem preparation (readstems.cpp, skrivlogg.cpp) ====
+  // ==== stem preparation (stemhandlers.cpp) ====
   // Fills short gaps in the positions of all stems; returns how many were given one.
   int AssignMissingStemCoord();
-  // The stems the last AssignMissingStemCoord gave a position.
-  std::vector<int> assignedStemIndices;
-  // Stem-code counts by species class (0 all, 1..5 trslFS) and category:
-  // 0 H high stump, 1 K culture stump, 2 E retention tree, 3 T tree group,
-  // 4 P selective cutting, 5 V veteranisation, 6 G thick top, 7 Ö crossing.
-  std::array<std::array<int, 8>, 6> hansynStArr{};
-  // What the last document's stem reading did (the object log's lines).
-  struct TStemRun {
-    int felled = 0, duplicates = 0, joined = 0, dbhMultiTree = 0, missingCoords = 0, dbhKestrom = 0,
-        assignedCoords = 0;
-  };
-  TStemRun lastStemRun;
+  // The stem keys seen, the stem codes counted, the counts of the last
+  // document and of all documents, the stems given a position across a gap.
+  TStemReadState stemRead;
   // The controls that need boom angles (crane-coordinate choice, boom-angle
   // selections, boom-angle edits for strip roads) are enabled only with them.
   bool kranvinkelControlsEnabled = false;
 
-  // ==== machine direction and crane positions (machinedirection.cpp) ====
+  // ==== machine direction and crane positions (machinedirectionhandlers.cpp) ====
   // Headings for the stems positioned by the last document.
   void EstimateMachineDirection();
   // Gives the last working spots a heading (last document of an opening).
@@ -194,23 +183,11 @@ class TChildForm {
   // The machine-point selectors' maxima := number of machine points - 1.
   void SetMachinePosMaxima();
 
-  // The working spots: stem indices of the current spot, and of the previous
-  // spot that waits for the next one to be given its heading. Both carry over
-  // from one document to the next.
-  std::vector<int> stemDirList;
-  std::vector<int> secondaryList;
-  int lastDir = 0;           // last computed heading, degrees
-  bool lastDirUsed = true;   // no computed heading to carry forward: use the recorded one
-  int lastReady = -1;        // last stem whose crane position is computed
-  // The tables of the two views: the selected stem, its machine position and its crane tip.
-  TStringGrid sgStamInfo;
-  TStringGrid sgMaskinKoord;
-  TStringGrid sgStamKoord;
-  // The crane chart's axes, metres: left axis northing, bottom axis easting.
-  double chartKranPosLeftMin = 0, chartKranPosLeftMax = 0;
-  double chartKranPosBottomMin = 0, chartKranPosBottomMax = 0;
+  // The working spots, the views' tables and the crane chart's axes.
+  TMachineDirectionState machineDir;
+  int lastReady = -1;  // last stem whose crane position is computed
 
-  // ==== area grid (areagrid.cpp) ====
+  // ==== area grid (areahandlers.cpp) ====
   // Creates the grid, or grows it and bins the stems listed in newCoords.
   void BuildAreaGrid();
   // Resets every square and empties the grid (before a rebuild with a new
@@ -237,7 +214,7 @@ class TChildForm {
 
   TAreaGrid areaGrid;
   int areaMinY = 0, areaMinX = 0;  // easting and northing of square [0][0]'s lower-left corner
-  int areaMaxY = 0, areaMaxX = 0;  // up to where stems fit without growing the grid
+  TAreaGridState areaGridState;    // up to where stems fit without growing the grid
   int xKey = 0, yKey = 0;          // square of the stem binned last (the current stem)
   double totAreal = 0;             // harvested area, ha, to 0.01
   // Key-figure labels: total area ("1.69 ha") and total removal in the chosen unit.
@@ -250,7 +227,7 @@ class TChildForm {
   bool LblEdEgenArealEnabled = false;  // the own-area edit and its "ha" label
 
 
-  // ==== calculation areas (calcareas*.cpp) ====
+  // ==== calculation areas (calcareahandlers.cpp) ====
   // The handlers of the calculation-area controls. TrackBar2Change takes the
   // track bar's new position (0..5: minimum area 0.5 + 0.1 x position, ha);
   // CBAnvLaserClick serves the clicks on CBHallIhop, CBBrytVidTrsl and
@@ -272,11 +249,11 @@ class TChildForm {
 
   // The clusters, the summary cluster last (when any cluster qualifies).
   std::vector<TypeDefs::TCluster> clusters;
-  // Minimum area of a calculation area, ha: 0.5 + 0.1 x TrackBar2's position.
-  double minSubClusterArea = minSubClusterAreaOf(controls.TrackBar2);
+  // The minimum area of a calculation area (0.5 + 0.1 x TrackBar2's
+  // position, ha) and the number of calculation areas.
+  TCalcAreaState calcAreas{minSubClusterAreaOf(controls.TrackBar2)};
   bool uttBeskrivningar = false;  // some cluster qualifies for a removal description
   bool kvarPrognoser = false;     // some cluster qualifies for a prognosis
-  int subClCount = 0;             // calculation areas of the object, the summary area included
   // The calculation areas selected on the map: (cluster index, area index).
   std::vector<std::pair<int, int>> valdaYtorArr;
   // The calculation area of the current stem's square; -1 when none.
@@ -483,7 +460,7 @@ class TChildForm {
   // The tabs' "Klar!" labels.
   bool Label17Visible = false, Label22Visible = false, Label49Visible = false;
 
-  // ==== key figures (presentcalcarea.cpp) ====
+  // ==== key figures (keyfigurehandlers.cpp) ====
   // Shows calculation area q of cluster r in the key-figure panel; the
   // summary cluster (the last entry of clusters) with q = 0 shows all
   // calculation areas. With several areas in valdaYtorArr they are shown together.
@@ -507,14 +484,9 @@ class TChildForm {
   void RefreshKeyFigures();
   // RBUttag / RBKvar clicked (the controls hold the new state).
   void RBUttagClick();
-  // The area shown last: cluster (RBUttag's tag) and area (RBKvar's tag); -1 when none.
-  int RBUttagTag = -1, RBKvarTag = -1;
-  TKeyFigurePanel keyPanel;        // what the panel shows
-  TKeyFigureTable SGNyckeltalTrsl;  // the panel's grid, [column][row]
-  bool CBStamantalFunktionEnabled = true;
-  bool CBHansynTabellHaVisible = false;
-  bool LblLegendHansynVisible = false;
-  bool CBTrslAndelVisible = true;
+  // The area shown last (RBUttagTag, RBKvarTag), what the panel shows
+  // (keyPanel), its grid (SGNyckeltalTrsl) and its check boxes' state.
+  TKeyFigureState keyFigures;
 
   // ==== the map tab: figure layers, running removal, area labels, layer choice (maptabhandlers.cpp) ====
   // The actual and smoothed figure of every harvested square (SerFaktiskaSiffror, SerUtjamnadeSiffror).
@@ -647,6 +619,8 @@ class TChildForm {
   void UpdateArea();
   void RitaStickvagar();
   TStripRoadInputs stripRoadInputs();
+  TCranePositionInputs cranePositionInputs();
+  TKeyFigureInputs keyFigureInputs() const;
   void ZeroAreaSwitch();
   void SettingsUI1();
   void SettingsUI2();

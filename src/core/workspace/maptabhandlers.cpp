@@ -31,8 +31,8 @@ void TChildForm::LabelCalculationAreas(bool refreshPanel) {
   if (!refreshPanel) return;
   // The area shown in the panel becomes the selection when nothing is selected.
   const int summary = static_cast<int>(clusters.size()) - 1;
-  if (RBUttagTag >= 0 && valdaYtorArr.empty() && RBUttagTag < summary && RBKvarTag >= 0)
-    valdaYtorArr.emplace_back(RBUttagTag, RBKvarTag);
+  if (keyFigures.RBUttagTag >= 0 && valdaYtorArr.empty() && keyFigures.RBUttagTag < summary && keyFigures.RBKvarTag >= 0)
+    valdaYtorArr.emplace_back(keyFigures.RBUttagTag, keyFigures.RBKvarTag);
   RefreshKeyFigures();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "analysis/stems/readhpr.h"
+#include "analysis/stems/readstems.h"
 #include "analysis/stems/skrivlogg.h"
 #include "common/datetext.h"
 #include "common/numtext.h"
@@ -42,18 +43,18 @@ void TChildForm::ReadHpr(const HprDocument& doc) {
 
 void TChildForm::SkrivLogg() {
   stemlog::TStemTotals t;
-  t.stemCount = totStemCount;
-  t.felled = totFelled;
-  t.joined = totJoined;
-  t.missingCoords = totMissingCoords;
-  t.assignedCoords = totAssignedCoords;
-  t.duplicates = totDubletter;
-  t.dbhCorrected = totDbhCorrected;
-  t.dasa140mth = totDasa140mth;
-  t.kranvMiss = totKranvMiss;
-  t.dbhFel = totDbhFel;
-  t.dbhFelDiff = totDbhFelDiff;
-  t.dbhCorrectedDiff = totDbhCorrectedDiff;
+  t.stemCount = stemRead.totStemCount;
+  t.felled = stemRead.totFelled;
+  t.joined = stemRead.totJoined;
+  t.missingCoords = stemRead.totMissingCoords;
+  t.assignedCoords = stemRead.totAssignedCoords;
+  t.duplicates = stemRead.totDubletter;
+  t.dbhCorrected = stemRead.totDbhCorrected;
+  t.dasa140mth = stemRead.totDasa140mth;
+  t.kranvMiss = stemRead.totKranvMiss;
+  t.dbhFel = stemRead.totDbhFel;
+  t.dbhFelDiff = stemRead.totDbhFelDiff;
+  t.dbhCorrectedDiff = stemRead.totDbhCorrectedDiff;
   const std::string text = stemlog::SkrivLogg(t, static_cast<int>(stems.size()), kranvinkel);
   // The controls that need boom angles.
   kranvinkelControlsEnabled = kranvinkel;
@@ -61,6 +62,44 @@ void TChildForm::SkrivLogg() {
   texts.Memo1 = text + "\n" + texts.Memo1;
 }
 
-int TChildForm::AssignMissingStemCoord() { return stemlog::AssignMissingStemCoord(stems, assignedStemIndices); }
+void TChildForm::ReadStems(const HprDocument& doc) {
+  const std::string crs = referenceSystem();
+  const TStemReadInputs in{stems,
+                           newCoords,
+                           firstCoordsIndex,
+                           TStemExtentRef{minX, maxX, minY, maxY},
+                           kranvinkel,
+                           lat,
+                           series,
+                           controls,
+                           FSspIndexDict,
+                           stamInfoIndex,
+                           dasa140,
+                           crs,
+                           env_.settings->CBUteslutBransleanpassade,
+                           env_.settings->chkbxCorrectionTreeHeight,
+                           texts.Memo1,
+                           [this](const std::string& text) { showMessage(text); }};
+  readStems(stemRead, in, doc);
+
+  // Machine headings from the machine's movement.
+  if (kranvinkel) {
+    EstimateMachineDirection();
+    if (calcRemaining) FinishMachineDirection();
+  }
+  // The machine-position selectors reach the last machine position.
+  SetMachinePosMaxima();
+  // The stems positioned now go into the area grid. A position assigned
+  // across a gap is a real position from now on: the stems given one are
+  // binned with the measured ones (a grid built before this document would
+  // otherwise never count them). The machine direction above works on
+  // measured positions only, so they are added after it.
+  if (controls.rbMaskinKoord)
+    for (int s : stemRead.assignedStemIndices) newCoords.push_back(s);
+  stemRead.assignedStemIndices.clear();
+  BuildAreaGrid();
+}
+
+int TChildForm::AssignMissingStemCoord() { return stemlog::AssignMissingStemCoord(stems, stemRead.assignedStemIndices); }
 
 }  // namespace quorvik

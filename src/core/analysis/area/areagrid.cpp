@@ -14,7 +14,6 @@
 #include <numbers>
 #include <string>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
 
@@ -181,20 +180,19 @@ std::string eighthsLabel(int r) { return r == 8 ? std::string("1") : std::to_str
 
 // ---- building and growing the grid ----
 
-void TChildForm::ResetAreaGrid() { areaGrid.clear(); }
-
-void TChildForm::BuildAreaGrid() {
-  if (gridSize <= 0) return;
-  const std::int64_t g = gridSize;
-  const bool crane = controls.rbKranKoord;
+bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
+  if (in.gridSize <= 0) return true;
+  const std::int64_t g = in.gridSize;
+  const bool crane = in.craneCoordinates;
+  std::vector<TypeDefs::TStem>& stems = in.stems;
+  TAreaGrid& areaGrid = in.grid;
+  int& areaMinY = in.areaMinY;
+  int& areaMinX = in.areaMinX;
+  int& areaMaxY = state.areaMaxY;
+  int& areaMaxX = state.areaMaxX;
+  const int minX = in.minX, maxX = in.maxX, minY = in.minY, maxY = in.maxY;
+  const int lastReady = in.lastReady;
   const int stemCount = static_cast<int>(stems.size());
-
-  auto distanceError = [this] {
-    showMessage(sel("Fel! Troligen för stort avstånd mellan stammar. Analys avbryts!",
-                    "Error! Probably too large distance between stems. No analysis done.",
-                    "Error! Probably too large distance between stems.", "", "F"));
-    DistanceError = true;
-  };
 
   // Whether the stem has a position under the choice: a stem placed by gap
   // filling has a machine position but no crane tip, and with crane
@@ -213,8 +211,8 @@ void TChildForm::BuildAreaGrid() {
     // (a crane tip outside the machine positions' extent) to the first.
     const int i = static_cast<int>(std::clamp<std::int64_t>((easting - areaMinY) / g, 0, areaGrid.rows() - 1));
     const int j = static_cast<int>(std::clamp<std::int64_t>((northing - areaMinX) / g, 0, areaGrid.cols() - 1));
-    xKey = i;
-    yKey = j;
+    in.xKey = i;
+    in.yKey = j;
     TypeDefs::TGridData& sq = areaGrid.at(i, j);
     sq.antal += 1;
     sq.gy += std::numbers::pi / 4.0 * static_cast<double>(stem.dbh) * static_cast<double>(stem.dbh) / 1000000.0;
@@ -233,7 +231,7 @@ void TChildForm::BuildAreaGrid() {
 
   if (areaGrid.empty()) {
     // A new grid over the extent, with one spare square on each side.
-    if (maxY <= 0) return;
+    if (maxY <= 0) return true;
     std::int64_t nY = maxY == minY ? 1 : ceilDiv(std::int64_t{maxY} - minY, g);
     std::int64_t nX = maxX == minX ? 1 : ceilDiv(std::int64_t{maxX} - minX, g);
     nY = std::max<std::int64_t>(nY, 1);
@@ -243,8 +241,7 @@ void TChildForm::BuildAreaGrid() {
       areaGrid.assign(static_cast<int>(nY + 2), static_cast<int>(nX + 2));
     } catch (const std::bad_alloc&) {
       areaGrid.clear();
-      distanceError();
-      return;
+      return false;
     }
     areaMinY = static_cast<int>(minY - g);
     areaMinX = static_cast<int>(minX - g);
@@ -253,7 +250,7 @@ void TChildForm::BuildAreaGrid() {
     const int last = crane ? std::min(lastReady, stemCount - 1) : stemCount - 1;
     for (int s = 0; s <= last; ++s)
       if (positioned(s)) bin(s, crane);
-    return;
+    return true;
   }
 
   // Growing: squares are added on every side the extent has outgrown.
@@ -269,26 +266,27 @@ void TChildForm::BuildAreaGrid() {
                     static_cast<int>(aboveJ));
     } catch (const std::bad_alloc&) {
       // The grid stays as it was; the new stems are not binned.
-      distanceError();
-      return;
+      return false;
     }
     areaMinY = static_cast<int>(areaMinY - belowI * g);
     areaMaxY = static_cast<int>(areaMaxY + aboveI * g);
     areaMinX = static_cast<int>(areaMinX - belowJ * g);
     areaMaxX = static_cast<int>(areaMaxX + aboveJ * g);
   }
-  for (int s : newCoords) {
+  for (int s : in.newCoords) {
     if (s < 0 || s >= stemCount) continue;
     TypeDefs::TStem& stem = stems[static_cast<std::size_t>(s)];
     if (positioned(s) && (!crane || lastReady >= s)) bin(s, crane);
     stem.cluster = -1;
     stem.subCluster = -1;
   }
+  return true;
 }
 
 // ---- area shares ----
 
-void TChildForm::UpdateArea() {
+void updateAreaShares(TAreaGrid& areaGrid, int areaMinY, int areaMinX, int gridSize, TChildControls& controls,
+                      TSeriesSet& series) {
   // 1. Clear the layer and the previous run's shares and flags; read the settings.
   TSeries& layer = series["serArealrutor"];
   layer.clear();
@@ -375,91 +373,23 @@ void TChildForm::UpdateArea() {
         addSquare(i, j, sq.gles ? RGB{c, c, 255} : RGB{255, c, c}, std::to_string(e) + "/9");
       }
     }
-
-  // 5. The totals, then the calculation areas; a failure there is reported
-  //    and the area shares stand.
-  try {
-    UpdateKeyFigures();
-  } catch (const std::exception&) {
-    showMessage("Error at UpdateKeyFigures");
-  }
-  if (Kestrom) {
-    try {
-      ClusterPrognosis();
-    } catch (const std::exception&) {
-      showMessage("Error at ClusterPrognosis");
-    }
-  }
 }
 
-// The presentation's "totAreal" stage: without a calculated area the key
-// figures must use an area the user enters.
-void TChildForm::ZeroAreaSwitch() {
-  if (totAreal != 0) return;
-  CBBeraknadAreal = false;
-  CBBeraknadArealEnabled = false;
-  LblEdEgenArealEnabled = true;
-}
+// ---- the settings' edits ----
 
-// ---- handlers of the area settings ----
-
-void TChildForm::edKvadratstorlekKeyPress(const std::string& text) {
-  std::string t(trim(text));
-  if (t.empty()) t = defaultKvadratStorlek;
-  auto v = parseInt(t);
-  if (!v) v = parseInt(defaultKvadratStorlek);  // unreadable text: the size the window started with
-  const int size = static_cast<int>(std::clamp<std::int64_t>(v.value_or(13), 5, 30));
-  controls.edKvadratstorlek = std::to_string(size);
-  if (size == gridSize) return;
-  gridSize = size;
-  squareArea = static_cast<double>(size) * size / 10000.0;
-  ResetAreaGrid();
-  BuildAreaGrid();
-  UpdateArea();
-}
-
-void TChildForm::cbFyllTommaClick() { UpdateArea(); }
-
-void TChildForm::lblEdMinNeighboursChange(const std::string& text) {
-  controls.lblEdMinNeighbours = text;
-  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
-}
-
-void TChildForm::lblEdRaknaHelaChange(const std::string& text) {
-  controls.lblEdRaknaHela = text;
-  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
-}
-
-void TChildForm::lblEdBehandlaSomHelaChange(const std::string& text) {
-  controls.lblEdBehandlaSomHela = text;
-  if (controls.cbFyllTomma && !text.empty()) UpdateArea();
-}
-
-void TChildForm::lblEdReduceraRutaChange(const std::string& text) {
-  controls.lblEdReduceraRuta = text;
-  if (controls.cbReduceraAreal && !text.empty()) UpdateArea();
-}
-
-namespace {
-// The text of a decimal edit after Enter: "," becomes ".", an empty edit
-// gets `empty`, other unreadable text `unreadable`.
 std::string decimalEditText(const std::string& text, const std::string& empty, const std::string& unreadable) {
   std::string t(trim(text));
   std::replace(t.begin(), t.end(), ',', '.');
   if (t.empty()) return empty;
   return parseDouble(t) ? t : unreadable;
 }
-}  // namespace
 
-void TChildForm::LblEdMStamKeyPress(const std::string& text) {
-  // Emptied, the limit is chosen again from the stand's northing.
-  controls.LblEdMStam = decimalEditText(text, "", "0.5");
-  UpdateArea();
-}
-
-void TChildForm::LblEdTallAndelKeyPress(const std::string& text) {
-  controls.LblEdTallAndel = decimalEditText(text, "0.5", "0.7");
-  UpdateArea();
+int squareSizeFromEdit(const std::string& text, const std::string& defaultSize) {
+  std::string t(trim(text));
+  if (t.empty()) t = defaultSize;
+  auto v = parseInt(t);
+  if (!v) v = parseInt(defaultSize);  // unreadable text: the size the window started with
+  return static_cast<int>(std::clamp<std::int64_t>(v.value_or(13), 5, 30));
 }
 
 }  // namespace quorvik

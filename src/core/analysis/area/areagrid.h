@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls.h"
+#include "harvest/typedefs.h"
+#include "layers/series.h"
+
 namespace TypeDefs {
 
 // The tree heights (cm) a square keeps: room for 200, read as an array of
@@ -91,10 +95,11 @@ namespace quorvik {
 // address square (i, j). Row order (i outer, j inner) is storage order.
 class TAreaGrid {
  public:
-  // A grid larger than this (about 1 GiB of squares) is refused: it only
-  // arises when stems lie kilometres apart, and allocating it would take the
-  // machine down rather than fail.
-  static constexpr std::size_t maxSquares = (std::size_t{1} << 30) / sizeof(TypeDefs::TGridData);
+  // A grid larger than this (256 MiB of squares, more than a million: with
+  // 13 m squares an extent of about 15 km each way) is refused: it only
+  // arises when stems lie kilometres apart, and filling it would keep the
+  // machine busy for nothing before the analysis fails anyway.
+  static constexpr std::size_t maxSquares = (std::size_t{1} << 28) / sizeof(TypeDefs::TGridData);
 
   bool empty() const { return cells_.empty(); }
   int rows() const { return rows_; }  // extent of the first index (easting)
@@ -135,5 +140,48 @@ class TAreaGrid {
   std::vector<TypeDefs::TGridData> cells_;
   int rows_ = 0, cols_ = 0;
 };
+
+// What the area grid stage keeps of its own: up to where stems fit without
+// growing the grid. The grid and its origin are the object's, read by every
+// later stage, and are handed in.
+struct TAreaGridState {
+  int areaMaxY = 0, areaMaxX = 0;  // easting and northing up to where stems fit without growing the grid
+};
+
+// What building and growing the grid reads from, and writes to, the rest of the object.
+struct TAreaGridInputs {
+  TAreaGrid& grid;
+  int& areaMinY;  // easting of square [0][0]'s lower-left corner
+  int& areaMinX;  // northing of square [0][0]'s lower-left corner
+  int& xKey;      // square of the stem binned last (the current stem)
+  int& yKey;
+  std::vector<TypeDefs::TStem>& stems;  // each binned stem's cluster and calculation area are cleared
+  const std::vector<int>& newCoords;    // the stems a grown grid bins
+  int gridSize;                         // side of a square, m
+  bool craneCoordinates;                // stems are binned by their crane positions
+  int lastReady;                        // last stem whose crane position is computed
+  int minX, maxX, minY, maxY;           // the stems' extent: X northing, Y easting, m
+};
+
+// Creates the grid over the extent with one spare square on each side and
+// bins every positioned stem, or, when it exists, grows it to the extent and
+// bins the stems listed in newCoords. Returns false when the grid would be
+// too large (stems kilometres apart): the grid then stays as it was and the
+// stems are not binned.
+bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in);
+
+// The area share of every square from the settings in the controls (each
+// read within its limits and written back in that form) and the layer
+// serArealrutor of the shared squares.
+void updateAreaShares(TAreaGrid& grid, int areaMinY, int areaMinX, int gridSize, TChildControls& controls,
+                      TSeriesSet& series);
+
+// The text of a decimal edit of the area settings after Enter: "," becomes
+// ".", an empty edit gets `empty`, other unreadable text `unreadable`.
+std::string decimalEditText(const std::string& text, const std::string& empty, const std::string& unreadable);
+
+// The square size after Enter in its edit (5..30 m): an empty or unreadable
+// text gives the size the window started with (`defaultSize`), else 13.
+int squareSizeFromEdit(const std::string& text, const std::string& defaultSize);
 
 }  // namespace quorvik

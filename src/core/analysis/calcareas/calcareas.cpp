@@ -13,12 +13,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
-#include "workspace/childform.h"
 #include "common/language.h"
 #include "common/numtext.h"
-#include "settings/settingsdocument.h"
 
 namespace quorvik {
 
@@ -190,15 +189,14 @@ constexpr int cornerDi[4] = {-1, -1, 1, 1}, cornerDj[4] = {-1, 1, -1, 1};
 
 // Clusters of touching squares with area (step 2): flood from every square
 // not yet in a cluster, in row order.
-void FindClusters(TChildForm& w) {
-  TAreaGrid& grid = w.areaGrid;
+void FindClusters(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea) {
   std::vector<std::pair<int, int>> stack;
   for (int i = 0; i < grid.rows(); ++i)
     for (int j = 0; j < grid.cols(); ++j) {
       TypeDefs::TGridData& start = grid.at(i, j);
       if (!(start.area > 0) || start.clusterIndex != -1) continue;
-      const int ci = static_cast<int>(w.clusters.size());
-      TypeDefs::TCluster& c = w.clusters.emplace_back();
+      const int ci = static_cast<int>(clusters.size());
+      TypeDefs::TCluster& c = clusters.emplace_back();
       c.minX = c.minY = INT_MAX;
       start.clusterIndex = ci;
       stack.assign(1, {i, j});
@@ -206,7 +204,7 @@ void FindClusters(TChildForm& w) {
         const auto [a, b] = stack.back();
         stack.pop_back();
         const TypeDefs::TGridData& sq = grid.at(a, b);
-        c.area += sq.area * w.squareArea;
+        c.area += sq.area * squareArea;
         c.stemCount += sq.antal;
         c.squareCount += 1;
         c.minX = std::min(c.minX, a);
@@ -228,9 +226,8 @@ void FindClusters(TChildForm& w) {
 
 // Dominant heights and the initial calculation areas of one qualifying
 // cluster (step 5). `stamp` marks the squares of the current sample.
-void SeedAreas(TChildForm& w, int ci, int minOHStemCount, std::vector<int>& stamp, int& stampId) {
-  TAreaGrid& grid = w.areaGrid;
-  TypeDefs::TCluster& c = w.clusters[static_cast<std::size_t>(ci)];
+void SeedAreas(TAreaGrid& grid, TypeDefs::TCluster& c, int ci, double squareArea, int minOHStemCount,
+               std::vector<int>& stamp, int& stampId) {
   c.subClusters.assign(static_cast<std::size_t>(c.squareCount), TypeDefs::TSubCluster{});
   c.minOHCl = INT_MAX;
   c.maxOHCl = INT_MIN;
@@ -307,7 +304,7 @@ void SeedAreas(TChildForm& w, int ci, int minOHStemCount, std::vector<int>& stam
         seed.domTrsl = 1;
 
       TypeDefs::TSubCluster& a = c.subClusters[static_cast<std::size_t>(seed.subClusterIndex)];
-      a.area = seed.area * w.squareArea;
+      a.area = seed.area * squareArea;
       a.stemCount = seed.antal;
       a.maxOH = a.minOH = seed.OH;
       a.OHCl = static_cast<int>(roundHalfEven(seed.OH));
@@ -340,19 +337,10 @@ RGB calcAreaColour(int areaIndex) {
 
 double minSubClusterAreaOf(int trackBarPosition) { return (5 + std::clamp(trackBarPosition, 0, 5)) / 10.0; }
 
-const TypeDefs::TInst& TChildForm::analysisRules() const {
-  return env_.inst ? *env_.inst : defaultInst();
-}
-
-void TChildForm::ClusterPrognosis() {
-  const TypeDefs::TInst& rules = analysisRules();
-
-  // 1. A new division: no areas, no selection, no cluster on any square or stem.
-  series["SerPrognos"].clear();
-  series["SerValdaYtor"].clear();
-  series["SerLaser"].clear();
-  valdaYtorArr.clear();
-  for (TypeDefs::TGridData& sq : areaGrid.cells()) {
+bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vector<TypeDefs::TCluster>& clusters,
+                  double squareArea, const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser) {
+  // No cluster on any square or stem.
+  for (TypeDefs::TGridData& sq : grid.cells()) {
     sq.clusterIndex = -1;
     sq.subClusterIndex = -1;
     sq.OH = 0;
@@ -364,13 +352,11 @@ void TChildForm::ClusterPrognosis() {
   }
   clusters.clear();
   uttBeskrivningar = kvarPrognoser = false;
-  subClCount = 0;
-  currentCluster = currentSubCluster = -1;
 
-  // 2. Clusters of touching squares.
-  FindClusters(*this);
+  // Clusters of touching squares.
+  FindClusters(grid, clusters, squareArea);
 
-  // 3. Which clusters are described, and which get a prognosis.
+  // Which clusters are described, and which get a prognosis.
   for (TypeDefs::TCluster& c : clusters) {
     if (c.area >= minClusterArea && c.stemCount >= rules.minOHStemCount) {
       c.uttBeskr = true;
@@ -379,66 +365,44 @@ void TChildForm::ClusterPrognosis() {
     uttBeskrivningar = uttBeskrivningar || c.uttBeskr;
     kvarPrognoser = kvarPrognoser || c.kvarPrognos;
   }
-
-  if (!uttBeskrivningar) {
-    // 4. Nothing to describe: one empty entry stands for the whole object.
-    clusters.emplace_back().subClusters.resize(1);
-  } else {
-    // 5. Dominant heights and the first calculation areas: one per square.
-    std::vector<int> stamp(areaGrid.size(), 0);
-    int stampId = 0;
-    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
-      if (clusters[ci].uttBeskr) SeedAreas(*this, static_cast<int>(ci), rules.minOHStemCount, stamp, stampId);
-    // 6. Merging.
-    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
-      if (clusters[ci].uttBeskr) ReduceSubAreas(static_cast<int>(ci));
-    // 7. The summary.
-    SummariseSubAreas();
-    // 8. Laser data.
-    if (!laserGrid.empty()) AttachLaserCells();
-    // 9. What was taken out, and what remains.
-    DescribeRemoval();
-    if (kvarPrognoser) PrognoseRemainingStand();
-    // 10. Mean height and diameter of the removal; areas too small for a prognosis.
-    for (TypeDefs::TCluster& c : clusters) {
-      if (!c.uttBeskr) continue;
-      for (TypeDefs::TSubCluster& a : c.subClusters) {
-        if (!(a.area > 0)) continue;
-        ++subClCount;
-        if (!a.trslDbhUttArr.empty())
-          for (std::size_t s = 0; s < TypeDefs::TSpeciesDbhTable::speciesRows; ++s)
-            for (auto& v : a.trslDbhUttArr[s])
-              if (v[1] > 0) {
-                v[3] /= v[1];
-                v[4] /= v[1];
-              }
-        if (a.stemCount < rules.minPrognosisStemCount)
-          a.resultMessage = sel("För litet underlag för prognos.", "Basis for prognosis too small.",
-                                "För litet underlag för prognos.", "", "F");
-      }
-    }
-  }
-
-  // 11. Age and site index, the verdicts, the current area and the map.
-  EstimateSiteIndex();
-  RefreshTemplateVerdicts();
-  if (areaGrid.inside(xKey, yKey)) {
-    const TypeDefs::TGridData& sq = areaGrid.at(xKey, yKey);
-    if (sq.clusterIndex >= 0 && sq.subClusterIndex >= 0) {
-      currentCluster = sq.clusterIndex;
-      currentSubCluster = sq.subClusterIndex;
-    }
-  }
-  // The description labels spoke of the previous division.
-  keyPanel.LblPrognosBeskr.clear();
-  keyPanel.LblPrognosBeskr2.clear();
-  keyPanel.LblPrognosBeskr3.clear();
-  DrawCalcAreaLayer();
-  LabelCalculationAreas(false);
+  // Nothing to describe: one empty entry stands for the whole object.
+  if (!uttBeskrivningar) clusters.emplace_back().subClusters.resize(1);
+  return uttBeskrivningar;
 }
 
-void TChildForm::ReduceSubAreas(int clusterIndex) {
-  const TypeDefs::TInst& rules = analysisRules();
+void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea,
+                   const TypeDefs::TInst& rules) {
+  std::vector<int> stamp(grid.size(), 0);
+  int stampId = 0;
+  for (std::size_t ci = 0; ci < clusters.size(); ++ci)
+    if (clusters[ci].uttBeskr)
+      SeedAreas(grid, clusters[ci], static_cast<int>(ci), squareArea, rules.minOHStemCount, stamp, stampId);
+}
+
+int finishCalcAreas(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules) {
+  int areas = 0;
+  for (TypeDefs::TCluster& c : clusters) {
+    if (!c.uttBeskr) continue;
+    for (TypeDefs::TSubCluster& a : c.subClusters) {
+      if (!(a.area > 0)) continue;
+      ++areas;
+      if (!a.trslDbhUttArr.empty())
+        for (std::size_t s = 0; s < TypeDefs::TSpeciesDbhTable::speciesRows; ++s)
+          for (auto& v : a.trslDbhUttArr[s])
+            if (v[1] > 0) {
+              v[3] /= v[1];
+              v[4] /= v[1];
+            }
+      if (a.stemCount < rules.minPrognosisStemCount)
+        a.resultMessage = sel("För litet underlag för prognos.", "Basis for prognosis too small.",
+                              "För litet underlag för prognos.", "", "F");
+    }
+  }
+  return areas;
+}
+
+void reduceSubAreas(TAreaGrid& areaGrid, std::vector<TypeDefs::TCluster>& clusters, int clusterIndex,
+                    const TypeDefs::TInst& rules, double minSubClusterArea, bool holdTogether) {
   TypeDefs::TCluster& c = clusters[static_cast<std::size_t>(clusterIndex)];
   // The limits: a cluster smaller than the minimum area is divided by the
   // smallest cluster area; a cluster with too few stems for a prognosis by
@@ -446,7 +410,6 @@ void TChildForm::ReduceSubAreas(int clusterIndex) {
   const double areaLimit = c.area >= minSubClusterArea ? minSubClusterArea : minClusterArea;
   const int stemLimit =
       c.stemCount < rules.minPrognosisStemCount ? rules.minOHStemCount : rules.minPrognosisStemCount;
-  const bool holdTogether = controls.CBHallIhop;
   Merger merger(c.subClusters, areaLimit, holdTogether);
   // Inwards from the lowest and the highest dominant-height class.
   for (int low = c.minOHCl, high = c.maxOHCl; high >= low;) {
@@ -472,7 +435,8 @@ void TChildForm::ReduceSubAreas(int clusterIndex) {
     }
 }
 
-void TChildForm::SummariseSubAreas() {
+void summariseSubAreas(const TAreaGrid& areaGrid, std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar,
+                       bool kvarPrognoser) {
   // Sums over the squares of every calculation area.
   struct Sums {
     double oh = 0;
@@ -526,7 +490,8 @@ void TChildForm::SummariseSubAreas() {
   clusters.push_back(std::move(summary));
 }
 
-void TChildForm::AttachLaserCells() {
+void attachLaserCells(const TAreaGrid& areaGrid, int gridSize, int areaMinY, int areaMinX,
+                      const std::vector<TypeDefs::TFsGridData>& laserGrid, std::vector<TypeDefs::TCluster>& clusters) {
   if (clusters.empty() || areaGrid.empty() || gridSize <= 0) return;
   const std::size_t cells = laserGrid.size();
   TypeDefs::TSubCluster& all = clusters.back().subClusters.front();
@@ -583,8 +548,8 @@ void TChildForm::AttachLaserCells() {
   }
 }
 
-void TChildForm::DrawCalcAreaLayer() {
-  TSeries& layer = series["SerPrognos"];
+void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& areaGrid, int gridSize, int areaMinY, int areaMinX,
+                       const std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar, int xKey, int yKey) {
   layer.clear();
   layer.kind = SeriesKind::Square;
   layer.active = true;
@@ -609,45 +574,12 @@ void TChildForm::DrawCalcAreaLayer() {
     }
 }
 
-// ---- handlers ----
+// ---- the edits ----
 
-void TChildForm::runClusterPrognosis() {
-  // The division needs the tree heights of the stem-correction results.
-  if (!Kestrom) return;
-  try {
-    ClusterPrognosis();
-  } catch (const std::exception&) {
-    showMessage("Error at ClusterPrognosis");
-  }
-}
-
-void TChildForm::TrackBar2Change(int position) {
-  if (ignore) return;
-  controls.TrackBar2 = std::clamp(position, 0, 5);
-  const double area = minSubClusterAreaOf(controls.TrackBar2);
-  if (std::fabs(area - minSubClusterArea) <= 0.05) return;
-  minSubClusterArea = area;
-  runClusterPrognosis();
-}
-
-void TChildForm::CBAnvLaserClick() {
-  if (ignore) return;
-  runClusterPrognosis();
-}
-
-void TChildForm::CBAnvandEgenGyClick() {
-  if (trim(controls.LblEdEgenGy).empty()) controls.CBAnvandEgenGy = false;
-  RefreshTemplateVerdicts();
-}
-
-void TChildForm::LblEdEgenGyKeyPress(const std::string& text) {
+std::optional<std::string> ownBasalAreaText(const std::string& text) {
   std::string t(trim(text));
   std::replace(t.begin(), t.end(), ',', '.');
-  if (t.empty()) {
-    controls.LblEdEgenGy.clear();
-    controls.CBAnvandEgenGy = false;
-    return;
-  }
+  if (t.empty()) return std::nullopt;
   // The own basal area is kept within 20..40 m2/ha; unreadable text gets the default.
   const auto v = parseDouble(t);
   if (!v)
@@ -656,32 +588,15 @@ void TChildForm::LblEdEgenGyKeyPress(const std::string& text) {
     t = "40";
   else if (*v < 20)
     t = "20";
-  controls.LblEdEgenGy = t;
-  if (controls.CBAnvandEgenGy) RefreshTemplateVerdicts();
+  return t;
 }
 
-void TChildForm::LblEdAlderKeyPress(const std::string& text) {
+std::optional<int> ageFromEdit(const std::string& text) {
   const std::string t(trim(text));
-  if (t.size() < 2) return;
+  if (t.size() < 2) return std::nullopt;
   const auto age = parseInt(t);
-  if (!age || *age < 1 || *age > 255) return;  // not an age the areas can hold
-  controls.LblEdAlder = t;
-  auto apply = [&](std::size_t ci, std::size_t ai) {
-    if (ci >= clusters.size() || !clusters[ci].uttBeskr || ai >= clusters[ci].subClusters.size()) return;
-    TypeDefs::TSubCluster& a = clusters[ci].subClusters[ai];
-    if (!(a.area > 0)) return;
-    a.alder = static_cast<std::uint8_t>(*age);
-    SiteIndexFromAge(static_cast<int>(ci), static_cast<int>(ai));
-  };
-  if (valdaYtorArr.empty()) {
-    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
-      for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) apply(ci, ai);
-  } else {
-    for (const auto& [ci, ai] : valdaYtorArr)
-      if (ci >= 0 && ai >= 0) apply(static_cast<std::size_t>(ci), static_cast<std::size_t>(ai));
-  }
-  DrawSiteIndexLayer();
-  RefreshTemplateVerdicts();
+  if (!age || *age < 1 || *age > 255) return std::nullopt;  // not an age the areas can hold
+  return static_cast<int>(*age);
 }
 
 }  // namespace quorvik

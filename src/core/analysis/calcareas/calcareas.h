@@ -10,8 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
+#include "analysis/area/areagrid.h"
 #include "analysis/prognosis/prognosistypes.h"
 #include "harvest/species.h"
+#include "harvest/typedefs.h"
+#include "layers/series.h"
+#include "settings/tinst.h"
 
 namespace TypeDefs {
 
@@ -162,5 +168,49 @@ double minSubClusterAreaOf(int trackBarPosition);
 // The colour of calculation area `areaIndex` on the calculation-area map and
 // in the template chart: a palette of 13 colours, repeated.
 RGB calcAreaColour(int areaIndex);
+
+// What the division into calculation areas keeps of its own.
+struct TCalcAreaState {
+  // Minimum area of a calculation area, ha: 0.5 + 0.1 x TrackBar2's position.
+  double minSubClusterArea = minSubClusterAreaOf(0);
+  int subClCount = 0;  // calculation areas of the object, the summary area included
+};
+
+// The division's steps. The grid's squares and the stems lose their
+// clusters, the clusters of touching harvested squares are formed and those
+// large enough are marked for a removal description (uttBeskrivningar) and a
+// prognosis (kvarPrognoser). Without any, one empty cluster stands for the
+// object. Returns uttBeskrivningar.
+bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vector<TypeDefs::TCluster>& clusters,
+                  double squareArea, const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser);
+// The dominant height of every square of the described clusters, and one
+// calculation area per square.
+void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea,
+                   const TypeDefs::TInst& rules);
+// Merges the calculation areas of cluster `clusterIndex` with their best
+// neighbours until every area is large enough; `holdTogether` (CBHallIhop)
+// also merges neighbours of alike dominant height.
+void reduceSubAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, int clusterIndex,
+                    const TypeDefs::TInst& rules, double minSubClusterArea, bool holdTogether);
+// Gives every calculation area its mean dominant height and centre and
+// appends the summary cluster.
+void summariseSubAreas(const TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar,
+                       bool kvarPrognoser);
+// Attaches the laser cells to the calculation areas of clusters with a prognosis.
+void attachLaserCells(const TAreaGrid& grid, int gridSize, int areaMinY, int areaMinX,
+                      const std::vector<TypeDefs::TFsGridData>& laserGrid, std::vector<TypeDefs::TCluster>& clusters);
+// After the removal and the prognosis: the removal's mean height and
+// diameter, and the message of areas too small for a prognosis. Returns the
+// number of calculation areas.
+int finishCalcAreas(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules);
+// The calculation-area layer SerPrognos; the current stem's square (xKey, yKey) olive.
+void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& grid, int gridSize, int areaMinY, int areaMinX,
+                       const std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar, int xKey, int yKey);
+
+// The own basal area after Enter in its edit: within 20..40 ("," read as
+// "."), "30" when unreadable; nothing when the edit is empty.
+std::optional<std::string> ownBasalAreaText(const std::string& text);
+// The age typed into the age edit: two digits or more, 1..255; nothing otherwise.
+std::optional<int> ageFromEdit(const std::string& text);
 
 }  // namespace quorvik

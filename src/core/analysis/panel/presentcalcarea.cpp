@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
-#include "workspace/childform.h"
 #include "analysis/area/keyfigures.h"
 #include "analysis/prognosis/prognosis.h"
 #include "common/language.h"
@@ -95,8 +95,10 @@ std::string mapHandlingHelpText() {
              "valitaksesi lisää laskenta-alueita.");
 }
 
-TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::pair<int, int>>& picked,
-                                           const TChildControls& c) const {
+TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
+                               const std::vector<std::pair<int, int>>& picked, const TChildControls& c) {
+  const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
+  const TAreaGrid& areaGrid = in.grid;
   TKeyFigurePanel p;
   p.r = r;
   p.q = q;
@@ -108,7 +110,7 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
   const bool underBark = volumeUnderBark(c);
   const std::size_t vi = underBark ? 2 : 5;
   const TFigureUnit unit = figureUnit(c);
-  const std::string volUnit = c.ComboVolEnhet.empty() ? volumeUnitFub() : c.ComboVolEnhet;
+  const std::string volUnit = c.ComboVolEnhet.empty() ? firstVolumeUnit() : c.ComboVolEnhet;
   const bool severalPicked = !p.all && picked.size() >= 2;
   p.weighed = (p.all && (c.RBVagSamman || !c.RBSepPrognos)) || severalPicked;
 
@@ -125,7 +127,7 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
     p.GBValdPrognos = sel("Beräkningsytor totalt", "Calc. areas total", "Beregningsflater totalt", "", "F");
   else if (severalPicked)
     p.GBValdPrognos = sel("Valda ytor", "Selected calc. area", "Valgte flater", "", "F");
-  else if (r == currentCluster && q == currentSubCluster)
+  else if (r == in.currentCluster && q == in.currentSubCluster)
     p.GBValdPrognos = sel("Aktuell yta", "Present calc. area", "Aktuell flate", "", "Nykyinen pinta-ala");
   else
     p.GBValdPrognos = sel("Vald yta", "Selected calc. area", "Valgt flate", "", "F");
@@ -312,7 +314,7 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
   p.LblPrognosBeskr2 = status;
 
   // Strip-road indicators of the shown area.
-  if (kranvinkel && !p.all && validArea(clusters, r, q)) {
+  if (in.kranvinkel && !p.all && validArea(clusters, r, q)) {
     const double removed = shown.trslDbhUttArr[0][all][1];
     const double share = removed > 0 ? shown.gyKranArr[1] / removed : 0.0;
     const double between = shown.trslForeArr[0][1] - shown.gyKranArr[1];
@@ -382,8 +384,8 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
 
   // 6. Table strings.
   const std::string b = viewCaption(removal);
-  const std::string name = shown.area > 0 && shown.loggingFormIndex < analysisRules().loggingFormArr.size()
-                               ? analysisRules().loggingFormArr[shown.loggingFormIndex][0]
+  const std::string name = shown.area > 0 && shown.loggingFormIndex < in.rules.loggingFormArr.size()
+                               ? in.rules.loggingFormArr[shown.loggingFormIndex][0]
                                : std::string();
   p.prognosArr[0][0] = name + shown.gModell;
   p.prognosArr[0][1] = sel("Grundyta ", "BA ", "Grunnflatesum", "", "Pohjapinta-ala") + b + " (m2/ha)";
@@ -431,10 +433,10 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
     p.hansynHaArr[0][row] = std::string(retentionRows[kind].label) + "/ha)";
     for (std::size_t col = 1; col < 7; ++col) {
       if (col > 1 && kind > 0) break;
-      const int n = hansynStArr[col - 1][static_cast<std::size_t>(retentionRows[kind].category)];
+      const int n = in.hansynStArr[col - 1][static_cast<std::size_t>(retentionRows[kind].category)];
       if (n <= 0) continue;
       p.hansynArr[col][row] = std::to_string(n);
-      if (totAreal > 0) p.hansynHaArr[col][row] = to01(n / totAreal);
+      if (in.totAreal > 0) p.hansynHaArr[col][row] = to01(n / in.totAreal);
     }
   }
 
@@ -477,16 +479,10 @@ TKeyFigurePanel TChildForm::keyFigurePanel(int r, int q, const std::vector<std::
   return p;
 }
 
-void TChildForm::PresentCalcArea(int r, int q) {
-  if (clusters.empty()) return;
-  RBUttagTag = r;
-  RBKvarTag = q;
-  // The template chart, and the status colour it sets, start afresh.
-  ChartGmall.visible = false;
-  LblPrognosBeskr2Colour = white;
-  keyPanel = keyFigurePanel(r, q, valdaYtorArr, controls);
-  if (!keyPanel.LblEdAlder.empty()) controls.LblEdAlder = keyPanel.LblEdAlder;
-
+void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in, int gridSize, int areaMinY,
+                         int areaMinX, const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series) {
+  const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
+  const TAreaGrid& areaGrid = in.grid;
   // The squares of the included areas, and their laser cells.
   TSeries& chosen = series["SerValdaYtor"];
   chosen.clear();
@@ -495,10 +491,10 @@ void TChildForm::PresentCalcArea(int r, int q) {
   TSeries& laser = series["SerLaser"];
   laser.clear();
   laser.kind = SeriesKind::Square;
-  std::vector<std::vector<char>> in(clusters.size());
+  std::vector<std::vector<char>> included(clusters.size());
   std::vector<char> cells(laserGrid.size(), 0);
   for (const auto& [ci, ai] : keyPanel.included) {
-    auto& v = in[static_cast<std::size_t>(ci)];
+    auto& v = included[static_cast<std::size_t>(ci)];
     if (v.size() <= static_cast<std::size_t>(ai)) v.resize(static_cast<std::size_t>(ai) + 1, 0);
     v[static_cast<std::size_t>(ai)] = 1;
     const auto& active =
@@ -510,9 +506,9 @@ void TChildForm::PresentCalcArea(int r, int q) {
   for (int i = 0; i < areaGrid.rows(); ++i)
     for (int j = 0; j < areaGrid.cols(); ++j) {
       const TypeDefs::TGridData& sq = areaGrid.at(i, j);
-      if (sq.clusterIndex < 0 || sq.subClusterIndex < 0 || static_cast<std::size_t>(sq.clusterIndex) >= in.size())
+      if (sq.clusterIndex < 0 || sq.subClusterIndex < 0 || static_cast<std::size_t>(sq.clusterIndex) >= included.size())
         continue;
-      const auto& v = in[static_cast<std::size_t>(sq.clusterIndex)];
+      const auto& v = included[static_cast<std::size_t>(sq.clusterIndex)];
       if (static_cast<std::size_t>(sq.subClusterIndex) >= v.size() || !v[static_cast<std::size_t>(sq.subClusterIndex)])
         continue;
       chosen.items.push_back({areaMinY + (i + 0.5) * g, areaMinX + (j + 0.5) * g, g, 0, selectedSquare, ""});
@@ -546,30 +542,17 @@ void TChildForm::PresentCalcArea(int r, int q) {
   shares.title = sel("Uttagsandel (%)", "Removal share (%)", "Uttaksandel (%)", "", "F");
   for (std::size_t k = 0; k < keyPanel.dbhRemovalShares.size(); ++k)
     shares.items.push_back({2.0 * static_cast<double>(k), keyPanel.dbhRemovalShares[k], 0, 0, RGB{0, 0, 0}, ""});
-
-  // The template chart of the shown areas that have a prognosis.
-  TTemplateChartState state;
-  if (!keyPanel.weighed) {
-    if (validArea(clusters, r, q) && clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].successful)
-      DrawTemplateChart(r, q, state);
-  } else {
-    for (const auto& [ci, ai] : keyPanel.included)
-      if (clusters[static_cast<std::size_t>(ci)].subClusters[static_cast<std::size_t>(ai)].successful)
-        DrawTemplateChart(ci, ai, state);
-  }
-
-  CBHansynTabellClick();
 }
 
-void TChildForm::CBHansynTabellClick() {
+void fillKeyFigureTable(TKeyFigureState& state, TChildControls& controls) {
   const bool retention = controls.CBHansynTabell;
   if (retention) controls.CBStamantalFunktion = false;
-  CBStamantalFunktionEnabled = !retention;
-  CBHansynTabellHaVisible = retention;
-  LblLegendHansynVisible = retention;
-  CBTrslAndelVisible = !retention;
+  state.CBStamantalFunktionEnabled = !retention;
+  state.CBHansynTabellHaVisible = retention;
+  state.LblLegendHansynVisible = retention;
+  state.CBTrslAndelVisible = !retention;
   const bool remaining = !removalShown(controls);
-  const TKeyFigurePanel& p = keyPanel;
+  const TKeyFigurePanel& p = state.keyPanel;
   for (std::size_t col = 0; col < keyTableColumns; ++col)
     for (std::size_t row = 0; row < keyTableRows; ++row) {
       std::string cell;
@@ -585,13 +568,14 @@ void TChildForm::CBHansynTabellClick() {
           if (row == 6 && controls.CBTrslAndel && shareColumn) cell = p.prognosAndelArr[col][6];
         }
       }
-      SGNyckeltalTrsl[col][row] = std::move(cell);
+      state.SGNyckeltalTrsl[col][row] = std::move(cell);
     }
 }
 
-void TChildForm::SerPrognosClick(const std::string& label, bool rightButton) {
+std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
+                                                   const std::vector<TypeDefs::TCluster>& clusters) {
   const auto v = parseDouble(label);
-  if (!v || *v < 0) return;
+  if (!v || *v < 0) return std::nullopt;
   const double integral = std::floor(*v);
   const int r = static_cast<int>(integral);
   const int q = static_cast<int>(roundHalfEven((*v - integral) * 10000));
@@ -599,49 +583,25 @@ void TChildForm::SerPrognosClick(const std::string& label, bool rightButton) {
   // Only the markers of calculation areas carry a number.
   if (!validArea(clusters, r, q) || r >= summary || !clusters[static_cast<std::size_t>(r)].uttBeskr ||
       !(clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].area > 0))
-    return;
-  const std::pair<int, int> area{r, q};
-  if (rightButton) {
-    if (std::find(valdaYtorArr.begin(), valdaYtorArr.end(), area) == valdaYtorArr.end()) valdaYtorArr.push_back(area);
-  } else {
-    valdaYtorArr.assign(1, area);
-  }
-  // Picking every calculation area of the object shows them all together.
+    return std::nullopt;
+  return std::pair{r, q};
+}
+
+int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters) {
+  const int summary = static_cast<int>(clusters.size()) - 1;
   int areas = 0;
   for (int ci = 0; ci < summary; ++ci)
     if (clusters[static_cast<std::size_t>(ci)].uttBeskr)
       for (const auto& a : clusters[static_cast<std::size_t>(ci)].subClusters) areas += a.area > 0 ? 1 : 0;
-  if (static_cast<int>(valdaYtorArr.size()) < areas || areas == 1) {
-    PresentCalcArea(valdaYtorArr.front().first, valdaYtorArr.front().second);
-  } else {
-    valdaYtorArr.clear();
-    PresentCalcArea(summary, 0);
-  }
+  return areas;
 }
 
-void TChildForm::BtnTotPrognosClick() {
-  if (clusters.size() < 2) return;
-  valdaYtorArr.clear();
-  PresentCalcArea(static_cast<int>(clusters.size()) - 1, 0);
-}
-
-void TChildForm::RefreshKeyFigures() {
-  if (RBUttagTag < 0 || clusters.empty()) return;
-  // All areas stay all areas (the summary cluster's index moves with the
-  // number of clusters); a shown area that a new division took away, or
-  // merged into another, gives way to all areas.
+bool calcAreaStillShown(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) {
   const int summary = static_cast<int>(clusters.size()) - 1;
-  const bool all = keyPanel.all;
-  const bool live = validArea(clusters, RBUttagTag, RBKvarTag) && RBUttagTag < summary &&
-                    clusters[static_cast<std::size_t>(RBUttagTag)].uttBeskr &&
-                    clusters[static_cast<std::size_t>(RBUttagTag)].subClusters[static_cast<std::size_t>(RBKvarTag)].area > 0;
-  if (all || !live) {
-    RBUttagTag = static_cast<int>(clusters.size()) - 1;
-    RBKvarTag = 0;
-  }
-  PresentCalcArea(RBUttagTag, RBKvarTag);
+  return validArea(clusters, r, q) && r < summary && clusters[static_cast<std::size_t>(r)].uttBeskr &&
+         clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].area > 0;
 }
 
-void TChildForm::RBUttagClick() { RefreshKeyFigures(); }
+bool calcAreaExists(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) { return validArea(clusters, r, q); }
 
 }  // namespace quorvik

@@ -8,11 +8,17 @@
 //
 // The panel only reads the calculation areas; nothing here changes them.
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/area/areagrid.h"
+#include "analysis/calcareas/calcareas.h"
+#include "analysis/controls.h"
 #include "harvest/species.h"
+#include "layers/series.h"
+#include "settings/tinst.h"
 
 namespace quorvik {
 
@@ -80,5 +86,52 @@ inline constexpr const char* dbhRemovalShareSeries = "SerDbhUttProc";
 // The map-handling help text (LblKarthantering): left click picks one
 // calculation area, right click several.
 std::string mapHandlingHelpText();
+
+// What the panel keeps: the area shown last, what it shows, its grid and
+// the state of the table's check boxes.
+struct TKeyFigureState {
+  // The area shown last: cluster (RBUttag's tag) and area (RBKvar's tag); -1 when none.
+  int RBUttagTag = -1, RBKvarTag = -1;
+  TKeyFigurePanel keyPanel;         // what the panel shows
+  TKeyFigureTable SGNyckeltalTrsl;  // the panel's grid, [column][row]
+  bool CBStamantalFunktionEnabled = true;
+  bool CBHansynTabellHaVisible = false;
+  bool LblLegendHansynVisible = false;
+  bool CBTrslAndelVisible = true;
+};
+
+// What the panel reads of the object.
+struct TKeyFigureInputs {
+  const std::vector<TypeDefs::TCluster>& clusters;  // the summary cluster last
+  const TAreaGrid& grid;
+  int currentCluster, currentSubCluster;  // the calculation area of the current stem's square
+  bool kranvinkel;                        // the stems carry boom angles
+  const TypeDefs::TInst& rules;
+  const std::array<std::array<int, 8>, 6>& hansynStArr;  // stem-code counts by species class and category
+  double totAreal;                                       // harvested area, ha
+};
+
+// The panel for calculation area q of cluster r (the summary cluster with
+// q = 0: all calculation areas), the areas `picked` on the map and the
+// controls `c`; nothing of the object changes.
+TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
+                               const std::vector<std::pair<int, int>>& picked, const TChildControls& c);
+// The layers of a shown panel: the squares of its areas (SerValdaYtor), their
+// laser cells (SerLaser) and the diameter distribution chart.
+void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in, int gridSize, int areaMinY,
+                         int areaMinX, const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series);
+// Fills the panel's grid from its strings and the three table check boxes
+// (CBHansynTabell, CBTrslAndel, CBHansynTabellHa).
+void fillKeyFigureTable(TKeyFigureState& state, TChildControls& controls);
+// The calculation area a map marker's label ("3.0002") names, when it is a
+// described area with area.
+std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
+                                                   const std::vector<TypeDefs::TCluster>& clusters);
+// The described calculation areas with area (the summary cluster last is not counted).
+int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters);
+// Whether (r, q) is still a described calculation area with area, outside the summary cluster.
+bool calcAreaStillShown(const std::vector<TypeDefs::TCluster>& clusters, int r, int q);
+// Whether (r, q) indexes a calculation area of the clusters.
+bool calcAreaExists(const std::vector<TypeDefs::TCluster>& clusters, int r, int q);
 
 }  // namespace quorvik

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "geometry/bearing.h"
-#include "workspace/childform.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -69,13 +68,13 @@ TSeriesItem circle(double e, double n, double radius, RGB colour, std::string la
 // A stem's symbols on the map, as stem preparation draws them: the stem at
 // the chosen position (x northing, y easting), its help circle and its
 // machine point at the machine position.
-void addStemPoints(TChildForm& w, int index, int x, int y) {
-  const TypeDefs::TStem& s = w.stems[index];
+void addStemPoints(const TypeDefs::TStem& s, int index, int x, int y, double helpCircleRadius, TSeries& stemLayer,
+                   TSeries& helpCircles, TSeries& machinePoints) {
   const double X = s.stemCoord.RT90X, Y = s.stemCoord.RT90Y;
   const std::string label = std::to_string(index + 1);
-  w.series["serAreal"].items.push_back(circle(y, x, s.dbh / 100.0, speciesColour(s.trslFS), label));
-  w.series["serArealTransp"].items.push_back(circle(Y, X, w.controls.TrackBar1, s.bioAdapt < 1 ? red : lime));
-  w.series["serMachinePos"].items.push_back(circle(Y, X, 1, yellow, label));
+  stemLayer.items.push_back(circle(y, x, s.dbh / 100.0, speciesColour(s.trslFS), label));
+  helpCircles.items.push_back(circle(Y, X, helpCircleRadius, s.bioAdapt < 1 ? red : lime));
+  machinePoints.items.push_back(circle(Y, X, 1, yellow, label));
 }
 
 }  // namespace
@@ -107,7 +106,10 @@ THarvestTime harvestDateTime(std::string_view harvDate) {
 
 // ---- machine direction ----
 
-void TChildForm::EstimateMachineDirection() {
+void estimateMachineDirection(TMachineDirectionState& state, const TCranePositionInputs& in) {
+  std::vector<TypeDefs::TStem>& stems = in.stems;
+  std::vector<int>& stemDirList = state.stemDirList;
+  std::vector<int>& secondaryList = state.secondaryList;
   // The distinct machine positions of the current spot. Every stem of a spot
   // lies within 10 m of every other, so whole-metre positions keep this list
   // short however many stems the machine fells standing at one place.
@@ -118,9 +120,9 @@ void TChildForm::EstimateMachineDirection() {
   for (int j : stemDirList) addToSpot(stems[j].stemCoord.RT90X, stems[j].stemCoord.RT90Y);
 
   // CranePosition may append to newCoords: only this document's entries are walked.
-  const std::size_t count = newCoords.size();
+  const std::size_t count = in.newCoords.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const int s = newCoords[i];
+    const int s = in.newCoords[i];
     if (s < 0) continue;
     auto& c = stems[s].stemCoord;
     c.calcMachineDir = -1;
@@ -141,17 +143,17 @@ void TChildForm::EstimateMachineDirection() {
           if (dN * dN + dE * dE <= headingReach * headingReach) {
             const int h = Bearing(dN, dE);
             cj.calcMachineDir = h;
-            lastDir = h;
-            lastDirUsed = false;
+            state.lastDir = h;
+            state.lastDirUsed = false;
             anyComputed = true;
-          } else if (lastDirUsed) {
+          } else if (state.lastDirUsed) {
             cj.calcMachineDir = cj.machineDirection;
           } else {
-            cj.calcMachineDir = lastDir;
+            cj.calcMachineDir = state.lastDir;
           }
-          CranePosition(j);
+          cranePosition(in, j);
         }
-        if (!anyComputed) lastDirUsed = true;
+        if (!anyComputed) state.lastDirUsed = true;
       }
       secondaryList = std::move(stemDirList);
       stemDirList.clear();
@@ -162,28 +164,29 @@ void TChildForm::EstimateMachineDirection() {
   }
 }
 
-void TChildForm::FinishMachineDirection() {
-  secondaryList.insert(secondaryList.end(), stemDirList.begin(), stemDirList.end());
+void finishMachineDirection(TMachineDirectionState& state, const TCranePositionInputs& in) {
+  std::vector<int>& secondaryList = state.secondaryList;
+  secondaryList.insert(secondaryList.end(), state.stemDirList.begin(), state.stemDirList.end());
   for (int j : secondaryList) {
-    auto& c = stems[j].stemCoord;
+    auto& c = in.stems[j].stemCoord;
     // Without a computed heading to carry forward the machine's own bearing is
     // the best there is, as for a spot whose stems lie too far from the next.
-    c.calcMachineDir = lastDirUsed ? c.machineDirection : lastDir;
-    CranePosition(j);
+    c.calcMachineDir = state.lastDirUsed ? c.machineDirection : state.lastDir;
+    cranePosition(in, j);
   }
   // These stems are done: a later document must not give them a heading again
   // (with crane coordinates that would bin them into the grid twice).
   secondaryList.clear();
-  stemDirList.clear();
+  state.stemDirList.clear();
 }
 
-void TChildForm::CranePosition(int index) {
-  const bool crane = controls.rbKranKoord;
-  lastReady = index;
+void cranePosition(const TCranePositionInputs& in, int index) {
+  const bool crane = in.craneCoordinates;
+  in.lastReady = index;
   // A stem of an earlier document becomes ready now: with crane coordinates the
   // grid must still bin it, so it joins the stems positioned by this document.
-  if (crane && (firstCoordsIndex < 0 || lastReady < firstCoordsIndex)) newCoords.push_back(lastReady);
-  auto& c = stems[index].stemCoord;
+  if (crane && (in.firstCoordsIndex < 0 || index < in.firstCoordsIndex)) in.newCoords.push_back(index);
+  auto& c = in.stems[index].stemCoord;
   c.kranRT90X = c.RT90X;
   c.kranRT90Y = c.RT90Y;
   if (c.craneLength > 0) {
@@ -192,32 +195,26 @@ void TChildForm::CranePosition(int index) {
     c.kranRT90Y = c.RT90Y + static_cast<int>(roundHalfEven(o.dE));
   }
   if (crane) {
-    minX = std::min(minX, c.kranRT90X), maxX = std::max(maxX, c.kranRT90X);
-    minY = std::min(minY, c.kranRT90Y), maxY = std::max(maxY, c.kranRT90Y);
+    TStemExtentRef e = in.extent;
+    e.minX = std::min(e.minX, c.kranRT90X), e.maxX = std::max(e.maxX, c.kranRT90X);
+    e.minY = std::min(e.minY, c.kranRT90Y), e.maxY = std::max(e.maxY, c.kranRT90Y);
   }
 }
 
-// ---- the coordinate choice ----
+// ---- the stem layers ----
 
-void TChildForm::rbKranKoordClick(bool craneCoordinates) {
-  // Crane tips exist only when the stems carry boom angles; the window offers
-  // the choice only then, and a choice made some other way falls back.
-  if (!kranvinkel) craneCoordinates = false;
-  controls.rbKranKoord = craneCoordinates;
-  controls.rbMaskinKoord = !craneCoordinates;
-  DrawStemLayers();
-  SetMachinePosMaxima();
-
-  ResetAreaGrid();
-  BuildAreaGrid();
-  UpdateArea();
-}
-
-void TChildForm::DrawStemLayers() {
-  const bool craneCoordinates = controls.rbKranKoord && kranvinkel;
-  for (const char* name : {"serAreal", "serArealTransp", "serMachinePos"}) series[name].clear();
-  series["serAreal"].kind = series["serArealTransp"].kind = SeriesKind::Bubble;
-  series["serMachinePos"].kind = SeriesKind::Point;
+void drawStemLayers(const std::vector<TypeDefs::TStem>& stems, TSeriesSet& series, bool craneCoordinates,
+                    int lastReady, double helpCircleRadius, TStemExtentRef extent) {
+  TSeries& stemLayer = series["serAreal"];
+  TSeries& helpCircles = series["serArealTransp"];
+  TSeries& machinePoints = series["serMachinePos"];
+  for (TSeries* layer : {&stemLayer, &helpCircles, &machinePoints}) layer->clear();
+  stemLayer.kind = helpCircles.kind = SeriesKind::Bubble;
+  machinePoints.kind = SeriesKind::Point;
+  int& minX = extent.minX;
+  int& maxX = extent.maxX;
+  int& minY = extent.minY;
+  int& maxY = extent.maxY;
   minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
 
   const int last = craneCoordinates ? std::min(lastReady, static_cast<int>(stems.size()) - 1)
@@ -229,40 +226,25 @@ void TChildForm::DrawStemLayers() {
     if (y <= 0) continue;
     minX = std::min(minX, x), maxX = std::max(maxX, x);
     minY = std::min(minY, y), maxY = std::max(maxY, y);
-    addStemPoints(*this, i, x, y);
+    addStemPoints(stems[i], i, x, y, helpCircleRadius, stemLayer, helpCircles, machinePoints);
   }
 }
 
-void TChildForm::SetMachinePosMaxima() {
+void setMachinePosMaxima(TSeriesSet& series, TChildControls& controls) {
   const int points = static_cast<int>(series["serMachinePos"].items.size());
   controls.TrackBar3Max = controls.UpDown1Max = std::max(points - 1, 0);
 }
 
 // ---- the machine-direction map ----
 
-void TChildForm::TrackBar3Change(int position) {
-  controls.TrackBar3 = position;
-  StamRedov();
-}
-
-void TChildForm::UpDown1Click(int position) {
-  controls.TrackBar3 = position;
-  StamRedov();
-}
-
-void TChildForm::rbShowMachineDirClick(bool recorded) {
-  controls.rbShowMachineDir = recorded;
-  controls.rbShowCalcMachineDir = !recorded;
-  StamRedov();
-}
-
-void TChildForm::StamRedov() {
+void drawMachineDirectionMap(TMachineDirectionState& state, const std::vector<TypeDefs::TStem>& stems,
+                             TSeriesSet& series, TChildControls& controls, const std::string& volEnhetStr) {
   TSeries& points = series["serMachinePos"];
   TSeries& arrows = series[serMachineDir];
   arrows.kind = SeriesKind::Arrow;
   arrows.active = true;
   arrows.clear();
-  sgStamInfo.clear();
+  state.sgStamInfo.clear();
   if (points.items.empty()) return;
 
   // 1. The selector follows the track bar; the drive so far is drawn larger.
@@ -301,7 +283,7 @@ void TChildForm::StamRedov() {
   }
 
   // 4. The stem table.
-  TStringGrid& g = sgStamInfo;
+  TStringGrid& g = state.sgStamInfo;
   g.set(0, sel("Stamnummer", "Stem number", "Stamnummber", "", "Rungon numero"),
         ofCount(static_cast<int>(*n), stems.size()));
   g.set(1, "StemKey", std::to_string(st.stemKey));
@@ -335,39 +317,23 @@ void TChildForm::StamRedov() {
 
 // ---- the crane view ----
 
-void TChildForm::UpDown2Click(int position) {
-  controls.UpDown2 = position;
-  Kranposition();
-}
-
-void TChildForm::rbShowMachineDir2Click(bool recorded) {
-  controls.rbShowMachineDir2 = recorded;
-  controls.rbShowCalcMachineDir2 = !recorded;
-  Kranposition();
-}
-
-void TChildForm::cbEndastKranvinkelClick(bool checked) {
-  controls.cbEndastKranvinkel = checked;
-  Kranposition();
-}
-
-void TChildForm::cbAutoStamredov2Click(bool checked) {
-  controls.cbAutoStamredov2 = checked;
-  Kranposition();
-}
-
-void TChildForm::sgMaskinKoordKeyPress(const std::string& text) {
-  sgMaskinKoord.set(1, sgMaskinKoord.label(1), text);
+bool selectCraneViewStem(TMachineDirectionState& state, std::size_t stemCount, TChildControls& controls,
+                         const std::string& text) {
+  TStringGrid& table = state.sgMaskinKoord;
+  table.set(1, table.label(1), text);
   const auto number = parseInt(text);
-  if (number && *number >= 1 && *number <= static_cast<std::int64_t>(stems.size()) && !controls.cbAutoStamredov2) {
+  if (number && *number >= 1 && *number <= static_cast<std::int64_t>(stemCount) && !controls.cbAutoStamredov2) {
     controls.UpDown2 = static_cast<int>(*number - 1);
-    Kranposition();
-  } else {
-    sgMaskinKoord.set(1, sgMaskinKoord.label(1), std::to_string(controls.UpDown2 + 1));
+    return true;
   }
+  table.set(1, table.label(1), std::to_string(controls.UpDown2 + 1));
+  return false;
 }
 
-void TChildForm::Kranposition() {
+void drawCraneView(TMachineDirectionState& state, const std::vector<TypeDefs::TStem>& stems, TSeriesSet& series,
+                   TChildControls& controls) {
+  TStringGrid& sgMaskinKoord = state.sgMaskinKoord;
+  TStringGrid& sgStamKoord = state.sgStamKoord;
   TSeries& circles = series[serKranPosCircles];
   TSeries& arrows = series[serKranPosArrows];
   circles.kind = SeriesKind::Bubble;
@@ -390,8 +356,8 @@ void TChildForm::Kranposition() {
 
   // 2. The chart: ±10 m around the machine.
   const double e = c.RT90Y, north = c.RT90X;
-  chartKranPosLeftMin = north - 10, chartKranPosLeftMax = north + 10;
-  chartKranPosBottomMin = e - 10, chartKranPosBottomMax = e + 10;
+  state.chartKranPosLeftMin = north - 10, state.chartKranPosLeftMax = north + 10;
+  state.chartKranPosBottomMin = e - 10, state.chartKranPosBottomMax = e + 10;
   circles.items.push_back(circle(e, north, c.craneLength, white));
   circles.items.push_back(circle(e, north, 1.5, red));
   const bool boomOnly = controls.cbEndastKranvinkel;

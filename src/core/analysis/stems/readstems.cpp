@@ -10,12 +10,14 @@
 // only the rest of its section.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "workspace/childform.h"
+#include "analysis/stems/readstems.h"
+#include "analysis/stems/skrivlogg.h"
 #include "harvest/stemprep.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -193,10 +195,26 @@ void reserveMore(V& v, size_t more) {
 
 }  // namespace
 
-void TChildForm::ReadStems(const HprDocument& doc) {
-  const std::string crs = referenceSystem();
-  const bool excludeFuelAdapted = env_.settings->CBUteslutBransleanpassade;
-  const bool correctTreeHeight = env_.settings->chkbxCorrectionTreeHeight;
+void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocument& doc) {
+  const std::string& crs = in.crs;
+  const bool excludeFuelAdapted = in.excludeFuelAdapted;
+  const bool correctTreeHeight = in.correctTreeHeight;
+  std::vector<TypeDefs::TStem>& stems = in.stems;
+  std::vector<int>& newCoords = in.newCoords;
+  int& firstCoordsIndex = in.firstCoordsIndex;
+  int& minX = in.extent.minX;
+  int& maxX = in.extent.maxX;
+  int& minY = in.extent.minY;
+  int& maxY = in.extent.maxY;
+  const TChildControls& controls = in.controls;
+  TSeriesSet& series = in.series;
+  const auto showMessage = [&in](const std::string& text) {
+    if (in.message) in.message(text);
+  };
+  const auto logLine = [&in](const std::string& line) {
+    in.log += line;
+    in.log += '\n';
+  };
 
   TSeries& serAreal = series["serAreal"];
   TSeries& serArealTransp = series["serArealTransp"];
@@ -214,17 +232,18 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   const int m = static_cast<int>(stemNodes.size());
   newCoords.assign(static_cast<size_t>(m), -1);
   firstCoordsIndex = -1;
-  totStemCount += m;
+  state.totStemCount += m;
   // Room for this document's stems. The room at least doubles when it runs
   // out: an object of many documents would otherwise move every stem read
   // so far once per document.
   reserveMore(stems, static_cast<size_t>(m));
-  if (stemKeyDict.size() + static_cast<size_t>(m) > stemKeyDict.bucket_count())
-    stemKeyDict.reserve(std::max(stemKeyDict.size() + static_cast<size_t>(m), 2 * stemKeyDict.bucket_count()));
+  auto& keys = state.stemKeyDict;
+  if (keys.size() + static_cast<size_t>(m) > keys.bucket_count())
+    keys.reserve(std::max(keys.size() + static_cast<size_t>(m), 2 * keys.bucket_count()));
   if (controls.rbMaskinKoord)
     for (TSeries* ser : {&serAreal, &serArealTransp, &serMachinePos}) reserveMore(ser->items, static_cast<size_t>(m));
-  lastStemRun = {};
-  TStemRun& run = lastStemRun;
+  state.lastStemRun = {};
+  TStemReadState::TStemRun& run = state.lastStemRun;
 
   int i = -1;
   for (const pugi::xml_node& stem : stemNodes) {
@@ -246,7 +265,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       const std::string_view category = trim(kids.text("ProcessingCategory"));
       if (category != kSingle && category != kMulti) {
         ++run.felled;
-        ++totFelled;
+        ++state.totFelled;
         continue;
       }
       const bool multi = category != kSingle;
@@ -255,12 +274,12 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       auto parsedKey = parseInt(kids.text("StemKey"));
       if (!parsedKey) throw std::runtime_error("StemKey");
       const std::int64_t key = *parsedKey;
-      if (stemKeyDict.count(key)) {
+      if (state.stemKeyDict.count(key)) {
         ++run.duplicates;
-        ++totDubletter;
+        ++state.totDubletter;
         continue;
       }
-      stemKeyDict[key] = true;
+      state.stemKeyDict[key] = true;
 
       const ChildIndex extension(kids("Extension"));
       const pugi::xml_node results = extension("KESTROMResults");
@@ -271,7 +290,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
       const bool merged = !stems.empty() && stems.back().sammanslagen && !results;
       if (merged) {
         ++run.joined;
-        ++totJoined;
+        ++state.totJoined;
       } else {
         stems.emplace_back();
       }
@@ -294,10 +313,10 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           s.harvDate = std::string(trim(kids.text("HarvestDate")));
           s.bioAdapt = bio;
           ++run.missingCoords;
-          ++totMissingCoords;
+          ++state.totMissingCoords;
           auto spGrKey = parseInt(kids.text("SpeciesGroupKey"));
           if (!spGrKey) throw std::runtime_error("SpeciesGroupKey");
-          s.trslFS = static_cast<std::uint8_t>(FSspIndexDict.at(static_cast<int>(*spGrKey)));
+          s.trslFS = static_cast<std::uint8_t>(in.speciesClasses.at(static_cast<int>(*spGrKey)));
 
           // 7. Position.
           const ChildIndex coords(basePosition(kids));
@@ -316,9 +335,9 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               newCoords[static_cast<size_t>(i)] = index;
               if (firstCoordsIndex == -1) firstCoordsIndex = index;
               --run.missingCoords;
-              --totMissingCoords;
+              --state.totMissingCoords;
               positioned = true;
-              lat = latitude;
+              in.lat = latitude;
               s.stemCoord.RT90X = p.X;
               s.stemCoord.RT90Y = p.Y;
               pugi::xml_node altitude = coords("Altitude");
@@ -328,9 +347,9 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               readCraneData(kids, extension, s.stemCoord, crs);
               // d. Whether boom angles are recorded at all.
               if (s.stemCoord.craneAngle != 0)
-                kranvinkel = true;
+                in.kranvinkel = true;
               else
-                ++totKranvMiss;
+                ++state.totKranvMiss;
             }
           }
         });
@@ -341,21 +360,21 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           pugi::xml_node refDiam = proc("ReferenceDiameter");
           if (multi) {
             s.mth = true;
-            if (dasa140) {
+            if (in.dasa140) {
               // The control program writes wrong multi-tree diameters: a fixed one instead.
               s.dbh = 95;
               ++run.dbhMultiTree;
-              ++totDasa140mth;
+              ++state.totDasa140mth;
             } else {
               s.dbh = wholeNumber(proc("DBH"));
               if (refDiam) {
                 int ref = wholeNumber(refDiam);
                 if (ref < s.dbh) {
-                  totDbhFelDiff += ref - s.dbh;
+                  state.totDbhFelDiff += ref - s.dbh;
                   s.dbh = ref;
                   ++run.dbhMultiTree;
-                  ++totDasa140mth;
-                  ++totDbhFel;
+                  ++state.totDasa140mth;
+                  ++state.totDbhFel;
                 }
               }
             }
@@ -368,9 +387,9 @@ void TChildForm::ReadStems(const HprDocument& doc) {
               int ref = wholeNumber(refDiam);
               // A diameter measured at most 1.2 m up that is smaller than the DBH is the better one.
               if (*h <= 120 && ref < s.dbh) {
-                totDbhFelDiff += ref - s.dbh;
+                state.totDbhFelDiff += ref - s.dbh;
                 s.dbh = ref;
-                ++totDbhFel;
+                ++state.totDbhFel;
               }
             }
           }
@@ -399,8 +418,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           if (!code) return;
           int c = stemCodeCategory(code.child_value());
           if (c < 0) return;
-          if (s.trslFS >= 1 && s.trslFS <= 5) ++hansynStArr[s.trslFS][static_cast<size_t>(c)];
-          ++hansynStArr[0][static_cast<size_t>(c)];
+          if (s.trslFS >= 1 && s.trslFS <= 5) ++state.hansynStArr[s.trslFS][static_cast<size_t>(c)];
+          ++state.hansynStArr[0][static_cast<size_t>(c)];
           serHansyn.items.push_back({double(s.stemCoord.RT90Y), double(s.stemCoord.RT90X), 0, 0, RGB{0, 0, 0},
                                      stemCodeLetter(c)});
         });
@@ -470,7 +489,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
         const ChildIndex stemInfo(stemInfoNode);
         const int q = multi ? 1 : 0;
         auto valueAt = [&](int k) -> pugi::xml_node {
-          int pos = stamInfoIndex[static_cast<size_t>(2 * k + q)];
+          int pos = in.stamInfoIndex[static_cast<size_t>(2 * k + q)];
           if (pos < 0) return {};
           pugi::xml_node v = stemInfo.nth(static_cast<size_t>(pos));
           if (!v) throw std::runtime_error("StemInfo value missing");
@@ -492,13 +511,13 @@ void TChildForm::ReadStems(const HprDocument& doc) {
           pugi::xml_node v = valueAt(5);
           if (!v) return;
           int corrected = wholeNumber(v);
-          totDbhCorrectedDiff += corrected - s.dbh;
+          state.totDbhCorrectedDiff += corrected - s.dbh;
           s.dbh = corrected;
           ++run.dbhKestrom;
-          ++totDbhCorrected;
+          ++state.totDbhCorrected;
         });
         section(9, [&](TypeDefs::TStem& s) {
-          int pos = stamInfoIndex[static_cast<size_t>(12 + q)];
+          int pos = in.stamInfoIndex[static_cast<size_t>(12 + q)];
           if (pos < 0) return;
           // The position counts without DBHCorrected, which only corrected stems carry.
           if (dbhCorrected) ++pos;
@@ -517,8 +536,8 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   // 1. The stems vector holds exactly the stems appended (it was only reserved).
   // 2. Short gaps in the positions.
   if (run.missingCoords > 0) {
-    run.assignedCoords = AssignMissingStemCoord();
-    totAssignedCoords += run.assignedCoords;
+    run.assignedCoords = stemlog::AssignMissingStemCoord(stems, state.assignedStemIndices);
+    state.totAssignedCoords += run.assignedCoords;
   }
   // 3. What this document gave.
   const auto n = [](int v) { return std::to_string(v); };
@@ -555,23 +574,6 @@ void TChildForm::ReadStems(const HprDocument& doc) {
     logLine(sel(n(run.duplicates) + " stammar har avvisats p.g.a. dubletter.",
                 n(run.duplicates) + " stem(s) rejected (duplicates).",
                 n(run.duplicates) + " stammer er avvist p.g.a dubletter", "", "F"));
-
-  // 4. Machine headings from the machine's movement.
-  if (kranvinkel) {
-    EstimateMachineDirection();
-    if (calcRemaining) FinishMachineDirection();
-  }
-  // 5. The machine-position selectors reach the last machine position.
-  SetMachinePosMaxima();
-  // 6. The stems positioned now go into the area grid. A position assigned
-  // across a gap is a real position from now on: the stems given one are
-  // binned with the measured ones (a grid built before this document would
-  // otherwise never count them). The machine direction above works on
-  // measured positions only, so they are added after it.
-  if (controls.rbMaskinKoord)
-    for (int s : assignedStemIndices) newCoords.push_back(s);
-  assignedStemIndices.clear();
-  BuildAreaGrid();
 }
 
 }  // namespace quorvik

@@ -1,0 +1,90 @@
+// The workspace's side of the machine direction and the crane positions: it
+// hands the stage the stems, the stems still to bin and the extent, and runs
+// the views and the area grid again when the window's choices change them.
+#include "analysis/stems/machinedirection.h"
+#include "workspace/childform.h"
+
+namespace quorvik {
+
+TCranePositionInputs TChildForm::cranePositionInputs() {
+  return TCranePositionInputs{stems,     newCoords, firstCoordsIndex, controls.rbKranKoord,
+                              lastReady, TStemExtentRef{minX, maxX, minY, maxY}};
+}
+
+void TChildForm::EstimateMachineDirection() { estimateMachineDirection(machineDir, cranePositionInputs()); }
+
+void TChildForm::FinishMachineDirection() { finishMachineDirection(machineDir, cranePositionInputs()); }
+
+void TChildForm::CranePosition(int index) { cranePosition(cranePositionInputs(), index); }
+
+void TChildForm::DrawStemLayers() {
+  drawStemLayers(stems, series, controls.rbKranKoord && kranvinkel, lastReady, controls.TrackBar1,
+                 TStemExtentRef{minX, maxX, minY, maxY});
+}
+
+void TChildForm::SetMachinePosMaxima() { setMachinePosMaxima(series, controls); }
+
+void TChildForm::rbKranKoordClick(bool craneCoordinates) {
+  // Crane tips exist only when the stems carry boom angles; the window offers
+  // the choice only then, and a choice made some other way falls back.
+  if (!kranvinkel) craneCoordinates = false;
+  controls.rbKranKoord = craneCoordinates;
+  controls.rbMaskinKoord = !craneCoordinates;
+  DrawStemLayers();
+  SetMachinePosMaxima();
+
+  ResetAreaGrid();
+  BuildAreaGrid();
+  UpdateArea();
+}
+
+// ---- the machine-direction map ----
+
+void TChildForm::StamRedov() { drawMachineDirectionMap(machineDir, stems, series, controls, volEnhetStr); }
+
+void TChildForm::TrackBar3Change(int position) {
+  controls.TrackBar3 = position;
+  StamRedov();
+}
+
+void TChildForm::UpDown1Click(int position) {
+  controls.TrackBar3 = position;
+  StamRedov();
+}
+
+void TChildForm::rbShowMachineDirClick(bool recorded) {
+  controls.rbShowMachineDir = recorded;
+  controls.rbShowCalcMachineDir = !recorded;
+  StamRedov();
+}
+
+// ---- the crane view ----
+
+void TChildForm::Kranposition() { drawCraneView(machineDir, stems, series, controls); }
+
+void TChildForm::UpDown2Click(int position) {
+  controls.UpDown2 = position;
+  Kranposition();
+}
+
+void TChildForm::rbShowMachineDir2Click(bool recorded) {
+  controls.rbShowMachineDir2 = recorded;
+  controls.rbShowCalcMachineDir2 = !recorded;
+  Kranposition();
+}
+
+void TChildForm::cbEndastKranvinkelClick(bool checked) {
+  controls.cbEndastKranvinkel = checked;
+  Kranposition();
+}
+
+void TChildForm::cbAutoStamredov2Click(bool checked) {
+  controls.cbAutoStamredov2 = checked;
+  Kranposition();
+}
+
+void TChildForm::sgMaskinKoordKeyPress(const std::string& text) {
+  if (selectCraneViewStem(machineDir, stems.size(), controls, text)) Kranposition();
+}
+
+}  // namespace quorvik
