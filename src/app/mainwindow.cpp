@@ -82,7 +82,7 @@ int chooseFromList(QWidget* parent, const QString& title, const QString& text, c
 MainWindow::MainWindow(InstallationStore& store, QWidget* parent) : MainWindow(store, Startup{}, parent) {}
 
 MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget* parent)
-    : QMainWindow(parent), store_(store), mdi_(new QMdiArea(this)) {
+    : QMainWindow(parent), store_(store), programFolder_(startup.programFolder), mdi_(new QMdiArea(this)) {
   setWindowIcon(applicationIcon(false));
   sink_ = std::make_unique<QtMessageSink>(this, statusBar(), startup.recordMessages
                                                                  ? QtMessageSink::Mode::Recording
@@ -137,7 +137,8 @@ void MainWindow::createSettingsWindow(const Startup& startup) {
   settingsWindow_->onForgetFolder = [this] { bttnDeleteFolderSelectionClick(); };
   settingsWindow_->onOpenFolder = [this] { btnOppnaMappClick(); };
   settingsWindow_->onSizeLimit = [this] { CBKatalogStrlClick(); };
-  settingsWindow_->onCatalogueNow = [this] { monitorTimerTick(); };
+  settingsWindow_->onCatalogueNow = [this] { btnKatalogiseraClick(); };
+  settingsWindow_->onRefreshNow = [this] { btnUppdAnalysClick(); };
   auto* sub = new ProtectedSubWindow;
   sub->setWidget(settingsWindow_);
   sub->setWindowTitle(settingsWindow_->windowTitle());
@@ -328,7 +329,7 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
                            : chooseFolder        ? chooseFolder(qstr(title))
                                                  : QFileDialog::getExistingDirectory(this, qstr(title));
     return chosen.isEmpty() ? std::string() : toPath(chosen).string();
-  });
+  }, programFolder_);
   for (const auto& m : start.messages) sink_->showMessage(m);
   settingsForm_.katalogval = start.folder;
   if (start.folder.empty()) return;
@@ -431,8 +432,53 @@ void MainWindow::monitorTimerTick() {
   if (!monitored_ || monitored_->busy() || opening_) return;
   const bool running = monitorTimer_ && monitorTimer_->isActive();
   if (monitorTimer_) monitorTimer_->stop();
+  const auto now = std::chrono::system_clock::now();
+  // Automatic cataloguing at every tick, or every so many minutes.
+  if (settingsForm_.rbKatalogAuto || intervalDue(settingsForm_.edKatalogIntervall, 5, lastCatalogue_, now))
+    catalogue();
+  if (settingsForm_.rbAnalys == TSettingsForm::TAnalysChoice::Interval &&
+      intervalDue(settingsForm_.edAnalysIntervall, 10, lastRefresh_, now))
+    refreshMonitoredObjects();
+  if (monitorTimer_ && running) monitorTimer_->start();
+}
+
+void MainWindow::btnKatalogiseraClick() {
+  if (!monitored_ || monitored_->busy() || opening_) return;
+  const bool running = monitorTimer_ && monitorTimer_->isActive();
+  if (monitorTimer_) monitorTimer_->stop();
+  catalogue();
+  if (monitorTimer_ && running) monitorTimer_->start();
+}
+
+void MainWindow::btnUppdAnalysClick() {
+  if (opening_) return;
+  const bool running = monitorTimer_ && monitorTimer_->isActive();
+  if (monitorTimer_) monitorTimer_->stop();
+  refreshMonitoredObjects();
+  if (monitorTimer_ && running) monitorTimer_->start();
+}
+
+void MainWindow::refreshMonitoredObjects() {
+  for (const auto& [key, h] : mainForm_.monitoredObjects) {
+    AnalysisWindow* w = monitoredWindow(key);
+    if (!w || w->workspace().hprList.empty()) continue;
+    opening_ = true;
+    try {
+      w->workspace().ReadFiles();
+    } catch (const std::exception&) {
+      sink_->showMessage(std::string());
+    }
+    opening_ = false;
+    w->refresh();
+  }
+  lastRefresh_ = std::chrono::system_clock::now();
+}
+
+void MainWindow::catalogue() {
   applyMonitorSettings();
   TickResult r = monitored_->tick();
+  lastCatalogue_ = std::chrono::system_clock::now();
+  const bool readNow = settingsForm_.rbAnalys == TSettingsForm::TAnalysChoice::After;
   std::map<std::filesystem::path, std::vector<std::filesystem::path>> filed;
   for (const auto& e : r.events)
     if (e.kind == MonitorEventKind::Filed && e.to.extension() == ".hpr") filed[e.to.parent_path()].push_back(e.to);
@@ -440,10 +486,10 @@ void MainWindow::monitorTimerTick() {
     const auto key = objectKeyOfName(object.filename().string());
     if (!key || *key <= 0) continue;
     if (AnalysisWindow* w = monitoredWindow(*key)) {
-      // the new files are read into the open window
+      // the new files go to the open window's list, read now or at the next refresh
       auto& list = w->workspace().hprList;
       list.insert(list.end(), filed[object].begin(), filed[object].end());
-      if (!list.empty()) {
+      if (readNow && !list.empty()) {
         opening_ = true;
         w->workspace().ReadFiles();
         opening_ = false;
@@ -453,6 +499,7 @@ void MainWindow::monitorTimerTick() {
       openMonitoredObject(object, *key);
     }
   }
+  if (readNow) lastRefresh_ = lastCatalogue_;
   monitored_->objectsDone(r.objects);
   if (r.filed > 0 && !monitored_->currentObjectFolder().empty()) {
     settingsForm_.lastObjDir = monitored_->currentObjectFolder();
@@ -463,7 +510,6 @@ void MainWindow::monitorTimerTick() {
                              "Error settings"));
     }
   }
-  if (monitorTimer_ && running) monitorTimer_->start();
 }
 
 void MainWindow::newMonitoredObject() {

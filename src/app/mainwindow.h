@@ -7,6 +7,8 @@
 // installation store at start, written at close.
 #include <QMainWindow>
 #include <QStringList>
+#include <chrono>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -121,6 +123,12 @@ class MainWindow : public QMainWindow {
   // One tick of the monitoring timer: catalogue, then open or refresh the
   // windows of the objects that received files. Ticks never overlap.
   void monitorTimerTick();
+  // "Utför nu": catalogue at once (the timer held meanwhile).
+  void btnKatalogiseraClick();
+  // "Uppdatera nu": read the new files into every monitored object's window.
+  void btnUppdAnalysClick();
+  // Every open monitored window with files reads them again.
+  void refreshMonitoredObjects();
   // The new-object command (Action1): choose an object folder to watch.
   void newMonitoredObject();
 
@@ -136,10 +144,13 @@ class MainWindow : public QMainWindow {
   void tabMenuRequested(const QPoint& pos);
   void childDestroyed(TMainForm::Handle h);
   void applyMonitorSettings();
+  // One cataloguing: files the new files and opens or refreshes the objects' windows.
+  void catalogue();
   AnalysisWindow* monitoredWindow(long long objectKey) const;
   AnalysisWindow* openMonitoredObject(const std::filesystem::path& objectFolder, long long objectKey);
 
   InstallationStore& store_;
+  std::filesystem::path programFolder_;  // where an earlier version's folder choice may lie
   TMainForm mainForm_;
   TSettingsForm settingsForm_;
   std::unique_ptr<TSettingsDocument> settingsDocument_;
@@ -151,6 +162,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<MonitoredFolder> monitored_;
   FolderLock monitorLock_;
   QTimer* monitorTimer_ = nullptr;
+  std::optional<std::chrono::system_clock::time_point> lastCatalogue_, lastRefresh_;
 
   QToolBar* toolBar_ = nullptr;
   QMenu* tabMenu_ = nullptr;

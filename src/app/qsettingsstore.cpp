@@ -25,4 +25,11 @@ void QSettingsStore::write(const std::string& name, const std::string& value) {
     throw std::runtime_error("cannot write the installation setting " + name);
 }
 
+bool QSettingsStore::sectionExists() const {
+  settings_.beginGroup(QString::fromLatin1(installationSection));
+  const bool any = !settings_.childKeys().isEmpty();
+  settings_.endGroup();
+  return any;
+}
+
 }  // namespace quorvik

@@ -17,6 +17,7 @@ class QSettingsStore : public InstallationStore {
   // Written through at once, so that nothing is lost if the program ends
   // abruptly; throws std::runtime_error when the store cannot be written.
   void write(const std::string& name, const std::string& value) override;
+  bool sectionExists() const override;
 
  private:
   static QString key(const std::string& name);

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -253,52 +255,91 @@ QGroupBox* SettingsWindow::monitoredFolderGroup() {
     g->hide();
     return g;
   };
+  auto every = [] { return qsel("var", "each", "hver", "", "F"); };
+  auto minutes = [] { return qsel(":e minut", "minutes", "minutt", "", "F"); };
+  rbKatalogAuto_ = named(new QRadioButton(qsel("automatisk", "automatically", "automatisk", "", "F")), "rbKatalogAuto");
+  rbKatalogIntervall_ = named(new QRadioButton(every()), "rbKatalogIntervall");
+  edKatalogIntervall_ = named(new QLineEdit, "edKatalogIntervall");
+  btnKatalogisera_ = named(new QPushButton(qsel("Utför nu", "Execute now", "Utfør nå", "", "F")), "btnKatalogisera");
   auto* gbKatalog = hiddenGroup(
       "gbKatalog",
       qsel("1. Katalogisera nyinkomna hpr-filer", "1. Cataloging new hpr-files", "1. Katalogisera nyinkomna hpr-filer",
            "", "F"),
-      {named(new QRadioButton(qsel("automatisk", "automatically", "automatisk", "", "F")), "rbKatalogAuto"),
-       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbKatalogIntervall"),
-       named(new QLineEdit(QStringLiteral("5")), "edKatalogIntervall"),
-       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblKatalogIntervall"),
-       named(new QPushButton(qsel("Utför nu", "Execute now", "Utfør nå", "", "F")), "btnKatalogisera")});
-  gbKatalog->findChild<QRadioButton*>(QStringLiteral("rbKatalogAuto"))->setChecked(true);
-  auto* gbAnalys = hiddenGroup(
-      "gbAnalys", qsel("2. Uppdatera analyser", "2. Update analyses", "2. Oppdater analyser", "", "F"),
-      {named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging", "efter utförd katalogisering", "",
-                                   "F")),
-             "rbAnalysEfter"),
-       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbAnalysIntervall"),
-       named(new QLineEdit(QStringLiteral("10")), "edAnalysIntervall"),
-       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblAnalysIntervall"),
-       named(new QRadioButton(qsel("ingen analys av data", "no analysis of data", "ingen analys av data", "", "F")),
-             "rbIngenAnalys"),
-       named(new QPushButton(qsel("Uppdatera nu", "Update now", "Oppdater nu", "", "F")), "btnUppdAnalys")});
-  gbAnalys->findChild<QRadioButton*>(QStringLiteral("rbAnalysEfter"))->setChecked(true);
-  auto* gbSkicka = hiddenGroup(
+      {rbKatalogAuto_, rbKatalogIntervall_, edKatalogIntervall_, named(new QLabel(minutes()), "lblKatalogIntervall"),
+       btnKatalogisera_});
+  rbAnalysEfter_ = named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging",
+                                               "efter utförd katalogisering", "", "F")),
+                         "rbAnalysEfter");
+  rbAnalysIntervall_ = named(new QRadioButton(every()), "rbAnalysIntervall");
+  edAnalysIntervall_ = named(new QLineEdit, "edAnalysIntervall");
+  rbIngenAnalys_ = named(new QRadioButton(qsel("ingen analys av data", "no analysis of data", "ingen analys av data", "",
+                                               "F")),
+                         "rbIngenAnalys");
+  btnUppdAnalys_ = named(new QPushButton(qsel("Uppdatera nu", "Update now", "Oppdater nu", "", "F")), "btnUppdAnalys");
+  auto* gbAnalys = hiddenGroup("gbAnalys", qsel("2. Uppdatera analyser", "2. Update analyses", "2. Oppdater analyser", "", "F"),
+              {rbAnalysEfter_, rbAnalysIntervall_, edAnalysIntervall_,
+               named(new QLabel(minutes()), "lblAnalysIntervall"), rbIngenAnalys_, btnUppdAnalys_});
+  // The mail group: disabled as a whole, nothing in it can be clicked and
+  // nothing is ever sent; "Skicka nu" has no handler.
+  auto* rbSkickaObjektsslut =
+      named(new QRadioButton(qsel("vid objektsslut", "when object completed", "Ved objektslutt", "", "F")),
+            "rbSkickaObjektsslut");
+  rbSkickaObjektsslut->setEnabled(false);
+  auto* rbSkickaInte = named(new QRadioButton(qsel("ingen insändning av filer", "no sending of files",
+                                                   "ingen insendning av filer", "", "F")),
+                             "rbSkickaInte");
+  auto* clbAllaObjekt = named(new QListWidget, "clbAllaObjekt");
+  clbAllaObjekt->setEnabled(false);
+  // The group's own choices, apart from those of the other groups.
+  auto* skickaWhen = new QButtonGroup(this);
+  auto* skickaWhat = new QButtonGroup(this);
+  auto* rbSkickaEfter = named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging",
+                                                    "efter utförd katalogisering", "", "F")),
+                              "rbSkickaEfter");
+  auto* rbSkickaIntervall = named(new QRadioButton(every()), "rbSkickaIntervall");
+  auto* rbSkickaOppna = named(new QRadioButton(qsel("öppna objekt", "opened object", "åpne objekt", "", "F")),
+                              "rbSkickaOppna");
+  auto* rbSkickaValda = named(new QRadioButton(qsel("objekt valda nedan", "object selected below",
+                                                    "objekt velgt nedan", "", "F")),
+                              "rbSkickaValda");
+  for (QRadioButton* b : {rbSkickaEfter, rbSkickaIntervall, rbSkickaObjektsslut, rbSkickaInte}) skickaWhen->addButton(b);
+  for (QRadioButton* b : {rbSkickaOppna, rbSkickaValda}) skickaWhat->addButton(b);
+  gbSkicka_ = hiddenGroup(
       "gbSkicka",
       qsel("3. Skicka nya hpr-filer via mail", "3. Send new hpr-files through mail", "3. Skicka nya hpr-filer via mail",
            "", "F"),
-      {named(new QRadioButton(qsel("efter utförd katalogisering", "after cataloging", "efter utförd katalogisering", "",
-                                   "F")),
-             "rbSkickaEfter"),
-       named(new QRadioButton(qsel("var", "each", "hver", "", "F")), "rbSkickaIntervall"),
-       named(new QLineEdit(QStringLiteral("5")), "edSkickaIntervall"),
-       named(new QLabel(qsel(":e minut", "minutes", "minutt", "", "F")), "lblSkickaIntervall"),
-       named(new QRadioButton(qsel("vid objektsslut", "when object completed", "Ved objektslutt", "", "F")),
-             "rbSkickaObjektsslut"),
-       named(new QRadioButton(qsel("ingen insändning av filer", "no sending of files", "ingen insendning av filer", "",
-                                   "F")),
-             "rbSkickaInte"),
+      {rbSkickaEfter, rbSkickaIntervall, named(new QLineEdit(QStringLiteral("5")), "edSkickaIntervall"),
+       named(new QLabel(minutes()), "lblSkickaIntervall"), rbSkickaObjektsslut, rbSkickaInte,
        named(new QPushButton(qsel("Skicka nu", "Send now", "Send nå", "", "F")), "btnSkickaNu"),
        named(new QLabel(qsel("Objekt för vilka rapportering ska ske:", "Object to be reported:",
                              "Objekt för vilka rapportering ska ske:", "", "F")),
              "Label4"),
-       named(new QRadioButton(qsel("öppna objekt", "opened object", "åpne objekt", "", "F")), "rbSkickaOppna"),
-       named(new QRadioButton(qsel("objekt valda nedan", "object selected below", "objekt velgt nedan", "", "F")),
-             "rbSkickaValda")});
-  gbSkicka->setEnabled(false);
-  gbSkicka->findChild<QRadioButton*>(QStringLiteral("rbSkickaInte"))->setChecked(true);
+       rbSkickaOppna, rbSkickaValda, clbAllaObjekt});
+  rbSkickaInte->setChecked(true);
+  gbSkicka_->setEnabled(false);
+
+  // The two bound groups: each choice changes the form; a double-click on a
+  // cataloguing choice and a click on an analysis choice set the "now"
+  // buttons (the radio buttons have no double-click signal: an event filter).
+  connect(rbKatalogAuto_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!refreshing_) form_.rbKatalogAuto = on;
+  });
+  connect(edKatalogIntervall_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { form_.edKatalogIntervall = t.toStdString(); });
+  rbKatalogAuto_->installEventFilter(this);
+  rbKatalogIntervall_->installEventFilter(this);
+  using Choice = TSettingsForm::TAnalysChoice;
+  const std::pair<QRadioButton*, Choice> analysChoices[] = {
+      {rbAnalysEfter_, Choice::After}, {rbAnalysIntervall_, Choice::Interval}, {rbIngenAnalys_, Choice::None}};
+  for (const auto& [button, choice] : analysChoices) {
+    connect(button, &QRadioButton::clicked, this, [this, choice = choice] {
+      form_.rbAnalys = choice;
+      form_.btnUppdAnalysStatus(choice);
+      btnUppdAnalys_->setEnabled(form_.btnUppdAnalysEnabled);
+    });
+  }
+  connect(edAnalysIntervall_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { form_.edAnalysIntervall = t.toStdString(); });
 
   auto* col = new QVBoxLayout;
   col->addLayout(buttons);
@@ -308,7 +349,7 @@ QGroupBox* SettingsWindow::monitoredFolderGroup() {
   col->addWidget(rdgrp);
   col->addWidget(gbKatalog);
   col->addWidget(gbAnalys);
-  col->addWidget(gbSkicka);
+  col->addWidget(gbSkicka_);
 
   connect(CBIgnoreraEfter_, &QCheckBox::toggled, this, [this](bool on) {
     if (!refreshing_) form_.CBIgnoreraEfter = on;
@@ -335,9 +376,17 @@ QGroupBox* SettingsWindow::monitoredFolderGroup() {
   connect(CBKatalogStrl_, &QCheckBox::clicked, this, [this, call] { call(onSizeLimit); });
   connect(LblEdKatalogStrl_, &QLineEdit::returnPressed, this, [this, call] { call(onSizeLimit); });
   connect(LblEdIgnoreraEfter_, &QLineEdit::returnPressed, this, [this, call] { call(onSizeLimit); });
-  if (auto* now = gbKatalog->findChild<QPushButton*>(QStringLiteral("btnKatalogisera")))
-    connect(now, &QPushButton::clicked, this, [this, call] { call(onCatalogueNow); });
+  connect(btnKatalogisera_, &QPushButton::clicked, this, [this, call] { call(onCatalogueNow); });
+  connect(btnUppdAnalys_, &QPushButton::clicked, this, [this, call] { call(onRefreshNow); });
   return group("GroupBox1", qsel("Katalog att bevaka", "Folder to monitor", "Mappe att overvåke", "", "F"), col);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && (watched == rbKatalogAuto_ || watched == rbKatalogIntervall_)) {
+    form_.btnKatalogiseraStatus(watched == rbKatalogIntervall_);
+    btnKatalogisera_->setEnabled(form_.btnKatalogiseraEnabled);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::setMonitoring(bool monitoring) {
@@ -381,6 +430,17 @@ void SettingsWindow::refresh() {
   CBKatalogStrl_->setChecked(form_.CBKatalogStrl);
   LblEdKatalogStrl_->setText(qstr(form_.LblEdKatalogStrl));
   if (QAbstractButton* b = rdgrpKatalogiseraTyp_->button(form_.rdgrpKatalogiseraTyp)) b->setChecked(true);
+  (form_.rbKatalogAuto ? rbKatalogAuto_ : rbKatalogIntervall_)->setChecked(true);
+  edKatalogIntervall_->setText(qstr(form_.edKatalogIntervall));
+  btnKatalogisera_->setEnabled(form_.btnKatalogiseraEnabled);
+  using Choice = TSettingsForm::TAnalysChoice;
+  (form_.rbAnalys == Choice::After      ? rbAnalysEfter_
+   : form_.rbAnalys == Choice::Interval ? rbAnalysIntervall_
+                                        : rbIngenAnalys_)
+      ->setChecked(true);
+  edAnalysIntervall_->setText(qstr(form_.edAnalysIntervall));
+  btnUppdAnalys_->setEnabled(form_.btnUppdAnalysEnabled);
+  gbSkicka_->setEnabled(form_.gbSkickaEnabled);
   RBRT90_->setChecked(form_.RBRT90);
   RBRT90_->setEnabled(form_.RBRT90Enabled);
   // Latvia and Finland name their one system in every language.

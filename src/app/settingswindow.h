@@ -32,10 +32,16 @@ class SettingsWindow : public QWidget {
   // (CBKatalogStrl clicked, or LblEdKatalogStrl / LblEdIgnoreraEfter entered)
   // and "Utför nu".
   std::function<void()> onChooseFolder, onOpenFolder, onForgetFolder, onSizeLimit, onCatalogueNow;
+  // "Uppdatera nu" of the hidden analysis group.
+  std::function<void()> onRefreshNow;
   // The folder buttons while a folder is monitored (or not).
   void setMonitoring(bool monitoring);
   // The folder buttons after the folder setting was forgotten.
   void setForgotten();
+
+ protected:
+  // A double-click on a cataloguing choice sets "Utför nu".
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QGroupBox* monitoredFolderGroup();
@@ -52,6 +58,16 @@ class SettingsWindow : public QWidget {
   QCheckBox* CBKatalogStrl_;
   QLineEdit* LblEdKatalogStrl_;
   QButtonGroup* rdgrpKatalogiseraTyp_;
+  QRadioButton* rbKatalogAuto_ = nullptr;
+  QRadioButton* rbKatalogIntervall_ = nullptr;
+  QLineEdit* edKatalogIntervall_ = nullptr;
+  QPushButton* btnKatalogisera_ = nullptr;
+  QRadioButton* rbAnalysEfter_ = nullptr;
+  QRadioButton* rbAnalysIntervall_ = nullptr;
+  QLineEdit* edAnalysIntervall_ = nullptr;
+  QRadioButton* rbIngenAnalys_ = nullptr;
+  QPushButton* btnUppdAnalys_ = nullptr;
+  QGroupBox* gbSkicka_ = nullptr;
   QRadioButton* RBRT90_;
   QRadioButton* RBSWEREF99_;
   QCheckBox* CBUteslutBransleanpassade_;

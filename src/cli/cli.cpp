@@ -283,7 +283,7 @@ int split(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     sink.setProgress(static_cast<int>(100 * i / files.size()));
     fs::path folder = outDir.empty() ? files[i].parent_path() : outDir;
     if (folder.empty()) folder = ".";
-    CutResult r = cutBatch({files[i]}, ChunkNaming::Sort, folder, &sink);
+    CutResult r = cutIntoFolder(files[i], folder, &sink);
     for (const auto& e : r.errors) err << "quorvik split: " << oneLine(e) << "\n";
     if (!r.errors.empty()) status = 1;
     for (const auto& c : r.chunks) out << c.string() << "\n";

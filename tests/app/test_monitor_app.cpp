@@ -2,7 +2,11 @@
 // group starts and forgets the monitoring, the timer's tick files new files
 // and opens or refreshes the object's window, the new-object command.
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,6 +181,79 @@ class MonitorAppTest : public QObject {
     QCOMPARE(store.values["katalogval"], std::string());
     QVERIFY(child<QPushButton>(window.settingsWindow(), "btnMarkeraMapp")->isEnabled());
     QVERIFY(!child<QPushButton>(window.settingsWindow(), "btnOppnaMapp")->isEnabled());
+  }
+
+  // The hidden cataloguing and analysis groups drive the timer's tick, the
+  // mail group can never be used.
+  void theHiddenGroupsDriveTheTickAndTheMailGroupIsDead() {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    MemoryStore store;
+    MainWindow window(store, {{}, true});
+    window.sleep = [](int) {};
+    SettingsWindow* settings = window.settingsWindow();
+    for (const char* name : {"gbKatalog", "gbAnalys", "gbSkicka"})
+      QVERIFY2(!child<QGroupBox>(settings, name)->isVisibleTo(settings), name);
+    QVERIFY(!child<QGroupBox>(settings, "gbSkicka")->isEnabled());
+    QVERIFY(child<QRadioButton>(settings, "rbSkickaInte")->isChecked());
+    QVERIFY(!child<QRadioButton>(settings, "rbSkickaObjektsslut")->isEnabled());
+    QVERIFY(!child<QListWidget>(settings, "clbAllaObjekt")->isEnabled());
+    QVERIFY(child<QRadioButton>(settings, "rbKatalogAuto")->isChecked());
+    QVERIFY(child<QRadioButton>(settings, "rbAnalysEfter")->isChecked());
+    QCOMPARE(child<QLineEdit>(settings, "edKatalogIntervall")->text(), QStringLiteral("5"));
+    QCOMPARE(child<QLineEdit>(settings, "edAnalysIntervall")->text(), QStringLiteral("10"));
+
+    // A double-click on a cataloguing choice sets "Utför nu", a click on an
+    // analysis choice "Uppdatera nu".
+    auto doubleClick = [](QWidget* w) {
+      QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &press);
+    };
+    auto* btnKatalogisera = child<QPushButton>(settings, "btnKatalogisera");
+    auto* btnUppdAnalys = child<QPushButton>(settings, "btnUppdAnalys");
+    doubleClick(child<QRadioButton>(settings, "rbKatalogAuto"));
+    QVERIFY(!btnKatalogisera->isEnabled());
+    doubleClick(child<QRadioButton>(settings, "rbKatalogIntervall"));
+    QVERIFY(btnKatalogisera->isEnabled());
+    child<QRadioButton>(settings, "rbIngenAnalys")->click();
+    QVERIFY(!btnUppdAnalys->isEnabled());
+    QCOMPARE(window.settingsForm().rbAnalys, TSettingsForm::TAnalysChoice::None);
+
+    // Monitoring with the defaults: the first file opens its object's window.
+    window.chooseMonitoredFolder = [&](const QString&, const QString&) { return dir.path(); };
+    child<QPushButton>(settings, "btnMarkeraMapp")->click();
+    QVERIFY(window.monitoredFolder());
+    deliver(folder, "a.hpr");
+    window.monitorTimerTick();
+    QCOMPARE(window.analysisWindows().size(), 1);
+    const auto& read = window.analysisWindows().front()->workspace().readFiles;
+    const std::string object = store.values["lastObjDir"];
+    auto wasRead = [&](const char* name) { return std::find(read.begin(), read.end(), folder / object / name) != read.end(); };
+
+    // Refreshing every 10 minutes: a new file waits in the window's list
+    // until "Uppdatera nu".
+    child<QRadioButton>(settings, "rbAnalysIntervall")->click();
+    QVERIFY(btnUppdAnalys->isEnabled());
+    btnUppdAnalys->click();  // refreshed just now
+    deliver(folder, "b.hpr");
+    window.monitorTimerTick();
+    QVERIFY(fs::exists(folder / object / "b.hpr"));
+    QVERIFY(!wasRead("b.hpr"));
+    btnUppdAnalys->click();
+    QVERIFY(wasRead("b.hpr"));
+
+    // Cataloguing every 5 minutes: a tick right after one leaves the new
+    // file; "Utför nu" catalogues at once.
+    child<QRadioButton>(settings, "rbKatalogIntervall")->click();
+    QVERIFY(!window.settingsForm().rbKatalogAuto);
+    deliver(folder, "c.hpr");
+    window.monitorTimerTick();
+    QVERIFY(fs::exists(folder / "c.hpr"));
+    btnKatalogisera->click();
+    QVERIFY(!fs::exists(folder / "c.hpr"));
+    QVERIFY(fs::exists(folder / object / "c.hpr"));
+    QVERIFY(window.monitorTimer()->isActive());
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "harvest/chunks.h"
@@ -251,6 +252,107 @@ TEST(SortFolder, AggregatedFilesAreCutThenFiled) {
   EXPECT_EQ(namesIn(dir.path / "VO4711_2024-04-30_12"),
             (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-4500.hpr"}));
   EXPECT_EQ(namesIn(dir.path), std::set<std::string>{"VO4711_2024-04-30_12"});
+}
+
+// The aggregated document of one machine: n stems from stem key 500.
+std::string ofMachine(const std::string& machine, int n) {
+  testing::TestDocument t;
+  t.stems = n;
+  t.machine = machine;
+  t.objectName = "Lövåsen";
+  return testing::productionDocument(t);
+}
+
+// Every stem (machine key and stem key) in the hpr files below a folder, counted.
+std::map<std::string, int> machineStemsBelow(const fs::path& folder) {
+  std::map<std::string, int> stems;
+  for (auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".hpr") continue;
+    THprData d;
+    readHprFile(d, e.path());
+    for (const auto& st : d.stem) ++stems[d.machineKey + "/" + std::to_string(st.stemKey)];
+  }
+  return stems;
+}
+
+// Two machines on one contract deliver aggregated files whose chunks share
+// their names: the second machine's chunks once took the first one's names
+// (its stems lost when its file was then removed) and a shorter chunk of one
+// machine was removed as superseded by the other's. Every stem now stays,
+// once, whether the files are sorted, cut by the split command's cutting,
+// or cut again.
+TEST(SortFolder, TwoMachinesOnOneContractKeepEveryStemOnce) {
+  for (const char* how : {"sort", "cut each", "cut each twice"}) {
+    testing::TempDir dir;
+    std::ofstream(dir.path / "a.hpr") << ofMachine("Machine A", 4200);
+    std::ofstream(dir.path / "b.hpr") << ofMachine("Machine B", 4300);
+    const std::string what = how;
+    fs::path where = dir.path;
+    if (what == "sort") {
+      SortOptions options;
+      options.aggregatedFiles = true;
+      RecordingSink sink;
+      SortReport r = SortFolder(dir.path, options, sink);
+      EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+      where = dir.path / "VO4711_2024-04-30_12";
+      EXPECT_EQ(namesIn(dir.path), std::set<std::string>{where.filename().string()});
+    } else {
+      const fs::path out = dir.path / "out";
+      fs::create_directory(out);
+      for (int round = 0; round < (what == "cut each" ? 1 : 2); ++round)
+        for (const char* f : {"a.hpr", "b.hpr"}) {
+          CutResult r = cutIntoFolder(dir.path / f, out);
+          EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+          EXPECT_EQ(r.chunks.size(), 2u) << f;
+          for (const auto& c : r.chunks) EXPECT_TRUE(fs::exists(c)) << c;
+          removeSupersededChunks(out);
+        }
+      where = out;
+      EXPECT_TRUE(fs::exists(dir.path / "a.hpr"));  // the split command keeps its files
+    }
+    EXPECT_EQ(namesIn(where), (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr",
+                                                     "Quorvik_4711_Stm_4001-4200.hpr",
+                                                     "Quorvik_4711_Machine B_Stm_1-4000_Complete.hpr",
+                                                     "Quorvik_4711_Machine B_Stm_4001-4300.hpr"}))
+        << how;
+    const auto stems = machineStemsBelow(where);
+    EXPECT_EQ(stems.size(), 8500u) << how;
+    for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << how << " " << key;
+  }
+}
+
+// A chunk that a later chunk of its name series supersedes goes only when
+// the later chunks hold its stems.
+TEST(Chunks, ASupersededChunkGoesOnlyWhenItsStemsAreHeldElsewhere) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, machine (4000 stems for "Complete")
+    std::set<std::string> left;
+  } cases[] = {
+      {"the same machine's grown series",
+       {{"Quorvik_4711_Stm_1-3000.hpr", "A"}, {"Quorvik_4711_Stm_1-4000_Complete.hpr", "A"}},
+       {"Quorvik_4711_Stm_1-4000_Complete.hpr"}},
+      {"the same machine's longer last chunk",
+       {{"Quorvik_4711_Stm_1-3000.hpr", "A"}, {"Quorvik_4711_Stm_1-3500.hpr", "A"}},
+       {"Quorvik_4711_Stm_1-3500.hpr"}},
+      {"another machine's complete chunk",
+       {{"Quorvik_4711_Stm_1-3000.hpr", "A"}, {"Quorvik_4711_Stm_1-4000_Complete.hpr", "B"}},
+       {"Quorvik_4711_Stm_1-3000.hpr", "Quorvik_4711_Stm_1-4000_Complete.hpr"}},
+      {"another machine's longer last chunk",
+       {{"Quorvik_4711_Stm_1-3000.hpr", "A"}, {"Quorvik_4711_Stm_1-3500.hpr", "B"}},
+       {"Quorvik_4711_Stm_1-3000.hpr", "Quorvik_4711_Stm_1-3500.hpr"}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    for (const auto& [name, machine] : c.files) {
+      std::string prefix;
+      long long last = 0;
+      ASSERT_TRUE(chunkNameParts(name, prefix, last));
+      std::ofstream(dir.path / name) << ofMachine(machine, static_cast<int>(last));
+    }
+    removeSupersededChunks(dir.path);
+    EXPECT_EQ(namesIn(dir.path), c.left) << c.what;
+  }
 }
 
 // The real John Deere pri file converts, opens and is analysed.

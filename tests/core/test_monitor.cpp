@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "common/messagesink.h"
@@ -20,6 +21,7 @@
 #include "monitor/sizelimit.h"
 #include "platform/priconverter.h"
 #include "settings/installationstore.h"
+#include "settings/settingsform.h"
 #include "hpr_fixture.h"
 #include "workspace_fixture.h"
 
@@ -563,6 +565,51 @@ TEST(MonitoredObject, StartingAndForgettingTheMonitoring) {
     EXPECT_EQ(question, "Ta bort kataloginställning " + folder + " ?");
     EXPECT_EQ(store.values["katalogval"], yes ? "" : folder);
     EXPECT_EQ(messages, yes ? std::vector<std::string>{"Starta om Quorvik!"} : std::vector<std::string>{});
+  }
+}
+
+// The hidden groups' intervals: cataloguing every edKatalogIntervall
+// minutes, refreshing every edAnalysIntervall minutes.
+TEST(MonitoredObject, AnIntervalIsDueOnceItsMinutesHavePassed) {
+  using namespace std::chrono;
+  const system_clock::time_point now = system_clock::now();
+  struct Case {
+    const char* what;
+    std::string minutes;
+    std::optional<system_clock::duration> ago;  // since the last run; none: never ran
+    bool due;
+  } cases[] = {
+      {"never ran", "5", std::nullopt, true},
+      {"within the minutes", "5", minutes(4), false},
+      {"past the minutes", "5", minutes(5) + seconds(1), true},
+      {"exactly at the minutes", "5", minutes(5), false},
+      {"a mistyped interval counts as the default (10)", "abc", minutes(9), false},
+      {"a mistyped interval counts as the default (10), past it", "abc", minutes(11), true},
+      {"zero counts as the default", "0", minutes(1), false},
+      {"a negative interval counts as the default", "-3", minutes(1), false},
+      {"blank counts as the default", "", minutes(11), true},
+  };
+  for (const auto& c : cases) {
+    std::optional<system_clock::time_point> last;
+    if (c.ago) last = now - *c.ago;
+    EXPECT_EQ(intervalDue(c.minutes, 10, last, now), c.due) << c.what;
+  }
+
+  // "Utför nu" follows a double-click on a cataloguing choice, "Uppdatera
+  // nu" a click on an analysis choice; the mail group never sends.
+  TSettingsForm form;
+  EXPECT_TRUE(form.rbKatalogAuto);
+  EXPECT_EQ(form.rbAnalys, TSettingsForm::TAnalysChoice::After);
+  EXPECT_FALSE(form.gbSkickaEnabled);
+  EXPECT_TRUE(form.rbSkickaInte);
+  for (bool interval : {true, false, true}) {
+    form.btnKatalogiseraStatus(interval);
+    EXPECT_EQ(form.btnKatalogiseraEnabled, interval);
+  }
+  using Choice = TSettingsForm::TAnalysChoice;
+  for (Choice c : {Choice::Interval, Choice::None, Choice::Interval, Choice::After}) {
+    form.btnUppdAnalysStatus(c);
+    EXPECT_EQ(form.btnUppdAnalysEnabled, c == Choice::Interval);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <vector>
+#include <algorithm>
 
 namespace quorvik {
 
@@ -107,6 +109,23 @@ bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error)
   if (!writeNewFile(to, content, error)) return false;
   fs::remove(from, ec);
   return true;
+}
+
+bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  const auto sa = std::filesystem::file_size(a, ec);
+  if (ec) return false;
+  const auto sb = std::filesystem::file_size(b, ec);
+  if (ec || sa != sb) return false;
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::vector<char> ba(65536), bb(65536);
+  while (fa && fb) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+  }
+  return fa.eof() && fb.eof();
 }
 
 }  // namespace quorvik

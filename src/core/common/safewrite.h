@@ -19,4 +19,7 @@ bool writeNewFile(const std::filesystem::path& target, std::string_view content,
 // no-replace rename, then removal of the source).
 bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
+// Whether two files hold the same bytes (false when either cannot be read).
+bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace quorvik

@@ -1,6 +1,8 @@
 #include "harvest/chunks.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "common/atomicfile.h"
 #include "common/language.h"
@@ -82,6 +84,7 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   }
   finnishSpeciesCodes(d);
   result.stems = d.stem.size();
+  result.machine = d.machineKey;
   if (maxStems < 1) maxStems = chunkStems;
   const std::size_t n = d.stem.size();
   const std::string name = cleanNamePart(d.objDef.empty() ? std::string()
@@ -130,7 +133,114 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   return result;
 }
 
-CutResult cutFolder(const fs::path& folder, MessageSink* sink) {
+namespace {
+
+using StemKeys = std::set<std::pair<std::string, std::int64_t>>;  // machine key, stem key
+
+// The stems of a production file; false when it cannot be read.
+bool stemKeysOf(const fs::path& p, StemKeys& keys) {
+  THprData d;
+  try {
+    readHprFile(d, p);
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (const auto& stem : d.stem) keys.insert({d.machineKey, stem.stemKey});
+  return true;
+}
+
+// "Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_<machine>_Stm_1-4000_Complete.hpr".
+std::string machineChunkName(const std::string& name, const std::string& machine) {
+  const auto stm = name.rfind("_Stm_");
+  if (stm == std::string::npos) return name;
+  return name.substr(0, stm) + "_" + cleanNamePart(machine, 40) + name.substr(stm);
+}
+
+enum class Placing { Move, Drop, Taken };
+
+// How a cut chunk goes into the folder under `target`.
+Placing placing(const fs::path& chunk, const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (!fs::exists(st)) return Placing::Move;
+  if (!fs::is_regular_file(st)) return Placing::Taken;
+  if (sameFileBytes(chunk, target)) return Placing::Drop;
+  return holdsEveryStemOf(chunk, target) ? Placing::Move : Placing::Taken;
+}
+
+}  // namespace
+
+bool holdsEveryStemOf(const fs::path& later, const fs::path& earlier) {
+  StemKeys before, after;
+  if (!stemKeysOf(earlier, before)) return true;
+  if (!stemKeysOf(later, after)) return false;
+  return std::includes(after.begin(), after.end(), before.begin(), before.end());
+}
+
+CutResult cutIntoFolder(const fs::path& file, const fs::path& folder, MessageSink* sink) {
+  // The chunks are written whole in a hidden work folder first; what lies in
+  // the folder is only ever replaced by a chunk that holds all its stems.
+  const fs::path work = folder / ".quorvik-cut";
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directory(work, ec);
+  if (ec) {
+    CutResult r;
+    r.errors.push_back(file.string() + ": cannot create " + work.string() + ": " + ec.message());
+    return r;
+  }
+  CutResult cut = cutBatch({file}, ChunkNaming::Sort, work, sink);
+  CutResult result;
+  result.stems = cut.stems;
+  result.machine = cut.machine;
+  result.errors = cut.errors;
+  if (!cut.errors.empty() || cut.chunks.empty()) {
+    fs::remove_all(work, ec);
+    return result;
+  }
+  // The names the chunks take: the plain ones, or, when one of those holds
+  // other stems, those with the machine key.
+  std::vector<std::pair<fs::path, Placing>> plan;
+  std::string taken;
+  for (bool withMachine : {false, true}) {
+    plan.clear();
+    taken.clear();
+    for (const fs::path& chunk : cut.chunks) {
+      const std::string name = chunk.filename().string();
+      const fs::path target = folder / (withMachine ? machineChunkName(name, cut.machine) : name);
+      const Placing p = placing(chunk, target);
+      if (p == Placing::Taken && taken.empty()) taken = target.filename().string();
+      plan.emplace_back(target, p);
+    }
+    if (taken.empty()) break;
+  }
+  if (!taken.empty()) {
+    fs::remove_all(work, ec);
+    result.errors.push_back(file.string() + ": " +
+                            sel("en annan fil med samma namn finns redan: ", "another file of this name lies there: ",
+                                "en annen fil med samme navn finnes allerede: ", "another file of this name lies there: ",
+                                "another file of this name lies there: ") +
+                            taken);
+    return result;
+  }
+  for (std::size_t i = 0; i < cut.chunks.size(); ++i) {
+    const auto& [target, how] = plan[i];
+    if (how == Placing::Move) {
+      fs::rename(cut.chunks[i], target, ec);
+      if (ec) {
+        result.errors.push_back(file.string() + ": cannot move " + cut.chunks[i].string() + " to " +
+                                target.string() + ": " + ec.message());
+        break;
+      }
+    }
+    result.chunks.push_back(target);
+  }
+  fs::remove_all(work, ec);
+  if (!result.errors.empty()) result.chunks.clear();
+  return result;
+}
+
+CutResult cutFolder(const fs::path& folder, MessageSink* sink, std::vector<fs::path>* unfinished) {
   CutResult all;
   std::vector<fs::path> files;
   std::error_code ec;
@@ -139,14 +249,15 @@ CutResult cutFolder(const fs::path& folder, MessageSink* sink) {
       files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    CutResult r = cutBatch({file}, ChunkNaming::Sort, folder, sink);
+    CutResult r = cutIntoFolder(file, folder, sink);
     all.chunks.insert(all.chunks.end(), r.chunks.begin(), r.chunks.end());
     all.errors.insert(all.errors.end(), r.errors.begin(), r.errors.end());
     all.stems += r.stems;
-    // the file goes only when every stem lies in a complete chunk
-    if (r.errors.empty() && (r.stems == 0 || !r.chunks.empty())) {
-      if (r.stems > 0) fs::remove(file, ec);
-    }
+    // the file goes only when every stem lies in a chunk in place
+    if (r.errors.empty() && r.stems > 0 && !r.chunks.empty())
+      fs::remove(file, ec);
+    else if (!r.errors.empty() && unfinished)
+      unfinished->push_back(file);
   }
   return all;
 }
@@ -200,11 +311,28 @@ std::vector<fs::path> removeSupersededChunks(const fs::path& folder, MessageSink
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string n = it->path().filename().string();
-    if (it->is_regular_file(ec) && isHpr(it->path()) && contains(n, "Quorvik")) names.push_back(n);
+    const std::string n = it->path().filename().string();
+    std::error_code sec;
+    if (isHpr(it->path()) && contains(n, "Quorvik") && !it->is_symlink(sec) && it->is_regular_file(sec))
+      names.push_back(n);
   }
   std::vector<fs::path> removed;
-  for (const auto& n : supersededChunks(names)) {
+  for (const std::string& n : supersededChunks(names)) {
+    // only when the later chunks of its series hold every stem of it
+    std::string prefix, otherPrefix;
+    long long last = 0;
+    if (!chunkNameParts(n, prefix, last)) continue;
+    StemKeys mine, later;
+    if (!stemKeysOf(folder / n, mine)) continue;
+    for (const std::string& other : names)
+      if (other != n && chunkNameParts(other, otherPrefix, last) && otherPrefix == prefix)
+        stemKeysOf(folder / other, later);
+    // a complete chunk marks the shorter chunks that contain its prefix
+    for (const std::string& other : names)
+      if (other != n && contains(other, "Complete") && chunkNameParts(other, otherPrefix, last) &&
+          contains(n, otherPrefix) && otherPrefix != prefix)
+        stemKeysOf(folder / other, later);
+    if (!std::includes(later.begin(), later.end(), mine.begin(), mine.end())) continue;
     if (fs::remove(folder / n, ec))
       removed.push_back(folder / n);
     else if (sink)

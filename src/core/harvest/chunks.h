@@ -25,6 +25,7 @@ struct CutResult {
   std::vector<std::filesystem::path> chunks;  // in stem order; an existing chunk of the same name is kept and listed
   std::vector<std::string> errors;            // one line per file that could not be cut (named)
   std::size_t stems = 0;
+  std::string machine;                        // the machine key of the batch's document
 };
 
 // A file or folder name part built from file content: no path separators,
@@ -40,10 +41,31 @@ std::string cleanNamePart(std::string_view text, std::size_t maxBytes = 80);
 CutResult cutBatch(const std::vector<std::filesystem::path>& batch, ChunkNaming naming,
                    const std::filesystem::path& folder, MessageSink* sink = nullptr, int maxStems = chunkStems);
 
-// The sort command's and the cataloguing's cutting: every ".hpr" file of the
-// folder whose name lacks "Quorvik" is a batch of its own; it is removed only
-// after all its chunks are safely written. Broken files stay as they are.
-CutResult cutFolder(const std::filesystem::path& folder, MessageSink* sink = nullptr);
+// Cuts one aggregated file (sort naming) in a work folder inside `folder`
+// and then puts the chunks into `folder`, so that no chunk name already
+// there is ever taken for other stems: a chunk whose name is free is renamed
+// into place; a file of its name with the same bytes stays (the chunk is
+// dropped); a file of its name whose every stem the chunk holds (an earlier
+// version of it) is replaced. When a name holds stems the chunk does not
+// (another machine's series of the same contract), the chunks are named
+// with the machine key after the contract number ("Quorvik_4711_<machine>
+// _Stm_..."); when those names are taken too, nothing is put in place and
+// the file is named in `errors`. The file itself is not touched.
+CutResult cutIntoFolder(const std::filesystem::path& file, const std::filesystem::path& folder,
+                        MessageSink* sink = nullptr);
+
+// The sort command's cutting: every ".hpr" file of the folder whose name
+// lacks "Quorvik" is a batch of its own, cut by cutIntoFolder; it is removed
+// only after all its chunks are in place. Broken files, and files whose
+// chunks could not be put in place, stay as they are and are listed in
+// `unfinished`.
+CutResult cutFolder(const std::filesystem::path& folder, MessageSink* sink = nullptr,
+                    std::vector<std::filesystem::path>* unfinished = nullptr);
+
+// Whether the production file `later` holds every stem (machine key and stem
+// key) of `earlier`. An earlier file that cannot be read holds nothing worth
+// keeping over it.
+bool holdsEveryStemOf(const std::filesystem::path& later, const std::filesystem::path& earlier);
 
 // The first-stem prefix and last stem number of a chunk name
 // ("Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_Stm_1-", 4000).
@@ -51,8 +73,10 @@ bool chunkNameParts(const std::string& name, std::string& prefix, long long& las
 
 // Chunk names that later chunks supersede (of the given names).
 std::vector<std::string> supersededChunks(const std::vector<std::string>& names);
-// Removes the superseded chunk files among the ".hpr" chunk files of folder;
-// returns the removed paths.
+// Removes the superseded chunk files among the ".hpr" chunk files of folder
+// (no links), each only when the later chunks of its series hold every one
+// of its stems: two machines' series of one contract can share names, and
+// such a chunk stays. Returns the removed paths.
 std::vector<std::filesystem::path> removeSupersededChunks(const std::filesystem::path& folder,
                                                           MessageSink* sink = nullptr);
 

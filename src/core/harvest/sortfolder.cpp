@@ -113,9 +113,11 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
   sink.showSplash();
   std::error_code ec;
 
-  // 1. Aggregated files are cut first and superseded chunks removed.
+  // 1. Aggregated files are cut first and superseded chunks removed. A file
+  // whose chunks could not be put in place stays where it is, uncut.
+  std::vector<fs::path> uncut;
   if (options.aggregatedFiles) {
-    CutResult cut = cutFolder(folder, &sink);
+    CutResult cut = cutFolder(folder, &sink, &uncut);
     for (const auto& e : cut.errors) report.problems.push_back(e);
     auto removed = removeSupersededChunks(folder, &sink);
     report.removed.insert(report.removed.end(), removed.begin(), removed.end());
@@ -131,6 +133,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     fs::path file = files[i];
     fs::path pri;
     if (!fs::exists(file, ec)) continue;  // filed with its pri file already
+    if (std::find(uncut.begin(), uncut.end(), file) != uncut.end()) continue;
     std::string ext = lowerExt(file);
     if (ext == ".pri") {
       if (!options.converter) continue;

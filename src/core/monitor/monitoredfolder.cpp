@@ -45,76 +45,6 @@ long long stampTime(fs::file_time_type t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-bool sameBytes(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  const auto sa = fs::file_size(a, ec);
-  if (ec) return false;
-  const auto sb = fs::file_size(b, ec);
-  if (ec || sa != sb) return false;
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  if (!fa || !fb) return false;
-  char ba[65536], bb[65536];
-  while (fa && fb) {
-    fa.read(ba, sizeof ba);
-    fb.read(bb, sizeof bb);
-    if (fa.gcount() != fb.gcount() || !std::equal(ba, ba + fa.gcount(), bb)) return false;
-  }
-  return fa.eof() && fb.eof();
-}
-
-using StemKeys = std::set<std::pair<std::string, std::int64_t>>;  // machine key, stem key
-
-// The stems of a production file; false when it cannot be read.
-bool stemKeysOf(const fs::path& p, StemKeys& keys) {
-  typedefsReadHpr::THprData d;
-  try {
-    readHprFile(d, p);
-  } catch (const std::exception&) {
-    return false;
-  }
-  for (const auto& stem : d.stem) keys.insert({d.machineKey, stem.stemKey});
-  return true;
-}
-
-// Whether the production file `later` holds every stem of `earlier` (the
-// same machine's stem keys): a later, longer version of the same file. An
-// earlier file that cannot be read holds nothing worth keeping over it.
-bool holdsEveryStemOf(const fs::path& later, const fs::path& earlier) {
-  StemKeys before, after;
-  if (!stemKeysOf(earlier, before)) return true;
-  if (!stemKeysOf(later, after)) return false;
-  return std::includes(after.begin(), after.end(), before.begin(), before.end());
-}
-
-// The chunk files of a folder that later chunks supersede and that hold no
-// stem but those the later chunks of their series hold (two machines' series
-// of one contract share their names: such a chunk stays).
-std::vector<fs::path> supersededChunksHeldElsewhere(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string n = it->path().filename().string();
-    std::error_code sec;
-    if (lowerExt(it->path()) == ".hpr" && contains(n, "Quorvik") && !it->is_symlink(sec) && it->is_regular_file(sec))
-      names.push_back(n);
-  }
-  std::vector<fs::path> out;
-  for (const std::string& n : supersededChunks(names)) {
-    std::string prefix;
-    long long last = 0;
-    if (!chunkNameParts(n, prefix, last)) continue;
-    StemKeys mine, later;
-    if (!stemKeysOf(folder / n, mine)) continue;
-    for (const std::string& other : names) {
-      std::string otherPrefix;
-      if (other != n && chunkNameParts(other, otherPrefix, last) && otherPrefix == prefix)
-        stemKeysOf(folder / other, later);
-    }
-    if (std::includes(later.begin(), later.end(), mine.begin(), mine.end())) out.push_back(folder / n);
-  }
-  return out;
-}
-
 // "x.hpr" -> "x_Kestrom.hpr" in the same folder.
 fs::path processedName(const fs::path& hpr) {
   fs::path p = hpr;
@@ -343,7 +273,7 @@ bool MonitoredFolder::place(const fs::path& from, const fs::path& object, const 
       error = to.string() + " is a folder";
       return false;
     }
-    if (fs::is_regular_file(st) && sameBytes(from, to)) {
+    if (fs::is_regular_file(st) && sameFileBytes(from, to)) {
       // the same file is there already (delivered again, or filed before a crash)
       fs::remove(from, ec);
       if (ec) {
@@ -577,13 +507,8 @@ void MonitoredFolder::finishPending(TickResult& r) {
       sink_.setSplashText(sel("Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
                               "Filtrering av filer med duplett-stammar", "Filtering files with duplicate stems.",
                               "Filtering files with duplicate stems."));
-      for (const auto& superseded : supersededChunksHeldElsewhere(object)) {
-        std::error_code rec;
-        if (fs::remove(superseded, rec))
-          r.events.push_back({MonitorEventKind::Deleted, superseded, {}, *it, "superseded by a later chunk"});
-        else
-          sink_.showMessage("Error in Filtrering (Part 3b): " + superseded.filename().string());
-      }
+      for (const auto& superseded : removeSupersededChunks(object, &sink_))
+        r.events.push_back({MonitorEventKind::Deleted, superseded, {}, *it, "superseded by a later chunk"});
     }
     // A delivery and the processed file of an earlier delivery of it, both
     // in the object after a crash between the two steps: the later one stays.

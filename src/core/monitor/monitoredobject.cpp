@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "common/language.h"
+#include "common/numtext.h"
+#include "monitor/foldermigration.h"
 #include "monitor/sizelimit.h"
 #include "settings/installationstore.h"
 
@@ -69,9 +71,13 @@ NewObjectChoice chooseMonitoredObject(const fs::path& monitored, const std::opti
 }
 
 MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
-                             const std::function<std::string(const std::string& title)>& chooseFolder) {
+                             const std::function<std::string(const std::string& title)>& chooseFolder,
+                             const fs::path& programFolder) {
   MonitorStart m;
   std::error_code ec;
+  FolderChoiceMigration migration = migrateFolderChoice(store, programFolder);
+  m.migrated = migration.migrated;
+  m.messages = std::move(migration.messages);
   try {
     m.folder = store.readString("katalogval", "");
     if (!m.folder.empty() && !fs::is_directory(fs::path(m.folder), ec)) {
@@ -103,11 +109,21 @@ MonitorStart startMonitoring(InstallationStore& store, bool fromButton,
       if (!m.folder.empty()) store.write("katalogval", m.folder);
     }
   } catch (const std::exception&) {
-    m.messages.push_back(sel("Fel inläsning inställningar", "Error settings", "Fel inställningar", "Error settings",
+    // the migration's failure has its own message; this is a later access
+    m.messages.push_back(sel("Fel inställningar_3", "Error settings", "Fel inställningar", "Error settings",
                              "Error settings"));
     m.folder.clear();
   }
   return m;
+}
+
+bool intervalDue(const std::string& minutes, int defaultMinutes,
+                 const std::optional<std::chrono::system_clock::time_point>& last,
+                 std::chrono::system_clock::time_point now) {
+  if (!last) return true;
+  auto m = parseInt(minutes);
+  if (!m || *m <= 0 || *m > 7 * 24 * 60) m = defaultMinutes;
+  return *last + std::chrono::minutes(*m) < now;
 }
 
 bool forgetMonitoredFolder(InstallationStore& store, const std::function<bool(const std::string& question)>& confirm,

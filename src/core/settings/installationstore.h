@@ -18,6 +18,9 @@ class InstallationStore {
   virtual ~InstallationStore() = default;
   virtual std::optional<std::string> read(const std::string& name) const = 0;
   virtual void write(const std::string& name, const std::string& value) = 0;
+  // Whether the section holds any value yet (the key exists: the program
+  // has run for this user before).
+  virtual bool sectionExists() const = 0;
 
   // Typed reads with defaults: an absent value, or an integer or boolean whose
   // text is not a valid integer, gives the default; a boolean is true when its
@@ -33,6 +36,7 @@ class MemoryStore : public InstallationStore {
  public:
   std::optional<std::string> read(const std::string& name) const override;
   void write(const std::string& name, const std::string& value) override;
+  bool sectionExists() const override { return !values.empty(); }
   std::map<std::string, std::string> values;
 };
 
@@ -44,6 +48,7 @@ class IniStore : public InstallationStore {
   explicit IniStore(std::filesystem::path path);
   std::optional<std::string> read(const std::string& name) const override;
   void write(const std::string& name, const std::string& value) override;
+  bool sectionExists() const override { return !values_.empty(); }
   // Throws std::runtime_error naming the file when it cannot be written.
   void save() const;
   const std::filesystem::path& path() const { return path_; }

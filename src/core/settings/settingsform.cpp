@@ -237,6 +237,12 @@ void TSettingsForm::chkbxCorrectionTreeHeightClick(bool checked) {
   message(restartText());
 }
 
+void TSettingsForm::btnKatalogiseraStatus(bool senderIsInterval) { btnKatalogiseraEnabled = senderIsInterval; }
+
+void TSettingsForm::btnUppdAnalysStatus(TAnalysChoice sender) {
+  btnUppdAnalysEnabled = sender == TAnalysChoice::Interval;
+}
+
 void TSettingsForm::RadioGrpSelectThinningTemplateClick(int index) {
   if (RadioGrpSelectThinningTemplateColumns < 2) return;
   if (index < 0 || index >= static_cast<int>(RadioGrpSelectThinningTemplateItems.size())) return;

@@ -58,6 +58,13 @@ class TSettingsForm {
   // the aggregated-file flag, which the next file preparation uses.
   void chbxAggregatedFileClick(bool checked);
   void chkbxCorrectionTreeHeightClick(bool checked);
+  // The hidden groups of the monitored folder. A double-click on either
+  // cataloguing choice enables "Utför nu" exactly when it was "var ... :e
+  // minut"; a click on an analysis choice enables "Uppdatera nu" exactly
+  // when it was the interval.
+  void btnKatalogiseraStatus(bool senderIsInterval);
+  enum class TAnalysChoice { After, Interval, None };
+  void btnUppdAnalysStatus(TAnalysChoice sender);
   // A template chosen (item index): stored for the next start.
   void RadioGrpSelectThinningTemplateClick(int index);
   // Replaces the schedules of `inst` with those of the selected template
@@ -86,6 +93,20 @@ class TSettingsForm {
   bool CBKatalogStrl = true;
   std::string LblEdKatalogStrl = "300";
   int rdgrpKatalogiseraTyp = 0;
+  // The hidden cataloguing group (gbKatalog): automatic, or every
+  // edKatalogIntervall minutes; "Utför nu" catalogues at once.
+  bool rbKatalogAuto = true;
+  std::string edKatalogIntervall = "5";
+  bool btnKatalogiseraEnabled = true;
+  // The hidden analysis group (gbAnalys): after each cataloguing, every
+  // edAnalysIntervall minutes, or never; "Uppdatera nu" refreshes at once.
+  TAnalysChoice rbAnalys = TAnalysChoice::After;
+  std::string edAnalysIntervall = "10";
+  bool btnUppdAnalysEnabled = true;
+  // The hidden mail group (gbSkicka) is disabled as a whole: its choices
+  // stay at "ingen insändning av filer" and nothing is ever sent.
+  bool gbSkickaEnabled = false;
+  bool rbSkickaInte = true;
   int SelectedThinningTemplateIndex = 0;
   std::string katalogval;  // the monitored folder
   std::string lastObjDir;

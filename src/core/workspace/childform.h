@@ -1,8 +1,9 @@
 #pragma once
 // The object workspace: everything known and computed about one harvesting
 // object, from the production files it was opened from to the results of
-// every analysis stage. It is the model of one analysis window; the stages
-// are its methods and run, and are tested, without a window.
+// every analysis stage. It is the model of one analysis window: its handlers
+// hand the stages (analysis/) their records and inputs and run them in
+// order; all of it runs, and is tested, without a window.
 #include <array>
 #include <chrono>
 #include <cstdint>
