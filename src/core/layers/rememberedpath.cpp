@@ -8,6 +8,7 @@
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/language.h"
+#include "common/textdecode.h"
 
 namespace quorvik {
 
@@ -17,49 +18,6 @@ namespace {
 
 // A remembered path is one line; anything much longer is not such a file.
 constexpr std::uintmax_t largestTextFile = 64 * 1024;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 code units (after the mark) to UTF-8; false on an odd byte count or
-// a surrogate without its partner.
-bool utf16ToUtf8(const std::string& bytes, std::size_t from, bool bigEndian, std::string& out) {
-  if ((bytes.size() - from) % 2 != 0) return false;
-  const auto unit = [&](std::size_t k) -> char16_t {
-    const auto b0 = static_cast<unsigned char>(bytes[k]), b1 = static_cast<unsigned char>(bytes[k + 1]);
-    return static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-  };
-  for (std::size_t k = from; k < bytes.size(); k += 2) {
-    const char16_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (k + 2 >= bytes.size()) return false;
-      const char16_t low = unit(k + 2);
-      if (low < 0xDC00 || low > 0xDFFF) return false;
-      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
-      k += 2;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      return false;
-    } else {
-      appendUtf8(out, u);
-    }
-  }
-  return true;
-}
 
 // UTF-8 to UTF-16 little-endian bytes (the text is valid UTF-8).
 std::string utf8ToUtf16le(const std::string& s) {
@@ -106,16 +64,12 @@ std::string rememberedPathText(const std::string& utf8Path) {
 }
 
 bool decodeRememberedText(const std::string& bytes, std::string& line) {
-  std::string text;
+  std::string text, reason;
   const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
-  if (starts("\xFF\xFE")) {
-    if (!utf16ToUtf8(bytes, 2, false, text)) return false;
-  } else if (starts("\xFE\xFF")) {
-    if (!utf16ToUtf8(bytes, 2, true, text)) return false;
-  } else if (starts("\xEF\xBB\xBF")) {
-    text = bytes.substr(3);
+  if (starts("\xFF\xFE") || starts("\xFE\xFF") || starts("\xEF\xBB\xBF")) {
+    if (!decodeTextBytes(bytes, text, reason)) return false;
   } else {
-    text = bytes;
+    text = bytes;  // without a mark UTF-8 or nothing: the clean-text check below refuses other bytes
   }
   const std::size_t end = text.find_first_of("\r\n");
   line = text.substr(0, end);
