@@ -17,8 +17,7 @@ root=$PWD
 build=$root/build/fuzz
 state=$build/campaign
 mkdir -p "$state"
-all=(hpr_open stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand
-     map_image boundaries)
+. "$root/fuzz/targets.sh"
 
 report() {
   printf '%-18s %10s %14s %7s %7s %s\n' target cpu-hours executions cov ft faults
@@ -39,14 +38,6 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 
-seeds_of() {
-  case $1 in
-    hpr_open|stemcorrection|hpr_roundtrip) echo hpr ;;
-    pri_convert|classic_reader|inventory) echo classic ;;
-    settings_document) echo settings ;;
-    *) echo "$1" ;;
-  esac
-}
 cpu_of() { [ -f "$state/$1.tsv" ] && awk -F'\t' '{s+=$2} END {printf "%d", s}' "$state/$1.tsv" || echo 0; }
 
 # Builds the targets once (run.sh with no time builds and runs nothing long).

@@ -15,20 +15,10 @@ root=$PWD
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$root/build/fuzz
-all=(hpr_open stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand
-     map_image boundaries)
+. "$root/fuzz/targets.sh"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 parallel=${FUZZ_PARALLEL:-$(nproc)}
-
-seeds_of() {
-  case $1 in
-    hpr_open|stemcorrection|hpr_roundtrip) echo hpr ;;
-    pri_convert|classic_reader|inventory) echo classic ;;
-    settings_document) echo settings ;;
-    *) echo "$1" ;;
-  esac
-}
 
 ./scripts/install-deps.sh
 if [ ! -f "$build/build.ninja" ]; then
