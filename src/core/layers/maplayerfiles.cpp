@@ -14,6 +14,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
+#include "layers/shapeparts.h"
 
 namespace quorvik {
 
@@ -202,11 +203,9 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
   for (int k = 0; k < count; ++k) {
     std::unique_ptr<SHPObject, void (*)(SHPObject*)> s(SHPReadObject(shp.get(), k), SHPDestroyObject);
     if (!s || s->nVertices <= 0) continue;
-    const int parts = std::max(s->nParts, 1);
+    const int parts = shapePartCount(*s);
     for (int p = 0; p < parts; ++p) {
-      const int from = s->nParts > 0 ? std::clamp(s->panPartStart[p], 0, s->nVertices) : 0;
-      const int to = s->nParts > 0 && p + 1 < s->nParts ? std::clamp(s->panPartStart[p + 1], from, s->nVertices)
-                                                          : s->nVertices;
+      const auto [from, to] = shapePartRange(*s, p);
       std::vector<std::pair<double, double>> line;
       for (int v = from; v < to; ++v) {
         const double x = s->padfX[v], y = s->padfY[v];
