@@ -11,18 +11,11 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
-#include "layers/shapeparts.h"
+#include "layers/shapegeometry.h"
 
 namespace quorvik {
 
 namespace {
-
-// Projected eastings of RT 90 lie above 1 000 000 m, those of SWEREF 99 TM below.
-constexpr double rt90EastingFloor = 1000000;
-// Geographic positions are degrees: a longitude below this is not a projected easting.
-constexpr double geographicLimit = 100;
-
-std::string systemText(bool sweref) { return sweref ? "SWEREF 99 TM" : "RT 90"; }
 
 std::string withFile(const std::string& text, const std::filesystem::path& file) {
   return text + "\r" + file.string();
@@ -69,17 +62,12 @@ TManualRoads loadManualRoads(const std::vector<std::filesystem::path>& files, in
           const double x = s->padfX[v], y = s->padfY[v];
           if (!std::isfinite(x) || !std::isfinite(y)) continue;
           std::pair<double, double> point;
-          if (x < geographicLimit) {
-            try {
-              const GridPointExact g = CoordTransform::geoToGridExact(y, x, systemName);
-              point = {static_cast<double>(g.Y), static_cast<double>(g.X)};
-            } catch (const std::invalid_argument&) {
-              notOnEarth = true;
-              break;
-            }
-          } else if (sweref ? x < rt90EastingFloor : x > rt90EastingFloor) {
-            point = {x, y};
-          } else {
+          const TShapeVertex kind = shapeVertex(x, y, sweref, systemName, point);
+          if (kind == TShapeVertex::NotOnEarth) {
+            notOnEarth = true;
+            break;
+          }
+          if (kind == TShapeVertex::OtherSystem) {
             found = systemText(!sweref);
             continue;
           }

@@ -14,20 +14,9 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
-#include "layers/shapeparts.h"
+#include "layers/shapegeometry.h"
 
 namespace quorvik {
-
-namespace {
-
-// Projected eastings of RT 90 lie above 1 000 000 m, those of SWEREF 99 TM below.
-constexpr double rt90EastingFloor = 1000000;
-// Geographic positions are degrees: a longitude below this is not a projected easting.
-constexpr double geographicLimit = 100;
-
-std::string systemText(bool sweref) { return sweref ? "SWEREF 99 TM" : "RT 90"; }
-
-}  // namespace
 
 std::filesystem::path worldFilePath(const std::filesystem::path& image) {
   std::filesystem::path p = image;
@@ -210,18 +199,12 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
       for (int v = from; v < to; ++v) {
         const double x = s->padfX[v], y = s->padfY[v];
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        if (x < geographicLimit) {
+        std::pair<double, double> point;
+        switch (shapeVertex(x, y, sweref, systemName, point)) {
+          case TShapeVertex::Position: line.push_back(point); break;
           // Degrees that are no position on the earth refuse the whole file.
-          try {
-            const GridPointExact g = CoordTransform::geoToGridExact(y, x, systemName);
-            line.emplace_back(static_cast<double>(g.Y), static_cast<double>(g.X));
-          } catch (const std::invalid_argument&) {
-            notOnEarth = true;
-          }
-        } else if (sweref ? x < rt90EastingFloor : x > rt90EastingFloor) {
-          line.emplace_back(x, y);
-        } else {
-          found = systemText(!sweref);
+          case TShapeVertex::NotOnEarth: notOnEarth = true; break;
+          case TShapeVertex::OtherSystem: found = systemText(!sweref); break;
         }
       }
       if (!line.empty()) out.lines.push_back(std::move(line));

@@ -1,0 +1,40 @@
+#pragma once
+// Shapes read by shapelib as positions of the object: each part's range of
+// vertices, and each vertex classified by its coordinates (degrees, or
+// metres of the object's system or of the other one).
+#include <shapefil.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace quorvik {
+
+// Projected eastings of RT 90 lie above 1 000 000 m, those of SWEREF 99 TM below.
+constexpr double rt90EastingFloor = 1000000;
+
+// "SWEREF 99 TM" or "RT 90", as the messages name the systems.
+std::string systemText(bool sweref);
+
+// A shape without parts is one part holding all its vertices.
+inline int shapePartCount(const SHPObject& s) { return std::max(s.nParts, 1); }
+
+// Vertices [first, second) of part p, clamped to the shape's vertices (a
+// broken file may give part starts beyond them).
+inline std::pair<int, int> shapePartRange(const SHPObject& s, int p) {
+  const int from = s.nParts > 0 ? std::clamp(s.panPartStart[p], 0, s.nVertices) : 0;
+  const int to =
+      s.nParts > 0 && p + 1 < s.nParts ? std::clamp(s.panPartStart[p + 1], from, s.nVertices) : s.nVertices;
+  return {from, to};
+}
+
+enum class TShapeVertex { Position, OtherSystem, NotOnEarth };
+
+// Vertex (x, y) of a shapefile for an object in SWEREF 99 TM (sweref) or
+// RT 90: a longitude and latitude in degrees (x below 100) is projected into
+// `systemName`; metres of the object's system are taken as they are. The
+// position is (easting, northing).
+TShapeVertex shapeVertex(double x, double y, bool sweref, const std::string& systemName,
+                         std::pair<double, double>& position);
+
+}  // namespace quorvik
