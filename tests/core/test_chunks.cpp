@@ -8,6 +8,7 @@
 #include <set>
 
 #include "harvest/chunks.h"
+#include "harvest/chunkstream.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
 #include "harvest/sortfolder.h"
@@ -116,6 +117,86 @@ TEST(Chunks, CuttingTwiceOrAGrownFileLeavesExactlyTheRightChunks) {
     return la < lb;
   });
   EXPECT_EQ(stemKeysOf(all).size(), 12500u);
+}
+
+std::string fileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sort naming's chunks are written while the file is read. Each must be
+// byte for byte the chunk the whole file, read first, gives for its stems:
+// real files of several machines, chunk sizes that end on and between
+// stems, and a species group defined only after the first chunks (those
+// are withdrawn and the file is cut whole).
+TEST(Chunks, ChunksWrittenWhileReadingEqualThoseOfTheWholeFile) {
+  std::string late = aggregated(10);
+  {
+    // a second species group, defined after the fifth stem
+    std::size_t at = 0;
+    for (int i = 0; i < 5; ++i) at = late.find("</Stem>", at) + 7;
+    late.insert(at, "<SpeciesGroupDefinition><SpeciesGroupKey>2</SpeciesGroupKey><SpeciesGroupUserID>Late"
+                    "</SpeciesGroupUserID><SpeciesGroupName>Gran</SpeciesGroupName><SpeciesGroupInfo>2"
+                    "</SpeciesGroupInfo></SpeciesGroupDefinition>");
+  }
+  struct Case {
+    std::string what;
+    std::string text;
+    int maxStems;
+  } cases[] = {
+      {"Komatsu, 2017", fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0201_MaxiXplorer_0310_20170309.hpr"), 37},
+      {"multi-tree stems",
+       fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"), 50},
+      {"John Deere, 2024", fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0306_TimberMaticH_021015_20241119.hpr"),
+       100},
+      {"one chunk", aggregated(10), 4000},
+      {"chunks end on the last stem", aggregated(9), 3},
+      {"a species group after the first chunk", late, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    auto file = dir.write("agg.hpr", c.text);
+    fs::create_directory(dir.path / "out");
+    CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out", nullptr, c.maxStems);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    THprData whole;
+    readHprFile(whole, file);
+    finnishSpeciesCodes(whole);
+    const std::size_t n = whole.stem.size();
+    ASSERT_EQ(r.stems, n);
+    ASSERT_EQ(r.chunks.size(), (n + static_cast<std::size_t>(c.maxStems) - 1) / static_cast<std::size_t>(c.maxStems));
+    EXPECT_EQ(namesIn(dir.path / "out").size(), r.chunks.size());  // nothing withdrawn is left behind
+    for (std::size_t i = 0; i < r.chunks.size(); ++i) {
+      const std::size_t first = i * static_cast<std::size_t>(c.maxStems) + 1;
+      const std::size_t last = std::min(n, first + static_cast<std::size_t>(c.maxStems) - 1);
+      EXPECT_EQ(r.chunks[i].filename(), sortChunkName(chunkNamePart(whole, ChunkNaming::Sort), first, last, last < n));
+      const std::string chunk = fileText(r.chunks[i]);
+      const auto at = chunk.find("<ModificationDate>") + 18;
+      HprWriteOptions clock;
+      clock.modificationTime = chunk.substr(at, chunk.find('<', at) - at);
+      EXPECT_TRUE(chunk == "\xEF\xBB\xBF" + writeStemRange(whole, first, last, clock)) << r.chunks[i];
+    }
+  }
+}
+
+// A file that breaks off after chunks were written leaves none of them
+// behind, and a file that had a chunk's name before is not touched.
+TEST(Chunks, AFileBrokenAfterItsFirstChunksLeavesNoChunk) {
+  testing::TempDir dir;
+  std::string text = aggregated(10);
+  std::size_t at = 0;
+  for (int i = 0; i < 8; ++i) at = text.find("</Stem>", at) + 7;
+  auto file = dir.write("agg.hpr", text.substr(0, at + 20));
+  fs::create_directory(dir.path / "out");
+  const auto earlier = dir.write("out/Quorvik_4711_Stm_4-6_Complete.hpr", "an earlier delivery");
+  CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out", nullptr, 3);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("agg.hpr"), std::string::npos);
+  EXPECT_TRUE(r.chunks.empty());
+  EXPECT_EQ(namesIn(dir.path / "out"), std::set<std::string>{earlier.filename().string()});
+  EXPECT_EQ(fileText(earlier), "an earlier delivery");
+  EXPECT_EQ(fileText(file), text.substr(0, at + 20));
 }
 
 TEST(Chunks, SupersededChunkNames) {

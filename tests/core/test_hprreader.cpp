@@ -53,7 +53,9 @@ TEST(HprReader, RealFilesGiveEveryProcessedStem) {
     SCOPED_TRACE(name);
     THprData d;
     RecordingSink sink;
-    readHprFile(d, realHpr(name), {false, &sink});
+    HprReadOptions options;
+    options.sink = &sink;
+    readHprFile(d, realHpr(name), options);
     auto keys = processedStemKeys(realHpr(name));
     ASSERT_EQ(d.stem.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(d.stem[i].stemKey, keys[i]);
@@ -215,7 +217,9 @@ TEST(HprReader, LogsTimesAndTheLogLimit) {
   for (int i = 0; i < 32; ++i) many += logXml(0.01);
   THprData d;
   RecordingSink sink;
-  readHprText(d, doc(stem(1, three) + stem(2, many)), {false, &sink});
+  HprReadOptions options;
+  options.sink = &sink;
+  readHprText(d, doc(stem(1, three) + stem(2, many)), options);
   ASSERT_EQ(d.stem.size(), 2u);
   EXPECT_EQ(d.stem[0].FirstLogStartTime, "T1");
   EXPECT_EQ(d.stem[0].LastLogStartTime, "T3");

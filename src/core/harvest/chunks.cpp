@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/messagesink.h"
 #include "common/safewrite.h"
+#include "harvest/chunkstream.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
 
@@ -24,15 +25,6 @@ bool isHpr(const fs::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".hpr";
-}
-
-void finnishSpeciesCodes(THprData& d) {
-  for (TSpGrDef& g : d.spGrDef) {
-    if (g.spGrUserID == "FI1_Pine") g.spGrInfo = "1";
-    else if (g.spGrUserID == "FI2_Spruce") g.spGrInfo = "2";
-    else if (g.spGrUserID == "FI3_Birch") g.spGrInfo = "4";
-    else if (g.spGrUserID == "FI4_Other") g.spGrInfo = "3";
-  }
 }
 
 }  // namespace
@@ -63,13 +55,22 @@ std::string cleanNamePart(std::string_view text, std::size_t maxBytes) {
 
 CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const fs::path& folder, MessageSink* sink,
                    int maxStems) {
-  CutResult result;
   if (sink) {
     sink->setSplashText(sel("Delar upp aggregerade hpr-filer", "Splitting aggregated hpr-files.",
                             "Delar upp aggregerade hpr-fil(er)", "Splitting aggregated hpr-files.",
                             "Splitting aggregated hpr-files."));
     sink->showSplash();
   }
+  if (maxStems < 1) maxStems = chunkStems;
+  HprWriteOptions write;
+  write.modificationTime = localDateTimeNow();  // one time for every chunk of the batch
+  if (naming == ChunkNaming::Sort) {
+    // Chunks with a stem range in their name are written while reading;
+    // only a batch whose definitions change after the first chunks is cut whole.
+    std::optional<CutResult> streamed = cutWhileReading(batch, folder, sink, maxStems, write);
+    if (streamed) return std::move(*streamed);
+  }
+  CutResult result;
   THprData d;
   HprReadOptions options;
   options.sink = sink;
@@ -85,50 +86,32 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   finnishSpeciesCodes(d);
   result.stems = d.stem.size();
   result.machine = d.machineKey;
-  if (maxStems < 1) maxStems = chunkStems;
   const std::size_t n = d.stem.size();
-  const std::string name = cleanNamePart(d.objDef.empty() ? std::string()
-                                         : naming == ChunkNaming::Opening ? d.objDef.front().objName
-                                                                          : d.objDef.front().objContractNo);
+  const std::string name = chunkNamePart(d, naming);
   // One text buffer for every chunk: its room is taken once, not per chunk.
   std::string text;
   auto chunkText = [&](std::size_t first, std::size_t last) -> std::string_view {
     text.assign("\xEF\xBB\xBF");
-    appendStemRange(text, d, first, last);
+    appendStemRange(text, d, first, last, write);
     return text;
   };
   for (std::size_t first = 1; first <= n; first += static_cast<std::size_t>(maxStems)) {
     std::size_t last = std::min(n, first + static_cast<std::size_t>(maxStems) - 1);
-    std::string chunkName = "Quorvik_" + name + "_Stm_" + std::to_string(first);
-    if (naming == ChunkNaming::Sort)
-      chunkName += "-" + std::to_string(last) + (last < n ? "_Complete.hpr" : ".hpr");
-    else
-      chunkName += ".hpr";
-    fs::path target = folder / chunkName;
-    std::error_code ec;
-    if (naming == ChunkNaming::Opening) {
-      // The opening's names carry no last stem: a chunk of the same name may be
-      // the shorter last chunk of an earlier, smaller delivery, so it is
-      // rewritten (in one rename) with the stems of this batch.
-      try {
-        writeFileAtomically(target, chunkText(first, last));
-        result.chunks.push_back(target);
-      } catch (const std::exception& e) {
-        result.errors.push_back(e.what());
-      }
+    if (naming == ChunkNaming::Sort) {
+      bool created = false;
+      putSortChunk(folder / sortChunkName(name, first, last, last < n), chunkText(first, last), result, created);
       continue;
     }
-    if (!fs::exists(target, ec)) {
-      std::string error;
-      if (!writeNewFile(target, chunkText(first, last), error)) {
-        // someone else wrote it meanwhile: that file holds these stems
-        if (!fs::exists(target, ec)) {
-          result.errors.push_back(target.string() + ": " + error);
-          continue;
-        }
-      }
+    // The opening's names carry no last stem: a chunk of the same name may be
+    // the shorter last chunk of an earlier, smaller delivery, so it is
+    // rewritten (in one rename) with the stems of this batch.
+    fs::path target = folder / ("Quorvik_" + name + "_Stm_" + std::to_string(first) + ".hpr");
+    try {
+      writeFileAtomically(target, chunkText(first, last));
+      result.chunks.push_back(target);
+    } catch (const std::exception& e) {
+      result.errors.push_back(e.what());
     }
-    result.chunks.push_back(target);
   }
   return result;
 }

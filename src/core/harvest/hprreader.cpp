@@ -502,6 +502,7 @@ struct Reader {
     }
     d.stemKeyIndexDict[s.stemKey] = static_cast<int>(held);
     unplace.active = false;
+    if (opt.onStemKept) opt.onStemKept(d);
   }
 
   void coordinates(TStem& s) {

@@ -5,6 +5,7 @@
 // rewrite large aggregated files with little memory. Elements are matched by
 // local name; any namespace URI and prefix is accepted.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ class MessageSink;
 struct HprReadOptions {
   bool felledStems = false;      // felled, unprocessed stems are not wanted by any caller
   MessageSink* sink = nullptr;   // the reader's messages (machine key, log and stem limits)
+  // Called after each stem is kept, with the data read so far: the cutting
+  // writes a chunk as soon as its stems are read. It may empty the records
+  // of stems before the last one (their keys and bunch stay for the
+  // reader's look-backs) but must not change how many stems are held.
+  std::function<void(typedefsReadHpr::THprData&)> onStemKept;
 };
 
 // Appends one document's content to data. Throws std::runtime_error with the

@@ -143,11 +143,18 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
 
 void appendStemRange(std::string& text, const THprData& d, std::size_t first, std::size_t last,
                      const HprWriteOptions& options) {
-  const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
   if (first < 1) first = 1;
   if (last > d.stem.size()) last = d.stem.size();
+  const std::size_t count = last >= first ? last - first + 1 : 0;
+  text.reserve(text.size() + count * 2500 + 20000);
+  appendDocumentHead(text, d, options);
+  appendStems(text, count ? &d.stem[first - 1] : nullptr, count);
+  appendDocumentTail(text);
+}
+
+void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOptions& options) {
+  const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
   Out o(text);
-  o.s.reserve(o.s.size() + (last >= first ? (last - first + 1) * 2500 + 20000 : 20000));
   o.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   o.open("HarvestedProduction", {{"xmlns", "urn:quillane:stanford2010"},
                                  {"messageType", "hpr"},
@@ -311,9 +318,13 @@ void appendStemRange(std::string& text, const THprData& d, std::size_t first, st
     if (!obj.endDate.empty()) o.leaf("EndDate", obj.endDate);
     o.close("ObjectDefinition");
   }
+}
 
-  for (std::size_t i = first; i <= last; ++i) {
-    const TStem& s = d.stem[i - 1];
+void appendStems(std::string& text, const TStem* stems, std::size_t count) {
+  Out o(text);
+  o.depth = 2;  // inside HarvestedProduction and Machine
+  for (std::size_t i = 0; i < count; ++i) {
+    const TStem& s = stems[i];
     o.open("Stem");
     o.leaf("StemKey", s.stemKey);
     o.leaf("ObjectKey", s.objKey);
@@ -375,6 +386,11 @@ void appendStemRange(std::string& text, const THprData& d, std::size_t first, st
     o.close(stemName);
     o.close("Stem");
   }
+}
+
+void appendDocumentTail(std::string& text) {
+  Out o(text);
+  o.depth = 2;
   o.close("Machine");
   o.close("HarvestedProduction");
 }

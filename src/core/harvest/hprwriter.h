@@ -26,6 +26,14 @@ std::string writeStemRange(const typedefsReadHpr::THprData& data, std::size_t fi
 void appendStemRange(std::string& text, const typedefsReadHpr::THprData& data, std::size_t first, std::size_t last,
                      const HprWriteOptions& options = {});
 
+// The same document in three pieces, for a writer that has the stems in
+// hand one range at a time: everything before the first stem (declaration,
+// header, machine and every definition), the stems, and the closing tags.
+void appendDocumentHead(std::string& text, const typedefsReadHpr::THprData& data,
+                        const HprWriteOptions& options = {});
+void appendStems(std::string& text, const typedefsReadHpr::TStem* stems, std::size_t count);
+void appendDocumentTail(std::string& text);
+
 // The current local time as an XML Schema date-time with its offset.
 std::string localDateTimeNow();
 
