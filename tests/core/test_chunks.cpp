@@ -144,11 +144,11 @@ TEST(Chunks, ChunksWrittenWhileReadingEqualThoseOfTheWholeFile) {
     std::string text;
     int maxStems;
   } cases[] = {
-      {"Komatsu, 2017", fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0201_MaxiXplorer_0310_20170309.hpr"), 37},
-      {"multi-tree stems",
-       fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"), 50},
+      {"Komatsu, 2017", fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0201_MaxiXplorer_0310_20170309.hpr"), 4},
+      {"a bunch of multi-tree stems across chunks",
+       fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"), 1},
       {"John Deere, 2024", fileText(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0306_TimberMaticH_021015_20241119.hpr"),
-       100},
+       37},
       {"one chunk", aggregated(10), 4000},
       {"chunks end on the last stem", aggregated(9), 3},
       {"a species group after the first chunk", late, 3},
