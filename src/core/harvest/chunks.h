@@ -38,6 +38,8 @@ std::string cleanNamePart(std::string_view text, std::size_t maxBytes = 80);
 // a stem range in its name (sort naming) that exists already holds these
 // stems and is kept; the opening's chunks, named by their first stem only,
 // are rewritten. Finnish species group user IDs get the analysis's codes.
+// With the sort naming the chunks are written while the batch is read
+// (harvest/chunkstream.h); a batch that breaks off leaves none behind.
 CutResult cutBatch(const std::vector<std::filesystem::path>& batch, ChunkNaming naming,
                    const std::filesystem::path& folder, MessageSink* sink = nullptr, int maxStems = chunkStems);
 
