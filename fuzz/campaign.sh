@@ -44,14 +44,14 @@ cpu_of() { [ -f "$state/$1.tsv" ] && awk -F'\t' '{s+=$2} END {printf "%d", s}' "
 FUZZ_PARALLEL=$parallel ./fuzz/run.sh 1 "${targets[@]}" >/dev/null || true
 
 slice_of() {
-  local t=$1 log=$state/$t.log
+  local t=$1 seconds=$2 log=$state/$t.log
   mkdir -p "$build/crashes/$t" "$build/found/$t" "$root/fuzz/corpus/regress/$t"
   local t0 t1 rc=0
   t0=$(date +%s)
   (cd "$build/crashes/$t" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     /usr/bin/time -f '%U %S' -o "$state/$t.time" nice -n 19 \
-    "$build/fuzz/fuzz_$t" -max_total_time="$slice" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
       -dict="$root/fuzz/elements.dict" -artifact_prefix="$build/crashes/$t/" -print_final_stats=1 \
       "$build/found/$t" "$root/fuzz/corpus/$(seeds_of "$t")" "$root/fuzz/corpus/regress/$t" >"$log" 2>&1) || rc=$?
   t1=$(date +%s)
@@ -72,14 +72,30 @@ slice_of() {
   fi
 }
 
-# Round robin: each turn gives the next target short of its goal one slice.
+# Keeps PARALLEL slices running: whenever one ends, the target furthest from
+# its goal that is not running already gets the next slice. A slice is no
+# longer than what its target still lacks (a little over, at least a minute),
+# so the last turns do not overshoot the goal while a core stands idle.
+declare -A running=()
 while :; do
+  for t in "${!running[@]}"; do
+    kill -0 "${running[$t]}" 2>/dev/null || unset "running[$t]"
+  done
   pending=()
-  for t in "${targets[@]}"; do [ "$(cpu_of "$t")" -lt "$goal" ] && pending+=("$t"); done
-  [ ${#pending[@]} -eq 0 ] && break
-  # The targets furthest from their goal go first.
-  mapfile -t pending < <(for t in "${pending[@]}"; do echo "$(cpu_of "$t") $t"; done | sort -n | awk '{print $2}')
-  for t in "${pending[@]:0:$parallel}"; do slice_of "$t" & done
-  wait
+  for t in "${targets[@]}"; do
+    [ -n "${running[$t]:-}" ] && continue
+    [ "$(cpu_of "$t")" -lt "$goal" ] && pending+=("$t")
+  done
+  if [ ${#pending[@]} -eq 0 ] || [ ${#running[@]} -ge "$parallel" ]; then
+    [ ${#running[@]} -eq 0 ] && break
+    wait -n
+    continue
+  fi
+  t=$(for p in "${pending[@]}"; do echo "$(cpu_of "$p") $p"; done | sort -n | awk 'NR==1 {print $2}')
+  lack=$((goal - $(cpu_of "$t") + 10))
+  [ "$lack" -lt 60 ] && lack=60
+  [ "$lack" -gt "$slice" ] && lack=$slice
+  slice_of "$t" "$lack" &
+  running[$t]=$!
 done
 report
