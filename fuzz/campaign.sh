@@ -47,14 +47,17 @@ slice_of() {
   local t=$1 seconds=$2 log=$state/$t.log
   mkdir -p "$build/crashes/$t" "$build/found/$t" "$root/fuzz/corpus/regress/$t"
   local t0 t1 rc=0
+  local scratch
+  scratch=$(mktemp -d "$scratch_root/quorvik-campaign-$t.XXXXXX")
   t0=$(date +%s)
-  (cd "$build/crashes/$t" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  (cd "$build/crashes/$t" && TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     /usr/bin/time -f '%U %S' -o "$state/$t.time" nice -n 19 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
       -dict="$root/fuzz/elements.dict" -artifact_prefix="$build/crashes/$t/" -print_final_stats=1 \
       "$build/found/$t" "$root/fuzz/corpus/$(seeds_of "$t")" "$root/fuzz/corpus/regress/$t" >"$log" 2>&1) || rc=$?
   t1=$(date +%s)
+  rm -rf -- "$scratch"
   local cpu execs cov ft
   cpu=$(awk 'NR==1 && NF==2 {printf "%.0f", $1+$2}' "$state/$t.time" 2>/dev/null)
   [ -n "$cpu" ] || cpu=$((t1 - t0))

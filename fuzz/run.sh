@@ -31,13 +31,16 @@ cmake --build "$build" -j "$parallel" --target "${targets[@]/#/fuzz_}"
 run_one() {
   local t=$1 log=$build/fuzz_$1.log
   mkdir -p "$build/crashes/$t" "$build/found/$t" "$root/fuzz/corpus/regress/$t"
-  # Each target runs in its own folder: the readers that need a file write
-  # their scratch files to the temporary folder, named by process.
-  (cd "$build/crashes/$t" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  # Each target runs in its own folder, with a scratch folder of its own.
+  local scratch rc=0
+  scratch=$(mktemp -d "$scratch_root/quorvik-fuzz-$t.XXXXXX")
+  (cd "$build/crashes/$t" && TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 \
       -dict="$root/fuzz/elements.dict" -artifact_prefix="$build/crashes/$t/" -print_final_stats=1 \
-      "$build/found/$t" "$root/fuzz/corpus/$(seeds_of "$t")" "$root/fuzz/corpus/regress/$t" >"$log" 2>&1)
+      "$build/found/$t" "$root/fuzz/corpus/$(seeds_of "$t")" "$root/fuzz/corpus/regress/$t" >"$log" 2>&1) || rc=$?
+  rm -rf -- "$scratch"
+  return $rc
 }
 
 mkdir -p "$build/crashes"

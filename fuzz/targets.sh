@@ -11,3 +11,11 @@ seeds_of() {
     *) echo "$1" ;;
   esac
 }
+
+# The readers that take a path get each input as a scratch file, rewritten per
+# input. Each run gives its fuzzer a folder of its own (TMPDIR) and removes it
+# afterwards. The folders go to memory where the machine has a tmpfs: on a
+# disk, rewriting a file per input makes the fuzzer wait on writeback for a
+# good part of its time.
+scratch_root=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
