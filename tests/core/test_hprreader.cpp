@@ -296,6 +296,9 @@ TEST(HprReader, FaultyDocumentsAreReportedWithTheReason) {
       {"undefined species group",
        doc("<Stem><StemKey>1</StemKey><SpeciesGroupKey>9</SpeciesGroupKey><SingleTreeProcessedStem/></Stem>"),
        "species group key 9"},
+      {"stem without species group",
+       doc("<Stem><StemKey>1</StemKey><ObjectKey>7</ObjectKey><SingleTreeProcessedStem/></Stem>"),
+       "stem 1 has no species group key"},
       {"bad number", doc(stem(1, "<DBH>twenty</DBH>")), "twenty"},
   };
   for (const auto& c : cases) {
@@ -320,6 +323,7 @@ TEST(HprReader, AFaultInsideAStemKeepsNoPartOfIt) {
       {"bad number", doc(two + stem(3, "<DBH>200</DBH>" + logXml(0.1) + "<Log><ProductKey>x</ProductKey></Log>"))},
       {"undefined species group",
        doc(two + "<Stem><StemKey>3</StemKey><SpeciesGroupKey>9</SpeciesGroupKey><SingleTreeProcessedStem/></Stem>")},
+      {"no species group", doc(two + "<Stem><StemKey>3</StemKey><SingleTreeProcessedStem/></Stem>")},
       {"ends inside the stem", [&] {
          std::string t = doc(two + stem(3, "<DBH>200</DBH>" + logXml(0.2)));
          return t.substr(0, t.find("<LogLength>", t.find("<StemKey>3<")));

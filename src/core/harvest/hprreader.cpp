@@ -432,6 +432,7 @@ struct Reader {
     } unplace{d.stem, !atLimit};
     bool store = false;
     bool duplicate = false;
+    bool species = false;
     p.children([&](std::string_view n) {
       if (duplicate) {
         p.skip();
@@ -461,6 +462,7 @@ struct Reader {
           throw std::runtime_error("species group key " + std::to_string(raw) + " of stem " +
                                    std::to_string(s.stemKey) + " has no species group definition before it");
         s.trsl = static_cast<std::uint8_t>(it->second);
+        species = true;
       } else if (startsWith(n, "StemN")) {
         s.stemNo = toInt64(p.text());
       } else if (startsWith(n, "P")) {
@@ -483,6 +485,11 @@ struct Reader {
       }
     });
     if (!store || duplicate) return;
+    // A stem must name its species group, as it must name a defined one: a
+    // stem without one would be counted in the first group here and written
+    // to a chunk with a key that no definition has.
+    if (!species)
+      throw std::runtime_error("stem " + std::to_string(s.stemKey) + " has no species group key");
     if (atLimit) {
       if (!stemLimitShown) message("Max number of stems is 100000!");
       stemLimitShown = true;
