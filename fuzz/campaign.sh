@@ -76,29 +76,38 @@ slice_of() {
 }
 
 # Keeps PARALLEL slices running: whenever one ends, the target furthest from
-# its goal that is not running already gets the next slice. A slice is no
+# its goal gets the next slice. A target whose fuzzer is running already (a
+# slice of an earlier start of the campaign) is left to it. A slice is no
 # longer than what its target still lacks (a little over, at least a minute),
-# so the last turns do not overshoot the goal while a core stands idle.
-declare -A running=()
+# and near the end no longer than a fourth of what all waiting targets lack
+# per core, so the cores run out of work together and none stands idle while
+# another finishes a long slice.
+running_now() { pgrep -f -- "/fuzz/fuzz_$1 " >/dev/null; }
 while :; do
-  for t in "${!running[@]}"; do
-    kill -0 "${running[$t]}" 2>/dev/null || unset "running[$t]"
-  done
+  busy=0
   pending=()
   for t in "${targets[@]}"; do
-    [ -n "${running[$t]:-}" ] && continue
-    [ "$(cpu_of "$t")" -lt "$goal" ] && pending+=("$t")
+    if running_now "$t"; then
+      busy=$((busy + 1))
+    elif [ "$(cpu_of "$t")" -lt "$goal" ]; then
+      pending+=("$t")
+    fi
   done
-  if [ ${#pending[@]} -eq 0 ] || [ ${#running[@]} -ge "$parallel" ]; then
-    [ ${#running[@]} -eq 0 ] && break
-    wait -n
+  [ "$busy" -eq 0 ] && [ ${#pending[@]} -eq 0 ] && break
+  if [ "$busy" -ge "$parallel" ] || [ ${#pending[@]} -eq 0 ]; then
+    sleep 2
     continue
   fi
+  left=0
+  for p in "${pending[@]}"; do left=$((left + goal - $(cpu_of "$p"))); done
   t=$(for p in "${pending[@]}"; do echo "$(cpu_of "$p") $p"; done | sort -n | awk 'NR==1 {print $2}')
-  lack=$((goal - $(cpu_of "$t") + 10))
-  [ "$lack" -lt 60 ] && lack=60
-  [ "$lack" -gt "$slice" ] && lack=$slice
-  slice_of "$t" "$lack" &
-  running[$t]=$!
+  seconds=$((goal - $(cpu_of "$t") + 10))
+  share=$((left / (4 * parallel)))
+  [ "$seconds" -gt "$share" ] && seconds=$share
+  [ "$seconds" -gt "$slice" ] && seconds=$slice
+  [ "$seconds" -lt 60 ] && seconds=60
+  slice_of "$t" "$seconds" &
+  sleep 1  # until its fuzzer runs
 done
+wait
 report
