@@ -356,6 +356,48 @@ std::map<std::string, int> machineStemsBelow(const fs::path& folder) {
   return stems;
 }
 
+// The machine's aggregated file grows between two sorts: its first chunk,
+// cut again, replaces the filed one (it holds the same stems), and the longer
+// last chunk supersedes the earlier last one. Nothing stays in the sort
+// folder and every stem is filed once.
+TEST(SortFolder, AGrownAggregatedFileReplacesItsChunks) {
+  testing::TempDir dir;
+  SortOptions options;
+  options.aggregatedFiles = true;
+  for (int stems : {4500, 5000}) {
+    std::ofstream(dir.path / "agg.hpr") << aggregated(stems, "4711", 12);
+    RecordingSink sink;
+    SortReport r = SortFolder(dir.path, options, sink);
+    EXPECT_TRUE(r.problems.empty()) << stems << ": " << r.problems.front();
+  }
+  const fs::path object = dir.path / "VO4711_2024-04-30_12";
+  EXPECT_EQ(namesIn(dir.path), std::set<std::string>{object.filename().string()});
+  EXPECT_EQ(namesIn(object),
+            (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-5000.hpr"}));
+  const auto stems = machineStemsBelow(object);
+  EXPECT_EQ(stems.size(), 5000u);
+  for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << key;
+}
+
+// A file of the same name with other stems is never replaced by the sort.
+TEST(SortFolder, AFileOfTheSameNameWithOtherStemsStays) {
+  testing::TempDir dir;
+  const fs::path object = dir.path / "VO4711_2024-04-30_12";
+  fs::create_directories(object);
+  testing::TestDocument earlier;
+  earlier.stems = 3;
+  testing::TestDocument other = earlier;
+  other.firstKey = 9000;
+  std::ofstream(object / "delivery.hpr") << testing::productionDocument(earlier);
+  std::ofstream(dir.path / "delivery.hpr") << testing::productionDocument(other);
+  SortOptions options;
+  RecordingSink sink;
+  SortReport r = SortFolder(dir.path, options, sink);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_TRUE(fs::exists(dir.path / "delivery.hpr"));
+  EXPECT_EQ(stemKeysOf({object / "delivery.hpr"}), (std::vector<std::int64_t>{500, 501, 502}));
+}
+
 // Two machines on one contract deliver aggregated files whose chunks share
 // their names: the second machine's chunks once took the first one's names
 // (its stems lost when its file was then removed) and a shorter chunk of one

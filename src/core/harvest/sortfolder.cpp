@@ -26,6 +26,22 @@ fs::path withSuffix(const fs::path& pri, const std::string& suffix) {
   return fs::path(p.string() + suffix);
 }
 
+// Moves a file into its object folder. A file of its name there is replaced
+// only by a later version of it (one that holds every stem of it, as a chunk
+// cut again from a grown aggregated file does); any other file of the name
+// stays and the move is refused.
+bool fileIntoObject(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(to, ec);
+  if (fs::is_regular_file(st) && lowerExt(to) == ".hpr" && holdsEveryStemOf(from, to)) {
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+    return false;
+  }
+  return moveNoReplace(from, to, error);
+}
+
 std::string conversionFailed(const std::string& why) {
   return sel("Misslyckad konvertering av pri-fil. ", "Conversion of pri failed.", "Misslyckad konvertering av pri-fil. ",
              "Conversion of pri failed.", "Conversion of pri failed.") +
@@ -128,6 +144,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     if (it->is_regular_file(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
 
+  std::vector<fs::path> filedInto;  // the object folders that got files
   for (std::size_t i = 0; i < files.size(); ++i) {
     sink.setProgress(static_cast<int>(100 * i / files.size()));
     fs::path file = files[i];
@@ -207,11 +224,12 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     }
     sink.setSplashText(sel("Flyttar filer", "Files moved", "Flyttar filer", "Files moved", "Files moved"));
     fs::path to = target / file.filename();
-    if (!moveNoReplace(file, to, error)) {
+    if (!fileIntoObject(file, to, error)) {
       report.problems.push_back(file.string() + ": " + error);
       continue;
     }
     report.moved.emplace_back(file, to);
+    if (std::find(filedInto.begin(), filedInto.end(), target) == filedInto.end()) filedInto.push_back(target);
     if (!pri.empty()) {
       fs::path priTo = target / pri.filename();
       if (moveNoReplace(pri, priTo, error))
@@ -228,6 +246,13 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
       }
     }
   }
+  // The chunks of a grown file, filed beside those of its earlier cut: the
+  // earlier last chunk is superseded by the longer one.
+  if (options.aggregatedFiles)
+    for (const fs::path& object : filedInto) {
+      auto removed = removeSupersededChunks(object, &sink);
+      report.removed.insert(report.removed.end(), removed.begin(), removed.end());
+    }
   sink.hideProgress();
   sink.hideSplash();
   sink.showMessage(sel("Klar!", "Done!", "Ferdig!", "Done!", "Done!"));

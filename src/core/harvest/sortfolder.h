@@ -54,7 +54,10 @@ struct SortReport {
 };
 
 // The sort command, headless: messages and status texts go to the sink,
-// progress (0..100) through the sink as well.
+// progress (0..100) through the sink as well. A file of the same name in an
+// object folder is replaced only by a later version of it (one that holds
+// every stem of it); after aggregated files are filed, the chunks they
+// supersede in the object folders are removed.
 SortReport SortFolder(const std::filesystem::path& folder, const SortOptions& options, MessageSink& sink);
 
 }  // namespace quorvik
