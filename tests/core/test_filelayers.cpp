@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layers/manualroads.h"
+#include "layers/maplayerfiles.h"
 #include "layers/rememberedpath.h"
 #include "layers/svgmap.h"
 #include "workspace_fixture.h"
@@ -72,6 +73,24 @@ TEST(ManualRoads, LengthAlongEachShapeWithoutTheJumpsBetweenThem) {
   EXPECT_EQ(r.failures[0], "Motsvarande .shx-fil saknas! Ingen inläsning kan ske.\r" + missing.string());
   EXPECT_EQ(r.failures[1], "Programmet hanterar endast shapefiler med punkter eller linjer för tillfället.\r" +
                                polygons.string());
+}
+
+// A missing or damaged shape file is reported by the loader alone: shapelib's
+// own complaints do not reach the standard error stream of the program.
+TEST(ManualRoads, DamagedShapeFilesAreReportedWithoutShapelibNoise) {
+  TempDir dir;
+  const fs::path damaged = dir.path / "damaged.shp";
+  std::ofstream(damaged, std::ios::binary) << std::string(100, '\x7f');
+  std::ofstream(dir.path / "damaged.shx", std::ios::binary) << std::string(100, '\x7f');
+  const fs::path missing = dir.path / "missing.shp";
+  for (const fs::path& file : {damaged, missing}) {
+    ::testing::internal::CaptureStderr();
+    const TManualRoads roads = loadManualRoads({file}, 1, "SWEREF99");
+    const TBoundaries boundaries = loadBoundaries(file, 1, "SWEREF99");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << file;
+    EXPECT_EQ(roads.failures.size(), 1u) << file;
+    EXPECT_FALSE(boundaries.message.empty()) << file;
+  }
 }
 
 TEST(ManualRoads, ReferenceSystemsOfTheVertices) {

@@ -29,7 +29,7 @@ TManualRoads loadManualRoads(const std::vector<std::filesystem::path>& files, in
   const bool sweref = SWEREF99 != 0;
   std::string found;
   for (const std::filesystem::path& file : files) {
-    std::unique_ptr<SHPInfo, void (*)(SHPHandle)> shp(SHPOpen(file.string().c_str(), "rb"), SHPClose);
+    std::unique_ptr<SHPInfo, void (*)(SHPHandle)> shp(openShapeForReading(file.string()), SHPClose);
     if (!shp) {
       out.failures.push_back(withFile(sel("Motsvarande .shx-fil saknas! Ingen inläsning kan ske.",
                                           "Shx-file is missing!",

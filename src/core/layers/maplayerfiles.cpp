@@ -173,7 +173,7 @@ TBoundaries loadBoundaries(const std::filesystem::path& path, int SWEREF99, cons
   TBoundaries out;
   const std::string shx = sel("Motsvarande .shx-fil saknas! Ingen inläsning kan ske.", "Shx-file is missing.",
                               "Motsvarande .shx-fil saknas", "", "F");
-  std::unique_ptr<SHPInfo, void (*)(SHPHandle)> shp(SHPOpen(path.string().c_str(), "rb"), SHPClose);
+  std::unique_ptr<SHPInfo, void (*)(SHPHandle)> shp(openShapeForReading(path.string()), SHPClose);
   if (!shp) {
     out.message = shx;
     return out;

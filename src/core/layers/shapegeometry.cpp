@@ -13,6 +13,17 @@ constexpr double geographicLimit = 100;
 
 std::string systemText(bool sweref) { return sweref ? "SWEREF 99 TM" : "RT 90"; }
 
+SHPHandle openShapeForReading(const std::string& path) {
+  // The hooks are copied into the handle, so later reads of it stay quiet too.
+  static SAHooks quiet = [] {
+    SAHooks h;
+    SASetupDefaultHooks(&h);
+    h.Error = [](const char*) {};
+    return h;
+  }();
+  return SHPOpenLL(path.c_str(), "rb", &quiet);
+}
+
 TShapeVertex shapeVertex(double x, double y, bool sweref, const std::string& systemName,
                          std::pair<double, double>& position) {
   if (x < geographicLimit) {

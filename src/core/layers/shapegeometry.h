@@ -16,6 +16,12 @@ constexpr double rt90EastingFloor = 1000000;
 // "SWEREF 99 TM" or "RT 90", as the messages name the systems.
 std::string systemText(bool sweref);
 
+// Opens a shape file (and its index) for reading; null when it cannot be
+// read. shapelib's own complaints about a damaged file, which it would write
+// to the standard error stream, are dropped: the caller reports the failure
+// in its own words.
+SHPHandle openShapeForReading(const std::string& path);
+
 // A shape without parts is one part holding all its vertices.
 inline int shapePartCount(const SHPObject& s) { return std::max(s.nParts, 1); }
 
