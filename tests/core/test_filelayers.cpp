@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "layers/manualroads.h"
 #include "layers/maplayerfiles.h"
 #include "layers/rememberedpath.h"
+#include "layers/shapegeometry.h"
 #include "layers/svgmap.h"
 #include "workspace_fixture.h"
 
@@ -91,6 +94,57 @@ TEST(ManualRoads, DamagedShapeFilesAreReportedWithoutShapelibNoise) {
     EXPECT_EQ(roads.failures.size(), 1u) << file;
     EXPECT_FALSE(boundaries.message.empty()) << file;
   }
+}
+
+// An index must hold what its header claims before shapelib is given it:
+// shapelib sets aside room for every claimed record first, so a hundred-byte
+// index claiming hundreds of millions of records would cost gigabytes.
+TEST(ManualRoads, AnIndexClaimingMoreThanItHoldsIsRefusedBeforeShapelibReadsIt) {
+  LanguageScope english(langEnglish);
+  TempDir dir;
+  const fs::path whole = writeShapes(dir, "whole", SHPT_ARC, {{{500000, 6400000}, {500100, 6400000}}});
+  std::ifstream in(fs::path(whole).replace_extension(".shx"), std::ios::binary);
+  const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(index.size(), 108u);  // the header and one record
+  // The header's length, in 16-bit words, at bytes 24 to 27 (big-endian).
+  const auto claiming = [&](std::uint32_t words) {
+    std::string s = index;
+    for (int i = 0; i < 4; ++i) s[24 + i] = static_cast<char>((words >> (8 * (3 - i))) & 0xFF);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string index;  // empty: no index beside the shape file
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"exact", index, true},
+      // Bytes past what the header claims are left unread.
+      {"longer than it claims", index + std::string(8, '\0'), true},
+      {"claims one record more", claiming(58), false},
+      {"claims two thousand million records", claiming(0x7FFFFFFF), false},
+      {"header cut short", index.substr(0, 60), false},
+      {"no index", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("index ") + c.name;
+    fs::copy_file(whole, dir.path / (name + ".shp"));
+    if (!c.index.empty()) dir.write(name + ".shx", c.index);
+    const fs::path file = dir.path / (name + ".shp");
+    EXPECT_EQ(shapeIndexIsWhole(file), c.whole);
+    const TManualRoads roads = loadManualRoads({file}, 1, "SWEREF99");
+    const TBoundaries boundaries = loadBoundaries(file, 1, "SWEREF99");
+    EXPECT_EQ(roads.failures.size(), c.whole ? 0u : 1u);
+    EXPECT_EQ(roads.length, c.whole ? 100 : 0);
+    // The whole file holds lines, which the boundary layer refuses for its type.
+    EXPECT_EQ(boundaries.message,
+              c.whole ? "Application only handles borders as a polygon layer." : "Shx-file is missing.");
+  }
+  // The upper-case index of a shape file written elsewhere is found too.
+  fs::copy_file(whole, dir.path / "upper.shp");
+  dir.write("upper.SHX", claiming(0x7FFFFFFF));
+  EXPECT_FALSE(shapeIndexIsWhole(dir.path / "upper.shp"));
 }
 
 TEST(ManualRoads, ReferenceSystemsOfTheVertices) {

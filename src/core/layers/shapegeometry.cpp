@@ -1,6 +1,9 @@
 #include "layers/shapegeometry.h"
 
+#include <cstdint>
+#include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "geodesy/coordtransform.h"
 
@@ -9,7 +12,28 @@ namespace quorvik {
 namespace {
 // Geographic positions are degrees: a longitude below this is not a projected easting.
 constexpr double geographicLimit = 100;
+// A shape index is a header of 100 bytes, then 8 bytes per record.
+constexpr std::uintmax_t indexHeaderBytes = 100;
 }  // namespace
+
+bool shapeIndexIsWhole(const std::filesystem::path& shapeFile) {
+  for (const char* extension : {".shx", ".SHX"}) {
+    std::filesystem::path index = shapeFile;
+    index.replace_extension(extension);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(index, ec);
+    if (ec) continue;
+    if (size < indexHeaderBytes) return false;
+    std::ifstream in(index, std::ios::binary);
+    unsigned char header[28] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+    // Bytes 24 to 27: the file's length in 16-bit words, big-endian.
+    const std::uintmax_t words = (std::uintmax_t{header[24]} << 24) | (std::uintmax_t{header[25]} << 16) |
+                                 (std::uintmax_t{header[26]} << 8) | std::uintmax_t{header[27]};
+    return 2 * words <= size;
+  }
+  return false;
+}
 
 std::string systemText(bool sweref) { return sweref ? "SWEREF 99 TM" : "RT 90"; }
 
@@ -21,6 +45,7 @@ SHPHandle openShapeForReading(const std::string& path) {
     h.Error = [](const char*) {};
     return h;
   }();
+  if (!shapeIndexIsWhole(path)) return nullptr;
   return SHPOpenLL(path.c_str(), "rb", &quiet);
 }
 

@@ -5,6 +5,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,14 @@ std::string systemText(bool sweref);
 // to the standard error stream, are dropped: the caller reports the failure
 // in its own words.
 SHPHandle openShapeForReading(const std::string& path);
+
+// Whether the shape index (.shx, or .SHX) beside a shape file holds as many
+// bytes as its header claims. shapelib sets aside room for every record the
+// header's length claims before it reads one, so a damaged or hostile index
+// of a hundred bytes claiming millions of records would cost gigabytes of
+// memory only to be refused; openShapeForReading refuses it first. False
+// also when there is no index or it is shorter than its header.
+bool shapeIndexIsWhole(const std::filesystem::path& shapeFile);
 
 // A shape without parts is one part holding all its vertices.
 inline int shapePartCount(const SHPObject& s) { return std::max(s.nParts, 1); }
