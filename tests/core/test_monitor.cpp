@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
+#include "harvest/sortfolder.h"
 #include "monitor/folderlock.h"
 #include "monitor/monitoredfolder.h"
 #include "monitor/monitoredobject.h"
@@ -325,6 +327,71 @@ TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
     EXPECT_NE(sink.messages.back().find("en annan fil med samma namn"), std::string::npos) << sink.messages.back();
     EXPECT_NE(sink.messages.back().find("VO4711_2024-04-30_12"), std::string::npos);
     EXPECT_TRUE(m.tick().events.empty());  // named once, not tried again while unchanged
+  }
+}
+
+// A processor that takes every file and leaves its stems as they are.
+struct TakingProcessor : StemCorrectionProcessor {
+  ProcessResult ProcessFile(const fs::path&, const fs::path& hpr) override {
+    ProcessResult r;
+    r.success = true;
+    r.hprPath = hpr;
+    return r;
+  }
+};
+
+// With the stem-correction processor, a filed file lives on as its processed
+// file "a_Kestrom.hpr". A later version of it delivered again replaces that
+// file (the sort command once deleted the new version instead, losing its
+// new stems); a file of the name with other stems stays where it arrived
+// (the monitored folder once replaced the processed file with it, losing
+// that file's stems). Both ways of filing keep every stem once.
+TEST(MonitoredFolder, AProcessedFileIsReplacedOnlyByALaterVersionOfIt) {
+  for (const std::string how : {"monitored folder", "sort command"}) {
+    SCOPED_TRACE(how);
+    testing::TempDir dir;
+    TakingProcessor processor;
+    RecordingSink sink;
+    MonitorSettings s = settingsFor(dir.path);
+    s.processor = &processor;
+    MonitoredFolder m(s, sink);
+    const auto file = [&]() -> std::size_t {  // the files refused
+      if (how == "sort command") {
+        SortOptions options;
+        options.processor = &processor;
+        return SortFolder(dir.path, options, sink).problems.size();
+      }
+      const TickResult r = m.tick();
+      return static_cast<std::size_t>(std::count_if(r.events.begin(), r.events.end(), [](const MonitorEvent& e) {
+        return e.kind == MonitorEventKind::Failed;
+      }));
+    };
+    const fs::path object = dir.path / "VO4711_2024-04-30_12";
+    struct Delivery {
+      const char* what;
+      int stems, firstKey;
+      std::size_t refused;
+      int filedStems;  // in a_Kestrom.hpr afterwards
+    };
+    const Delivery deliveries[] = {
+        {"first delivery", 5, 500, 0, 5},
+        {"a later version", 8, 500, 0, 8},
+        {"the same file again", 8, 500, 0, 8},
+        {"another file of the name", 3, 900, 1, 8},
+    };
+    for (const Delivery& d : deliveries) {
+      SCOPED_TRACE(d.what);
+      deliver(dir.path, "a.hpr", production(d.stems, "4711", 12, d.firstKey));
+      EXPECT_EQ(file(), d.refused);
+      EXPECT_EQ(namesIn(object), std::set<std::string>{"a_Kestrom.hpr"});
+      THprData filed;
+      readHprFile(filed, object / "a_Kestrom.hpr");
+      EXPECT_EQ(static_cast<int>(filed.stem.size()), d.filedStems);
+      EXPECT_EQ(fs::exists(dir.path / "a.hpr"), d.refused > 0);
+    }
+    const auto stems = stemsBelow(dir.path);
+    EXPECT_EQ(stems.size(), 11u);
+    for (const auto& [key, n] : stems) EXPECT_EQ(n, 1) << key;
   }
 }
 

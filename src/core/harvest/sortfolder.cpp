@@ -7,6 +7,7 @@
 #include "common/safewrite.h"
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
+#include "harvest/objectfiling.h"
 
 namespace quorvik {
 
@@ -24,22 +25,6 @@ fs::path withSuffix(const fs::path& pri, const std::string& suffix) {
   fs::path p = pri;
   p.replace_extension();
   return fs::path(p.string() + suffix);
-}
-
-// Moves a file into its object folder. A file of its name there is replaced
-// only by a later version of it (one that holds every stem of it, as a chunk
-// cut again from a grown aggregated file does); any other file of the name
-// stays and the move is refused.
-bool fileIntoObject(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(to, ec);
-  if (fs::is_regular_file(st) && lowerExt(to) == ".hpr" && holdsEveryStemOf(from, to)) {
-    fs::rename(from, to, ec);
-    if (!ec) return true;
-    error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
-    return false;
-  }
-  return moveNoReplace(from, to, error);
 }
 
 std::string conversionFailed(const std::string& why) {
@@ -223,8 +208,9 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
       }
     }
     sink.setSplashText(sel("Flyttar filer", "Files moved", "Flyttar filer", "Files moved", "Files moved"));
-    fs::path to = target / file.filename();
-    if (!fileIntoObject(file, to, error)) {
+    const fs::path to = target / file.filename();
+    const bool processing = options.processor && to.filename().string().find("Kestrom") == std::string::npos;
+    if (!fileIntoObject(file, target, file.filename().string(), processing, error)) {
       report.problems.push_back(file.string() + ": " + error);
       continue;
     }
@@ -237,14 +223,13 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
       else
         report.problems.push_back(pri.string() + ": " + error);
     }
-    if (options.processor && to.filename().string().find("Kestrom") == std::string::npos) {
+    bool processed = false;
+    if (processing) {
       sink.setSplashText("Bearbetar hpr-fil med Kestrom");
       // A file the processor cannot take stays as it was delivered.
-      if (options.processor->ProcessFile(options.processorSettings, to)) {
-        fs::path processed = withSuffix(to, "_Kestrom.hpr");
-        if (!moveNoReplace(to, processed, error) && fs::exists(processed, ec)) fs::remove(to, ec);
-      }
+      processed = options.processor->ProcessFile(options.processorSettings, to).success;
     }
+    settleProcessedFile(to, processed);
   }
   // The chunks of a grown file, filed beside those of its earlier cut: the
   // earlier last chunk is superseded by the longer one.

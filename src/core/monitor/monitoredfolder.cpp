@@ -11,6 +11,7 @@
 #include "common/safewrite.h"
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
+#include "harvest/objectfiling.h"
 #include "harvest/sortfolder.h"
 #include "monitor/folderlock.h"
 #include "monitor/sizelimit.h"
@@ -43,13 +44,6 @@ std::string oneLine(std::string s) {
 
 long long stampTime(fs::file_time_type t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
-// "x.hpr" -> "x_Kestrom.hpr" in the same folder.
-fs::path processedName(const fs::path& hpr) {
-  fs::path p = hpr;
-  p.replace_extension();
-  return fs::path(p.string() + "_Kestrom.hpr");
 }
 
 std::string notCatalogued(const std::string& name, const std::string& reason) {
@@ -264,53 +258,6 @@ bool MonitoredFolder::markPending(const fs::path& object) {
   return true;
 }
 
-bool MonitoredFolder::place(const fs::path& from, const fs::path& object, const std::string& name, std::string& error) {
-  const fs::path to = object / name;
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(to, ec);
-  if (fs::exists(st)) {
-    if (fs::is_directory(st)) {
-      error = to.string() + " is a folder";
-      return false;
-    }
-    if (fs::is_regular_file(st) && sameFileBytes(from, to)) {
-      // the same file is there already (delivered again, or filed before a crash)
-      fs::remove(from, ec);
-      if (ec) {
-        error = "cannot remove " + from.string() + ": " + ec.message();
-        return false;
-      }
-      return true;
-    }
-  }
-  if (fs::is_regular_file(st) && lowerExt(to) == ".hpr" && !holdsEveryStemOf(from, to)) {
-    // not a later version of the filed file: two machines' files of one name
-    error = sel("en annan fil med samma namn finns redan i ", "another file of this name lies in ",
-                "en annen fil med samme navn finnes allerede i ", "another file of this name lies in ",
-                "another file of this name lies in ") +
-            object.string();
-    return false;
-  }
-  // a later delivery under the same name replaces the earlier one in one rename
-  fs::rename(from, to, ec);
-  if (!ec) return true;
-  if (ec != std::errc::cross_device_link) {
-    error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
-    return false;
-  }
-  // another file system: a synced copy renamed into place, then the source goes
-  try {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + from.string());
-    writeFileAtomically(to, [&in](std::ostream& out) { out << in.rdbuf(); });
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
-  fs::remove(from, ec);
-  return true;
-}
-
 void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   auto object = objectFolderFor(c.path, r, c);
   if (!object) return;
@@ -324,25 +271,20 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   markPending(*object);
   const std::string name = c.path.filename().string();
   std::string error;
-  if (!place(c.path, *object, name, error)) {
+  const bool processing = settings_.processor && !contains(name, "Kestrom");
+  if (!fileIntoObject(c.path, *object, name, processing, error)) {
     fail(r, c, error);
     return;
   }
   fs::path to = *object / name;
-  const fs::path processed = processedName(to);
-  if (settings_.processor && !contains(name, "Kestrom")) {
+  bool processed = false;
+  if (processing) {
     sink_.setSplashText(sel("Bearbetar hpr-fil med Kestrom", "Process hpr-file with kestrom", "Bearbetar hpr-fil med Kestrom",
                             "Process hpr-file with kestrom", "Process hpr-file with kestrom"));
     // A file the processor cannot take stays as delivered.
-    if (settings_.processor->ProcessFile(settings_.processorSettings, to)) {
-      fs::rename(to, processed, ec);  // replaces an earlier processed file of this name
-      if (!ec) to = processed;
-    }
+    processed = settings_.processor->ProcessFile(settings_.processorSettings, to).success;
   }
-  if (to != processed && fs::exists(fs::symlink_status(processed, ec)) && holdsEveryStemOf(to, processed)) {
-    // the processed file of an earlier delivery of this file: the new one holds its stems
-    fs::remove(processed, ec);
-  }
+  to = settleProcessedFile(to, processed);
   r.events.push_back({MonitorEventKind::Filed, c.path, to, object->filename().string(), {}});
   ++r.filed;
   if (c.stamp.mtime >= newestFiled_) {
@@ -407,15 +349,13 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   fs::path base = c.path.filename();
   base.replace_extension();
   const std::string hprName = base.string() + "_konverterad.hpr";
-  if (!place(hpr, *object, hprName, error) || !place(c.path, *object, name, error)) {
+  if (!fileIntoObject(hpr, *object, hprName, false, error) || !fileIntoObject(c.path, *object, name, false, error)) {
     cleanUp();
     fail(r, c, error);
     return;
   }
   cleanUp();
-  const fs::path processed = processedName(*object / hprName);
-  if (fs::exists(fs::symlink_status(processed, ec)) && holdsEveryStemOf(*object / hprName, processed))
-    fs::remove(processed, ec);
+  settleProcessedFile(*object / hprName, false);
   r.events.push_back({MonitorEventKind::Filed, c.path, *object / name, object->filename().string(), {}});
   r.events.push_back({MonitorEventKind::Filed, hpr, *object / hprName, object->filename().string(), "converted"});
   ++r.filed;

@@ -113,8 +113,6 @@ class MonitoredFolder {
   std::optional<std::filesystem::path> objectFolderFor(const std::filesystem::path& hpr, TickResult& r,
                                                        const Candidate& c);
   bool markPending(const std::filesystem::path& object);
-  bool place(const std::filesystem::path& from, const std::filesystem::path& object, const std::string& name,
-             std::string& error);
   void fileHpr(TickResult& r, const Candidate& c);
   void filePri(TickResult& r, const Candidate& c);
   void fileAggregated(TickResult& r, const Candidate& c);
