@@ -119,6 +119,23 @@ void ChartView::setPenWidthMetres(const std::string& seriesName, double metres, 
   update();
 }
 
+void ChartView::setMapImage(const TMapImage& image) {
+  if (!image.loaded()) {
+    if (!mapImage_.isNull()) update();
+    mapImage_ = QImage();
+    mapImagePath_.clear();
+    return;
+  }
+  const TWorldFile& w = image.placement;
+  // Pixel (u, v) lies at easting C + A u + B v and northing F + D u + E v.
+  const QTransform placement(w.A, w.D, w.B, w.E, w.C, w.F);
+  if (image.path == mapImagePath_ && placement == mapImagePlacement_ && !mapImage_.isNull()) return;
+  mapImage_ = QImage(fromPath(image.path));
+  mapImagePath_ = mapImage_.isNull() ? std::filesystem::path() : image.path;
+  mapImagePlacement_ = placement;
+  update();
+}
+
 void ChartView::setAxisTitles(const QString& bottom, const QString& left) {
   bottomTitle_ = bottom;
   leftTitle_ = left;
@@ -195,6 +212,17 @@ void ChartView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF plot = plotRect();
+  if (!mapImage_.isNull()) {
+    // Axis units to widget pixels, the northing growing upwards.
+    const double sx = plot.width() / axes_.width(), sy = plot.height() / axes_.height();
+    const QTransform axisToPixel(sx, 0, 0, -sy, plot.left() - axes_.left() * sx, plot.bottom() + axes_.top() * sy);
+    p.save();
+    p.setClipRect(plot);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(mapImagePlacement_ * axisToPixel);
+    p.drawImage(QPointF(0, 0), mapImage_);
+    p.restore();
+  }
   p.setPen(QColor(160, 160, 160));
   p.drawRect(plot);
 

@@ -5,15 +5,18 @@
 // scale each axis on its own. The chart never computes a model value: it
 // draws the series and turns mouse positions into axis units for the
 // workspace's handlers.
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "layers/maplayerfiles.h"
 #include "layers/series.h"
 
 namespace quorvik {
@@ -35,6 +38,10 @@ class ChartView : public QWidget {
   // metres (0: drawn without a head).
   void setPenWidthMetres(const std::string& seriesName, double metres, double headLength = 0, double headWidth = 0);
   void setAxisTitles(const QString& bottom, const QString& left);
+  // The object's map image, drawn under the series where its world file
+  // places it (the image is read again only when another one is loaded);
+  // none when `image` is not loaded. For maps only.
+  void setMapImage(const TMapImage& image);
 
   const std::string& chartName() const { return name_; }
   // The axis ranges drawn (x horizontal, y vertical, y growing upwards).
@@ -79,6 +86,9 @@ class ChartView : public QWidget {
   QRectF data_;  // the drawn items' extent
   QRectF axes_;  // the axis ranges
   QString bottomTitle_, leftTitle_;
+  std::filesystem::path mapImagePath_;
+  QImage mapImage_;
+  QTransform mapImagePlacement_;  // image pixel -> easting, northing
 };
 
 }  // namespace quorvik

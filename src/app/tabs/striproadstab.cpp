@@ -312,6 +312,7 @@ void StripRoadsTab::refresh() {
   chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
                             s.stripRoadPens.SerRuttHeadWidth);
   chart_->setSeries(w_.series, roadLayers);
+  chart_->setMapImage(w_.mapIm);
   lblStickvagsareal_->setText(displayText(s.LblStickvagsareal));
   lblSvNyckeltal_->setText(displayText(s.LblSvNyckeltal));
   setChecked(rbAlla_, c.rbAllaKranvinklarSv);
