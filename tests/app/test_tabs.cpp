@@ -28,6 +28,7 @@
 #include "cli.h"
 #include "report.h"
 #include "common/language.h"
+#include "common/numtext.h"
 #include "core/workspace_fixture.h"
 #include "options.h"
 #include "output.h"
@@ -732,6 +733,38 @@ class TabsTest : public QObject {
     box->click();
     QVERIFY(!chart->drawn().count("serManuellaStickvagar"));
     QVERIFY(label->isHidden());
+  }
+
+  // The map image lies under the strip-road map and the machine-direction
+  // map too, where its world file places it.
+  void theMapImageLiesUnderTheStripRoadAndMachineDirectionMaps() {
+    OpenedWindow win(*sim_, "map_image_tabs");
+    TChildForm& w = *win.w;
+    // One metre per pixel, 200 m beyond the stems on every side, in one blue.
+    const double west = w.minY - 200, north = w.maxX + 200;
+    QImage image(static_cast<int>(w.maxY - w.minY) + 400, static_cast<int>(w.maxX - w.minX) + 400,
+                 QImage::Format_RGB32);
+    image.fill(QColor(20, 40, 220));
+    const fs::path jpeg = sim_->dir.path / "kartbild.jpg";
+    QVERIFY(image.save(qstr(jpeg.string()), "JPG", 95));
+    std::ofstream(sim_->dir.path / "kartbild.jgw") << "1\n0\n0\n-1\n" << fixedText(west, 1) << "\n"
+                                                   << fixedText(north, 1) << "\n";
+    const auto blueAt = [&](ChartView* chart) {
+      chart->resize(600, 500);
+      const QImage shot = chart->grab().toImage();
+      // Inside the image, 100 m south-west of the stems' corner, where no stem lies.
+      const QPoint at = chart->toPixel(w.minY - 100, w.minX - 100).toPoint();
+      if (!shot.valid(at)) return false;  // off the map without the image's extent
+      const QColor c = shot.pixelColor(at);
+      return c.blue() > 180 && c.red() < 80 && c.green() < 90;
+    };
+    auto* roads = child<ChartView>(win.tab<StripRoadsTab>(), "chartStickvagar");
+    auto* track = child<ChartView>(win.tab<MachineDirectionTab>(), "chartMaskinriktning");
+    QVERIFY(!blueAt(roads) && !blueAt(track));
+    QVERIFY(w.LoadMapImage(jpeg));
+    refreshAnalysisTabs(&win.tabs);
+    QVERIFY(blueAt(roads));
+    QVERIFY(blueAt(track));
   }
 
   void laserDataFromTheWindowEqualTheCommand() {
