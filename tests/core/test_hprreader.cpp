@@ -522,6 +522,41 @@ TEST(HprWriter, DefinitionsAndStemRange) {
   EXPECT_EQ(back.stem[1].Lat, 0);
 }
 
+// Texts a classic file can carry into the records that no XML 1.0 document
+// may hold (control characters, U+FFFE, U+FFFF) are left out of the written
+// document, which reads back; escaped and other characters stay. A converted
+// pri file whose texts held U+FFFF once gave a document that did not read.
+TEST(HprWriter, CharactersXmlCannotHoldAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::string name, read;
+  };
+  const std::vector<Case> cases = {
+      {"U+FFFF", "Gr\xEF\xBF\xBF" "an", "Gran"},
+      {"U+FFFE", "\xEF\xBF\xBE" "Tall", "Tall"},
+      {"control characters", "a\x01\x1F" "b", "ab"},
+      {"U+FFFD and U+FEFF stay", "x\xEF\xBF\xBD\xEF\xBB\xBF" "y", "x\xEF\xBF\xBD\xEF\xBB\xBF" "y"},
+      {"escaped characters", "<&\">", "<&\">"},
+      {"U+FFFF at the end", "B\xC3\xB8g\xEF\xBF\xBF", "B\xC3\xB8g"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    THprData d = syntheticData(2);
+    d.objDef.at(0).objName = c.name;
+    d.spGrDef.at(0).spGrName = c.name;
+    const std::string text = writeStemRange(d, 1, 2);
+    THprData back;
+    try {
+      readHprText(back, text);
+    } catch (const std::runtime_error& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_EQ(back.objDef.at(0).objName, c.read);
+    EXPECT_EQ(back.spGrDef.at(0).spGrName, c.read);
+  }
+}
+
 }  // namespace
 }  // namespace quorvik
 

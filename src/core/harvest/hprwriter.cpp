@@ -18,8 +18,16 @@ constexpr auto specialChars = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
   for (unsigned char c : {'&', '<', '>', '"'}) t[c] = true;
+  t[0xEF] = true;  // may begin U+FFFE or U+FFFF
   return t;
 }();
+
+// U+FFFE and U+FFFF (EF BF BE, EF BF BF in UTF-8): characters no XML 1.0
+// document may hold, which a classic file's text can carry.
+bool noncharacterAt(std::string_view text, std::size_t i) {
+  return i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xEF &&
+         static_cast<unsigned char>(text[i + 1]) == 0xBF && (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
+}
 
 void escapeInto(std::string& out, std::string_view text) {
   // most texts need no escaping: append them whole
@@ -33,7 +41,8 @@ void escapeInto(std::string& out, std::string_view text) {
     out.append(text);
     return;
   }
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -41,8 +50,12 @@ void escapeInto(std::string& out, std::string_view text) {
       case '"': out += "&quot;"; break;
       case '\r': out += "&#13;"; break;
       default:
-        // control characters other than tab and line feed cannot appear in XML 1.0
+        // control characters other than tab and line feed cannot appear in XML 1.0, nor U+FFFE and U+FFFF
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') continue;
+        if (noncharacterAt(text, i)) {
+          i += 2;
+          continue;
+        }
         out += c;
     }
   }
