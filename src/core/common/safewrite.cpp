@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -109,6 +110,12 @@ bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error)
   if (!writeNewFile(to, content, error)) return false;
   fs::remove(from, ec);
   return true;
+}
+
+std::string lowerExtension(const std::filesystem::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
 }
 
 bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b) {

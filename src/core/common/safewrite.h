@@ -22,4 +22,7 @@ bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
 // Whether two files hold the same bytes (false when either cannot be read).
 bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A file's extension in lower case (".hpr" for "x.HPR"), as machines name files either way.
+std::string lowerExtension(const std::filesystem::path& p);
+
 }  // namespace quorvik

@@ -21,12 +21,6 @@ namespace {
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-bool isHpr(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".hpr";
-}
-
 }  // namespace
 
 std::string cleanNamePart(std::string_view text, std::size_t maxBytes) {
@@ -228,7 +222,7 @@ CutResult cutFolder(const fs::path& folder, MessageSink* sink, std::vector<fs::p
   std::vector<fs::path> files;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && isHpr(it->path()) && !contains(it->path().filename().string(), "Quorvik"))
+    if (it->is_regular_file(ec) && lowerExtension(it->path()) == ".hpr" && !contains(it->path().filename().string(), "Quorvik"))
       files.push_back(it->path());
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
@@ -296,7 +290,7 @@ std::vector<fs::path> removeSupersededChunks(const fs::path& folder, MessageSink
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string n = it->path().filename().string();
     std::error_code sec;
-    if (isHpr(it->path()) && contains(n, "Quorvik") && !it->is_symlink(sec) && it->is_regular_file(sec))
+    if (lowerExtension(it->path()) == ".hpr" && contains(n, "Quorvik") && !it->is_symlink(sec) && it->is_regular_file(sec))
       names.push_back(n);
   }
   std::vector<fs::path> removed;

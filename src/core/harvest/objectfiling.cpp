@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isHpr(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".hpr";
-}
-
 std::string otherFileOfTheName(const fs::path& object) {
   return sel("en annan fil med samma namn finns redan i ", "another file of this name lies in ",
              "en annen fil med samme navn finnes allerede i ", "another file of this name lies in ",
@@ -30,7 +24,7 @@ std::string otherFileOfTheName(const fs::path& object) {
 
 // Whether `earlier`, when it is a production file, is an earlier version of `later`.
 bool laterVersionOf(const fs::path& later, const fs::path& earlier, const fs::file_status& st) {
-  return !fs::is_regular_file(st) || !isHpr(earlier) || holdsEveryStemOf(later, earlier);
+  return !fs::is_regular_file(st) || lowerExtension(earlier) != ".hpr" || holdsEveryStemOf(later, earlier);
 }
 
 }  // namespace

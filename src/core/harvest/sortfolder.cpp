@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerExt(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 fs::path withSuffix(const fs::path& pri, const std::string& suffix) {
   fs::path p = pri;
   p.replace_extension();
@@ -136,7 +130,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     fs::path pri;
     if (!fs::exists(file, ec)) continue;  // filed with its pri file already
     if (std::find(uncut.begin(), uncut.end(), file) != uncut.end()) continue;
-    std::string ext = lowerExt(file);
+    std::string ext = lowerExtension(file);
     if (ext == ".pri") {
       if (!options.converter) continue;
       sink.setSplashText(sel("Konverterar pri till hpr", "Converting pri to hpr", "Konverterar pri till hpr",

@@ -25,12 +25,6 @@ namespace {
 constexpr const char* kStateFile = "watch-state";
 constexpr const char* kStateHeader = "quorvik-watch 1";
 
-std::string lowerExt(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 // A name that the state file can hold on one line.
@@ -161,7 +155,7 @@ std::vector<MonitoredFolder::Candidate> MonitoredFolder::readyFiles(bool& anyCha
     const fs::path p = it->path();
     const std::string name = p.filename().string();
     if (name.empty() || name.front() == '.') continue;  // hidden: ours or temporary files
-    const std::string ext = lowerExt(p);
+    const std::string ext = lowerExtension(p);
     if (ext != ".hpr" && ext != ".pri") continue;
     if (it->is_symlink(sec) || !it->is_regular_file(sec)) continue;
     Candidate c{p, {}};
@@ -411,7 +405,7 @@ void MonitoredFolder::fileChunks(TickResult& r) {
   std::vector<fs::path> chunks;
   for (fs::directory_iterator it(work, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
-    if (lowerExt(it->path()) == ".hpr" && !it->is_symlink(sec) && it->is_regular_file(sec)) chunks.push_back(it->path());
+    if (lowerExtension(it->path()) == ".hpr" && !it->is_symlink(sec) && it->is_regular_file(sec)) chunks.push_back(it->path());
   }
   std::sort(chunks.begin(), chunks.end());
   bool left = false;
@@ -454,7 +448,7 @@ void MonitoredFolder::finishPending(TickResult& r) {
     // in the object after a crash between the two steps: the later one stays.
     for (fs::directory_iterator d(object, ec), end; !ec && d != end; d.increment(ec)) {
       const fs::path p = d->path();
-      if (lowerExt(p) != ".hpr" || contains(p.filename().string(), "Kestrom")) continue;
+      if (lowerExtension(p) != ".hpr" || contains(p.filename().string(), "Kestrom")) continue;
       const fs::path processed = processedName(p);
       std::error_code sec;
       if (fs::is_regular_file(fs::symlink_status(processed, sec)) && !settings_.processor &&
@@ -501,7 +495,7 @@ TickResult MonitoredFolder::tick(const std::function<bool()>& stop) {
       break;
     }
     const std::string name = c.path.filename().string();
-    if (lowerExt(c.path) == ".pri")
+    if (lowerExtension(c.path) == ".pri")
       filePri(r, c);
     else if (settings_.aggregatedFiles && !contains(name, "Quorvik"))
       fileAggregated(r, c);
