@@ -14,6 +14,8 @@
 #include <vector>
 #include <algorithm>
 
+#include "common/regularfile.h"
+
 namespace quorvik {
 
 namespace fs = std::filesystem;
@@ -101,12 +103,8 @@ bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error)
     error = "cannot move " + from.string() + " to " + to.string() + ": " + errnoText();
     return false;
   }
-  std::ifstream in(from, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    error = "cannot read " + from.string();
-    return false;
-  }
+  std::string content;
+  if (!readRegularFile(from, content, error, UINTMAX_MAX, false)) return false;
   if (!writeNewFile(to, content, error)) return false;
   fs::remove(from, ec);
   return true;
@@ -119,20 +117,20 @@ std::string lowerExtension(const std::filesystem::path& p) {
 }
 
 bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  const auto sa = std::filesystem::file_size(a, ec);
-  if (ec) return false;
-  const auto sb = std::filesystem::file_size(b, ec);
-  if (ec || sa != sb) return false;
-  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-  if (!fa || !fb) return false;
+  RegularFile fa, fb;
+  std::string error;
+  if (!fa.open(a, error) || !fb.open(b, error)) return false;
+  if (fa.identity().size != fb.identity().size) return false;
   std::vector<char> ba(65536), bb(65536);
-  while (fa && fb) {
-    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+  off_t at = 0;
+  for (;;) {
+    const ssize_t na = ::pread(fa.fd(), ba.data(), ba.size(), at);
+    const ssize_t nb = ::pread(fb.fd(), bb.data(), bb.size(), at);
+    if (na < 0 || nb < 0 || na != nb) return false;
+    if (na == 0) return true;
+    if (!std::equal(ba.begin(), ba.begin() + na, bb.begin())) return false;
+    at += na;
   }
-  return fa.eof() && fb.eof();
 }
 
 }  // namespace quorvik

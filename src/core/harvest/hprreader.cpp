@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "common/messagesink.h"
+#include "common/regularfile.h"
 
 namespace quorvik {
 
@@ -785,16 +786,19 @@ bool parseIsoDateTime(std::string_view t, double& seconds) {
   return true;
 }
 
-void readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options) {
+void readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options,
+                 FileIdentity* identity) {
+  // Read only as a plain file, opened without waiting: a FIFO or a device
+  // named like a production file is refused, not waited on.
+  RegularFile f;
+  std::string error;
+  if (!f.open(file, error)) throw std::runtime_error(error);
+  if (identity) *identity = f.identity();
   // Room for the stems at once (a stem takes at least about 1.5 kB of text),
   // so that the table is not moved stem by stem as it grows.
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (!ec) {
-    std::size_t expected = data.stem.size() + static_cast<std::size_t>(size / 1500);
-    data.stem.reserve(std::min<std::size_t>(expected, static_cast<std::size_t>(maxStems)));
-  }
-  readWith(data, xmlReaderForFile(file.c_str(), nullptr, parseOptions), options);
+  std::size_t expected = data.stem.size() + static_cast<std::size_t>(f.identity().size / 1500);
+  data.stem.reserve(std::min<std::size_t>(expected, static_cast<std::size_t>(maxStems)));
+  readWith(data, xmlReaderForFd(f.fd(), file.c_str(), nullptr, parseOptions), options);
 }
 
 void readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {

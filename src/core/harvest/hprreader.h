@@ -14,6 +14,7 @@
 namespace quorvik {
 
 class MessageSink;
+struct FileIdentity;
 
 struct HprReadOptions {
   bool felledStems = false;      // felled, unprocessed stems are not wanted by any caller
@@ -29,8 +30,10 @@ struct HprReadOptions {
 // reason when the document is not well-formed XML, is not a
 // HarvestedProduction document, or uses a species group before defining it;
 // data then holds what was read before the fault.
+// The file is read only when it is a plain file (see common/regularfile.h);
+// `identity`, when given, receives the identity of the file that was read.
 void readHprFile(typedefsReadHpr::THprData& data, const std::filesystem::path& file,
-                 const HprReadOptions& options = {});
+                 const HprReadOptions& options = {}, FileIdentity* identity = nullptr);
 void readHprText(typedefsReadHpr::THprData& data, std::string_view text, const HprReadOptions& options = {});
 
 // The number added to every species group key of a machine, from its

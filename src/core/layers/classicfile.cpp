@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "common/regularfile.h"
+
 namespace quorvik {
 
 namespace {
@@ -127,10 +129,10 @@ std::string tStanfordVar::getListStr(std::size_t index) const {
 }
 
 void tStanfordFile::readFromFile(const std::filesystem::path& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file " + fileName.string());
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("Cannot read file " + fileName.string());
+  // A plain file of reasonable size only: a FIFO would block the reading for
+  // good and a link to a device would be read until memory runs out.
+  std::string text, error;
+  if (!readRegularFile(fileName, text, error, kMaxClassicFileBytes)) throw std::runtime_error(error);
   readFromText(text);
 }
 

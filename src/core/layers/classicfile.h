@@ -81,12 +81,17 @@ class tStanfordVar {
   std::unique_ptr<tStfdStrList> strList_;
 };
 
+// The largest classic file read: a machine's production file of a whole
+// object is tens of megabytes; a larger "file" is no production file.
+inline constexpr std::uintmax_t kMaxClassicFileBytes = std::uintmax_t{1} << 30;
+
 class tStanfordFile {
  public:
   virtual ~tStanfordFile() = default;
 
   // Reads a whole classic file; throws std::runtime_error when the file
-  // cannot be opened or read (the variables read before stay empty).
+  // cannot be opened or read, is not a plain file or is larger than
+  // kMaxClassicFileBytes (the variables read before stay empty).
   void readFromFile(const std::filesystem::path& fileName);
   // Parses classic text already in memory (replaces the variables).
   void readFromText(std::string_view text);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/atomicfile.h"
+#include "common/regularfile.h"
 #include "platform/kestromsettings.h"
 #include "platform/stemcorrectionio.h"
 #include "platform/stemcorrectionscan.h"
@@ -47,19 +48,25 @@ struct FileBytes {
 // object's files are processed one after the other, and fresh room of tens
 // of megabytes for each is room the system must fault in and clear again.
 void readWholeFile(const fs::path& path, FileBytes& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open the file");
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) throw std::runtime_error("cannot read the file");
-  in.seekg(0, std::ios::beg);
-  bytes.size = static_cast<size_t>(size);
+  // A plain file only, opened without waiting: a FIFO swapped in for the
+  // document after it was looked at is refused, not waited on.
+  RegularFile file;
+  std::string error;
+  if (!file.open(path, error, false)) throw std::runtime_error(error);
+  const std::size_t size = static_cast<std::size_t>(file.identity().size);
+  bytes.size = size;
   if (bytes.capacity < bytes.size) {
     bytes.data.reset();
     bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size);
     bytes.capacity = bytes.size;
   }
-  if (size > 0 && !in.read(bytes.data.get(), size)) throw std::runtime_error("cannot read the file");
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(file.fd(), bytes.data.get() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot read the file");
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 // UTF-16 and UTF-32 documents, by byte-order mark or by the zero bytes around
