@@ -221,9 +221,12 @@ CutResult cutFolder(const fs::path& folder, MessageSink* sink, std::vector<fs::p
   CutResult all;
   std::vector<fs::path> files;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && lowerExtension(it->path()) == ".hpr" && !contains(it->path().filename().string(), "Quorvik"))
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;  // plain files only: a link or a FIFO is never cut
+    if (!it->is_symlink(fe) && it->is_regular_file(fe) && lowerExtension(it->path()) == ".hpr" &&
+        !contains(it->path().filename().string(), "Quorvik"))
       files.push_back(it->path());
+  }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     CutResult r = cutIntoFolder(file, folder, sink);

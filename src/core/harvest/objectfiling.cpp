@@ -1,11 +1,15 @@
 #include "harvest/objectfiling.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
 #include "common/atomicfile.h"
 #include "common/language.h"
+#include "common/regularfile.h"
 #include "common/safewrite.h"
 #include "harvest/chunks.h"
 
@@ -35,10 +39,48 @@ fs::path processedName(const fs::path& hpr) {
   return fs::path(p.string() + "_Kestrom.hpr");
 }
 
+namespace {
+
+std::string changedWhileFiled(const fs::path& from) {
+  return sel("filen ändrades medan den flyttades och prövas igen: ", "the file changed while it was filed and is tried again: ",
+             "filen ble endret mens den ble flyttet og prøves igjen: ",
+             "the file changed while it was filed and is tried again: ",
+             "the file changed while it was filed and is tried again: ") +
+         from.string();
+}
+
+// A private name in the object folder for the file on its way in.
+fs::path incomingName(const fs::path& object, const std::string& name) {
+  static unsigned counter = 0;
+  return object / ("." + name + ".filing-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
+}
+
+// Removes the delivered name once its file is filed, unless another file has
+// taken the name meanwhile (a new delivery, which then waits for the next look).
+void removeDelivered(const fs::path& from, const FileIdentity& filed) {
+  FileIdentity now;
+  if (identityOf(from, now) && now.sameFile(filed)) ::unlink(from.c_str());
+}
+
+}  // namespace
+
 bool fileIntoObject(const fs::path& from, const fs::path& object, const std::string& name, bool processing,
-                    std::string& error) {
-  const fs::path to = object / name;
+                    std::string& error, const FileIdentity* read) {
+  // The object folder must be a folder of its own, never a link to one
+  // elsewhere: nothing is filed through a link.
   std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(object, ec))) {
+    error = object.string() + " is not a folder (a symbolic link is never followed)";
+    return false;
+  }
+  FileIdentity expected;
+  if (read) {
+    expected = *read;
+  } else if (!identityOf(from, expected)) {
+    error = "cannot find " + from.string();
+    return false;
+  }
+  const fs::path to = object / name;
   const fs::file_status st = fs::symlink_status(to, ec);
   if (fs::exists(st)) {
     if (fs::is_directory(st)) {
@@ -63,23 +105,48 @@ bool fileIntoObject(const fs::path& from, const fs::path& object, const std::str
     error = otherFileOfTheName(object);
     return false;
   }
-  // a later delivery under the same name replaces the earlier one in one rename
-  fs::rename(from, to, ec);
-  if (!ec) return true;
-  if (ec != std::errc::cross_device_link) {
-    error = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
+  // The delivered file is first bound to a private name in the object folder
+  // (a hard link names the file itself, not whatever takes its name later),
+  // and it is filed only when that is the very file whose facts were read: a
+  // delivery replaced under the same name meanwhile waits for the next look.
+  const fs::path incoming = incomingName(object, name);
+  if (::link(from.c_str(), incoming.c_str()) == 0) {
+    FileIdentity linked;
+    if (!identityOf(incoming, linked) || !(linked == expected)) {
+      ::unlink(incoming.c_str());
+      error = changedWhileFiled(from);
+      return false;
+    }
+    if (::rename(incoming.c_str(), to.c_str()) != 0) {
+      error = "cannot move " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
+      ::unlink(incoming.c_str());
+      return false;
+    }
+    removeDelivered(from, expected);
+    return true;
+  }
+  if (errno == ENOENT) {
+    error = "cannot find " + from.string();
     return false;
   }
-  // another file system: a synced copy renamed into place, then the source goes
+  // Another file system, or one without hard links: the file is copied from
+  // the very file opened (checked against what was read), synced and renamed
+  // into place; then the delivered name goes.
+  RegularFile in;
+  if (!in.open(from, error, false)) return false;
+  if (!(in.identity() == expected)) {
+    error = changedWhileFiled(from);
+    return false;
+  }
+  std::string bytes;
+  if (!in.readAll(bytes, error)) return false;
   try {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + from.string());
-    writeFileAtomically(to, [&in](std::ostream& out) { out << in.rdbuf(); });
+    writeFileAtomically(to, bytes);
   } catch (const std::exception& e) {
     error = e.what();
     return false;
   }
-  fs::remove(from, ec);
+  removeDelivered(from, expected);
   return true;
 }
 

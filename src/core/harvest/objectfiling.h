@@ -14,6 +14,8 @@
 
 namespace quorvik {
 
+struct FileIdentity;
+
 // "x.hpr" -> "x_Kestrom.hpr" in the same folder.
 std::filesystem::path processedName(const std::filesystem::path& hpr);
 
@@ -21,10 +23,13 @@ std::filesystem::path processedName(const std::filesystem::path& hpr);
 // one rename (or copied and synced, then renamed into place, across file
 // systems). A file holding the same bytes there already makes `from` go.
 // `processing`: the file is processed once filed, so a processed file of its
-// name must be an earlier version of it too. On false `error` says why and
-// nothing has changed.
+// name must be an earlier version of it too. `read`: the identity of the file
+// whose facts decided the object; a file that is no longer that one (replaced
+// under the same name, or grown) is not filed. The object folder must be a
+// folder, never a symbolic link. On false `error` says why and nothing has
+// changed.
 bool fileIntoObject(const std::filesystem::path& from, const std::filesystem::path& object, const std::string& name,
-                    bool processing, std::string& error);
+                    bool processing, std::string& error, const FileIdentity* read = nullptr);
 
 // The filed file after the stem-correction processor has run on it
 // (`processed`: it has rewritten the file): it takes the processed name,

@@ -81,7 +81,7 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
 bool readObjectFacts(const fs::path& hpr, ObjectFacts& facts, std::string& error) {
   typedefsReadHpr::THprData d;
   try {
-    readHprFile(d, hpr);
+    readHprFile(d, hpr, {}, &facts.identity);
   } catch (const std::exception& e) {
     error = e.what();
     return false;
@@ -119,8 +119,12 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
   }
 
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // Plain files only: a link is never filed (it would move the link and
+    // leave its file elsewhere), nor is a FIFO or a device.
+    std::error_code fe;
+    if (!it->is_symlink(fe) && it->is_regular_file(fe)) files.push_back(it->path());
+  }
   std::sort(files.begin(), files.end());
 
   std::vector<fs::path> filedInto;  // the object folders that got files
@@ -184,27 +188,41 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
       facts.startDate = "1967-08-15";
       facts.objectKey = 99;
     }
+    // Every folder a file is filed into is a folder of its own below the sort
+    // folder: a symbolic link planted under an object folder's name (pointing
+    // outside) is never followed, nor created through.
+    auto ownFolder = [&](const fs::path& p) {
+      std::error_code fe;
+      if (!fs::exists(fs::symlink_status(p, fe))) fs::create_directory(p, fe);
+      return fs::is_directory(fs::symlink_status(p, fe));
+    };
+    auto notOwnFolder = [&](const fs::path& p) {
+      report.problems.push_back(file.string() + ": " + p.string() +
+                                " is not a folder (a symbolic link is never followed)");
+    };
     fs::path target = folder;
     std::string name = file.filename().string();
     if (auto at = name.find("sdcgpx"); at != std::string::npos) {
       target = folder / cleanNamePart(name.substr(at, 10), 10);
-      fs::create_directories(target, ec);
+      if (!ownFolder(target)) {
+        notOwnFolder(target);
+        continue;
+      }
     }
     fs::path existing = folder / ("_" + cleanNamePart(facts.startDate, 10) + "_" + std::to_string(facts.objectKey));
-    if (fs::is_directory(existing, ec)) {
+    if (fs::is_directory(fs::symlink_status(existing, ec))) {
       target = existing;
     } else {
       target = target / objectFolderName(facts);
-      fs::create_directories(target, ec);
-      if (ec) {
-        report.problems.push_back(file.string() + ": cannot create " + target.string() + ": " + ec.message());
+      if (!ownFolder(target)) {
+        notOwnFolder(target);
         continue;
       }
     }
     sink.setSplashText(sel("Flyttar filer", "Files moved", "Flyttar filer", "Files moved", "Files moved"));
     const fs::path to = target / file.filename();
     const bool processing = options.processor && to.filename().string().find("Kestrom") == std::string::npos;
-    if (!fileIntoObject(file, target, file.filename().string(), processing, error)) {
+    if (!fileIntoObject(file, target, file.filename().string(), processing, error, &facts.identity)) {
       report.problems.push_back(file.string() + ": " + error);
       continue;
     }

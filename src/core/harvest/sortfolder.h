@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/regularfile.h"
 #include "platform/outsidecomponents.h"
 
 namespace quorvik {
@@ -29,6 +30,7 @@ struct ObjectFacts {
   std::string contractNumber;
   std::string startDate;  // yyyy-mm-dd as written
   bool hasStems = false;
+  FileIdentity identity;  // the file the facts were read from
 };
 
 // Reads the facts of an hpr file; false with the reason when the file is not

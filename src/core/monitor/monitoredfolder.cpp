@@ -8,6 +8,7 @@
 #include "common/atomicfile.h"
 #include "common/language.h"
 #include "common/messagesink.h"
+#include "common/regularfile.h"
 #include "common/safewrite.h"
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
@@ -205,13 +206,15 @@ void MonitoredFolder::fail(TickResult& r, const Candidate& c, const std::string&
 
 // ---- filing ------------------------------------------------------------------
 
-std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, TickResult& r, const Candidate& c) {
+std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, TickResult& r, const Candidate& c,
+                                                         FileIdentity* identity) {
   ObjectFacts facts;
   std::string error;
   if (!readObjectFacts(hpr, facts, error)) {
     fail(r, c, error);
     return std::nullopt;
   }
+  if (identity) *identity = facts.identity;
   if (!facts.hasStems) return fs::path();  // the caller decides
   if (settings_.contractOnly) {
     facts.startDate = "1967-08-15";
@@ -253,7 +256,10 @@ bool MonitoredFolder::markPending(const fs::path& object) {
 }
 
 void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
-  auto object = objectFolderFor(c.path, r, c);
+  // The facts are read from the very file that is then filed: a delivery
+  // replaced under its name meanwhile is not filed into this object.
+  FileIdentity read;
+  auto object = objectFolderFor(c.path, r, c, &read);
   if (!object) return;
   std::error_code ec;
   if (object->empty()) {
@@ -266,7 +272,7 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   const std::string name = c.path.filename().string();
   std::string error;
   const bool processing = settings_.processor && !contains(name, "Kestrom");
-  if (!fileIntoObject(c.path, *object, name, processing, error)) {
+  if (!fileIntoObject(c.path, *object, name, processing, error, &read)) {
     fail(r, c, error);
     return;
   }
@@ -304,14 +310,26 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   fs::create_directory(work, ec);
   const std::string name = c.path.filename().string();
   const fs::path copy = work / name;
+  // The work copy is the delivered file itself (a hard link), or a copy read
+  // from the opened plain file; the pri file then filed must be that file.
+  FileIdentity priRead;
   fs::create_hard_link(c.path, copy, ec);
-  if (ec) {
-    ec.clear();
-    fs::copy_file(c.path, copy, ec);
-    if (ec) {
-      fail(r, c, "cannot copy to " + copy.string() + ": " + ec.message());
+  if (!ec) {
+    if (!identityOf(copy, priRead) || fs::is_symlink(fs::symlink_status(copy, ec))) {
+      fail(r, c, c.path.string() + " is not a regular file");
+      fs::remove_all(work, ec);
       return;
     }
+  } else {
+    ec.clear();
+    RegularFile in;
+    std::string bytes;
+    if (!in.open(c.path, error, false) || !in.readAll(bytes, error) || !writeNewFile(copy, bytes, error)) {
+      fail(r, c, "cannot copy to " + copy.string() + ": " + error);
+      fs::remove_all(work, ec);
+      return;
+    }
+    priRead = in.identity();
   }
   sink_.setSplashText(sel("Konverterar pri till hpr", "Converting pri to hpr", "Konverterar pri till hpr",
                           "Converting pri to hpr", "Converting pri to hpr"));
@@ -343,7 +361,8 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   fs::path base = c.path.filename();
   base.replace_extension();
   const std::string hprName = base.string() + "_konverterad.hpr";
-  if (!fileIntoObject(hpr, *object, hprName, false, error) || !fileIntoObject(c.path, *object, name, false, error)) {
+  if (!fileIntoObject(hpr, *object, hprName, false, error) ||
+      !fileIntoObject(c.path, *object, name, false, error, &priRead)) {
     cleanUp();
     fail(r, c, error);
     return;
@@ -509,6 +528,10 @@ TickResult MonitoredFolder::tick(const std::function<bool()>& stop) {
     SizeLimitResult s = enforceSizeLimit(settings_.folder, limit, &sink_);
     for (const auto& d : s.deleted) r.events.push_back({MonitorEventKind::Deleted, d, {}, d.filename().string(), "size limit"});
     for (const auto& f : s.failures) r.events.push_back({MonitorEventKind::Failed, settings_.folder, {}, {}, f});
+    for (const auto& k : s.kept)
+      r.events.push_back({MonitorEventKind::Deleted, k.folder, {}, k.folder.filename().string(),
+                          "size limit: the object's production files and reports went; the folder stays, since it "
+                          "also holds " + k.holds});
   }
   finishPending(r);
   sink_.hideSplash();

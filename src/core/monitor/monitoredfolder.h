@@ -37,6 +37,7 @@
 namespace quorvik {
 
 class MessageSink;
+struct FileIdentity;
 
 // The hidden folder of the monitoring inside the monitored folder: its state,
 // its lock and the work folder of the pri conversion.
@@ -111,7 +112,7 @@ class MonitoredFolder {
   bool failedUnchanged(const Candidate& c) const;
   void fail(TickResult& r, const Candidate& c, const std::string& reason);
   std::optional<std::filesystem::path> objectFolderFor(const std::filesystem::path& hpr, TickResult& r,
-                                                       const Candidate& c);
+                                                       const Candidate& c, FileIdentity* identity = nullptr);
   bool markPending(const std::filesystem::path& object);
   void fileHpr(TickResult& r, const Candidate& c);
   void filePri(TickResult& r, const Candidate& c);
