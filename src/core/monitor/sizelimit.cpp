@@ -1,7 +1,9 @@
 #include "monitor/sizelimit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <initializer_list>
 
 #include "common/language.h"
 #include "common/messagesink.h"
@@ -50,7 +52,59 @@ bool hasCataloguedForm(const std::string& name) {
   return before == 0 || name.rfind("VO", 0) == 0;
 }
 
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool endsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A folder whose every entry is a plain file with one of the extensions: an
+// export's folder (the Forestand document's, or a shapefile's).
+bool folderOfFilesWith(const fs::path& folder, std::initializer_list<std::string_view> extensions) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (it->is_symlink(sec) || !it->is_regular_file(sec)) return false;
+    const std::string ext = lower(it->path().extension().string());
+    if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) return false;
+  }
+  return !ec;
+}
+
 }  // namespace
+
+bool isProgramEntry(const fs::path& entry) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(entry, ec);
+  if (ec) return false;
+  const std::string name = entry.filename().string();
+  const std::string lname = lower(name);
+  if (fs::is_regular_file(st)) {
+    const std::string ext = lower(entry.extension().string());
+    if (ext == ".hpr" || ext == ".pri") return true;  // production files, as delivered, processed or converted
+    if (name == "report.json" || name == "report.html" || name == objectFolderMarker) return true;
+    if (lname == "kartbild.txt" || lname == "granser.txt" || lname == "laserdata.txt") return true;  // remembered layers
+    if (name.front() == '.' && endsWith(name, ".tmp")) return true;  // a write or a filing cut off
+    // the text exports: "<name>_logs.txt", "<name>_inv.txt" and "<name>.txt" beside its logs file
+    if (endsWith(lname, "_logs.txt") || endsWith(lname, "_inv.txt")) return true;
+    if (ext == ".txt") {
+      fs::path logs = entry;
+      logs.replace_extension();
+      logs += "_logs.txt";
+      return fs::is_regular_file(fs::symlink_status(logs, ec));
+    }
+    return false;
+  }
+  if (fs::is_directory(st)) {
+    if (name == ".quorvik-cut") return true;
+    if (name.rfind("Forestand_", 0) == 0) return folderOfFilesWith(entry, {".xml", ".ogi", ".csv"});
+    return folderOfFilesWith(entry, {".shp", ".shx", ".dbf", ".prj", ".cpg"});
+  }
+  return false;  // a link, a FIFO, a device: never the program's
+}
 
 std::optional<long long> objectKeyOfName(const std::string& name) {
   auto last = name.rfind('_');
@@ -113,6 +167,33 @@ SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitByt
     if (total <= limitBytes || left <= 1) break;
     --left;
     std::error_code rec;
+    // What the program wrote goes; anything else a user put into the object
+    // folder stays, and so does the folder with it.
+    std::vector<fs::path> users;
+    std::vector<fs::path> ours;
+    for (fs::directory_iterator it(o.path, rec), end; !rec && it != end; it.increment(rec))
+      (isProgramEntry(it->path()) ? ours : users).push_back(it->path());
+    if (!users.empty()) {
+      std::sort(users.begin(), users.end());
+      for (const fs::path& p : ours) {
+        std::error_code dec;
+        fs::remove_all(p, dec);
+      }
+      const std::uintmax_t remaining = sizeBelow(o.path);
+      total -= std::min(total, o.size > remaining ? o.size - remaining : 0);
+      std::string held;
+      for (std::size_t k = 0; k < users.size() && k < 3; ++k) held += (k ? ", " : "") + users[k].filename().string();
+      if (users.size() > 3) held += ", ...";
+      r.kept.push_back({o.path, held});
+      if (sink)
+        sink->showMessage(sel("Objektets produktionsfiler togs bort men katalogen behölls, eftersom den även innehåller ",
+                              "The object's production files were deleted but its folder was kept, since it also holds ",
+                              "Objektets produksjonsfiler ble slettet men mappen ble beholdt, siden den også inneholder ",
+                              "The object's production files were deleted but its folder was kept, since it also holds ",
+                              "The object's production files were deleted but its folder was kept, since it also holds ") +
+                          held + ": " + o.path.string());
+      continue;
+    }
     if (remove)
       remove(o.path);
     else
