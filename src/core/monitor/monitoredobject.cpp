@@ -21,7 +21,9 @@ std::vector<fs::path> monitoredObjectFiles(const fs::path& objectFolder, std::op
     std::error_code sec;
     const std::string name = it->path().filename().string();
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".hpr") != 0) continue;
-    if (!it->is_regular_file(sec)) continue;
+    // Plain files only: a link in an object folder (to a file outside it) is
+    // not part of the object, as the batch also has it.
+    if (it->is_symlink(sec) || !it->is_regular_file(sec)) continue;
     if (maxAgeDays) {
       auto mtime = it->last_write_time(sec);
       if (sec) continue;

@@ -12,7 +12,8 @@ namespace quorvik {
 
 class InstallationStore;
 
-// The ".hpr" files of an object folder, by name; with maxAgeDays set, only
+// The ".hpr" files of an object folder (plain files; a symbolic link is no
+// part of the object), by name; with maxAgeDays set, only
 // those whose age (from their modification time to now, in days with the
 // fraction) is at most that number.
 std::vector<std::filesystem::path> monitoredObjectFiles(const std::filesystem::path& objectFolder,

@@ -328,7 +328,8 @@ void TChildForm::OpenMonitored(const fs::path& root, const std::string& object) 
   std::error_code ec;
   std::vector<fs::path> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || !hasExtension(it->path(), ".hpr")) continue;
+    // Plain files only: a link in the object's folder is no part of the object.
+    if (it->is_symlink(ec) || !it->is_regular_file(ec) || !hasExtension(it->path(), ".hpr")) continue;
     if (env_.settings->CBIgnoreraEfter) {
       auto days = parseInt(env_.settings->LblEdIgnoreraEfter).value_or(30);
       auto written = it->last_write_time(ec);
