@@ -500,7 +500,8 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
 TEST(SizeLimit, AFolderThatCannotBeDeletedCountsOnlyWhatIsGone) {
   testing::TempDir dir;
   objectFolder(dir.path / "4711_3", 200);
-  sparseFile(dir.path / "4711_3" / "locked" / "big.hpr", 150);  // stays when the folder is deleted
+  // an export of the program's own that stays when the folder is deleted
+  sparseFile(dir.path / "4711_3" / "Forestand_A" / "Forestand_A.xml", 150);
   objectFolder(dir.path / "4711_12", 150);
   objectFolder(dir.path / "5002_7", 100);
   auto remove = [](const fs::path& p) {

@@ -1,0 +1,308 @@
+// Files planted by someone who can write into the folders the program files
+// deliveries into: FIFOs and devices named like production files, symbolic
+// links named like object folders, a delivery replaced while it is filed,
+// a user's own files inside an object folder that the size limit reaches.
+// Nothing waits for good, nothing is written through a link, and nothing of
+// the user's is deleted.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/messagesink.h"
+#include "common/regularfile.h"
+#include "common/safewrite.h"
+#include "harvest/chunks.h"
+#include "harvest/hprreader.h"
+#include "harvest/objectfiling.h"
+#include "harvest/sortfolder.h"
+#include "layers/classicfile.h"
+#include "monitor/monitoredfolder.h"
+#include "monitor/monitoredobject.h"
+#include "monitor/sizelimit.h"
+#include "platform/priconverter.h"
+#include "platform/stemcorrection.h"
+#include "hpr_fixture.h"
+#include "workspace_fixture.h"
+
+namespace quorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string production(int n, int objectKey = 12, const std::string& contract = "4711", int firstKey = 500) {
+  testing::TestDocument t;
+  t.stems = n;
+  t.objectKey = objectKey;
+  t.contract = contract;
+  t.firstKey = firstKey;
+  return testing::productionDocument(t);
+}
+
+fs::path deliver(const fs::path& folder, const std::string& name, const std::string& content) {
+  fs::path p = folder / name;
+  std::ofstream(p, std::ios::binary) << content;
+  fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  return p;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().front() != '.') names.insert(it->path().filename().string());
+  return names;
+}
+
+void makeFifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << p; }
+
+// Runs `step` and fails when it has not returned within the time: a reader
+// that waits on a FIFO is then released by opening the FIFO for writing, so
+// the test ends either way.
+void expectReturns(const std::string& what, const std::vector<fs::path>& fifos, const std::function<void()>& step) {
+  auto done = std::async(std::launch::async, step);
+  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+    done.get();
+    return;
+  }
+  ADD_FAILURE() << what << ": waited on a FIFO";
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    for (const auto& f : fifos) {
+      const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+}
+
+TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
+  TempDir dir;
+  const fs::path fifo = dir.path / "z.hpr", priFifo = dir.path / "z.pri", device = dir.path / "urandom.pri";
+  makeFifo(fifo);
+  makeFifo(priFifo);
+  fs::create_symlink("/dev/urandom", device);
+  const fs::path real = deliver(dir.path, "real.hpr", production(3));
+  struct Case {
+    const char* what;
+    std::function<std::string()> refusal;  // the message; empty when none came
+  } cases[] = {
+      {"the object facts", [&] {
+         ObjectFacts f;
+         std::string error;
+         EXPECT_FALSE(readObjectFacts(fifo, f, error));
+         return error;
+       }},
+      {"the sequential reader", [&] {
+         typedefsReadHpr::THprData d;
+         try {
+           readHprFile(d, fifo);
+         } catch (const std::exception& e) {
+           return std::string(e.what());
+         }
+         return std::string();
+       }},
+      {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).message; }},
+      {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).message; }},
+      {"the cutting", [&] {
+         CutResult r = cutIntoFolder(fifo, dir.path, nullptr);
+         return r.errors.empty() ? std::string() : r.errors.front();
+       }},
+      {"the stem-correction processor", [&] {
+         KestromProcessor p;
+         return p.ProcessFile(dir.path / "missing-settings.xml", fifo).message;
+       }},
+      {"the comparison of two files", [&] {
+         return sameFileBytes(fifo, real) ? std::string() : std::string("not the same");
+       }},
+      {"the later-version check", [&] {
+         return holdsEveryStemOf(fifo, real) ? std::string() : std::string("not a later version");
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    expectReturns(c.what, {fifo, priFifo}, [&] { message = c.refusal(); });
+    EXPECT_FALSE(message.empty()) << c.what;
+  }
+  ObjectFacts f;
+  std::string error;
+  readObjectFacts(fifo, f, error);
+  EXPECT_NE(error.find("z.hpr"), std::string::npos) << error;
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  const std::string device_ = ClassicPriConverter().Convert(device).message;
+  EXPECT_NE(device_.find("not a regular file"), std::string::npos) << device_;
+}
+
+// A FIFO inside an object folder that waits for its analysis (a chunk name,
+// so that the removal of superseded chunks reads it), and one among the
+// deliveries of the sort folder: the tick and the sort go on.
+TEST(HostileFiling, AFifoInAnObjectFolderOrTheSortFolderStopsNeitherTheTickNorTheSort) {
+  TempDir dir, sortDir;
+  MonitorSettings s;
+  s.folder = dir.path;
+  s.limitSize = false;
+  s.aggregatedFiles = true;
+  RecordingSink sink;
+  MonitoredFolder m(s, sink);
+  deliver(dir.path, "a.hpr", production(5));
+  TickResult first = m.tick();
+  ASSERT_EQ(first.objects.size(), 1u);
+  const fs::path object = first.objects.front();
+  const fs::path fifo = object / "Quorvik_4711_Stm_1-9.hpr";
+  makeFifo(fifo);
+  m.objectsDone({});  // the object is still pending
+  deliver(dir.path, "b.hpr", production(4, 12, "4711", 900));
+  expectReturns("the tick", {fifo}, [&] { m.tick(); });
+
+  const fs::path sortFifo = sortDir.path / "x.hpr";
+  makeFifo(sortFifo);
+  deliver(sortDir.path, "c.hpr", production(2));
+  SortOptions options;
+  options.aggregatedFiles = true;
+  SortReport report;
+  expectReturns("the sort", {sortFifo}, [&] { report = SortFolder(sortDir.path, options, sink); });
+  EXPECT_TRUE(fs::exists(sortDir.path / "VO4711_2024-04-30_12" / "Quorvik_4711_Stm_1-2.hpr"));
+  EXPECT_TRUE(fs::exists(fs::symlink_status(sortFifo)));  // left where it is
+}
+
+// A symbolic link named like the object folder (or like the folder the sort
+// would use) pointing outside: the sort never moves a file through it, and
+// with stem correction never writes the processed file there either.
+TEST(HostileFiling, TheSortNeverFilesThroughALinkNamedLikeAnObjectFolder) {
+  struct Case {
+    const char* link;     // the planted name in the sort folder
+    const char* file;     // the delivered file's name
+  } cases[] = {
+      {"VO4711_2024-04-30_12", "a.hpr"},
+      {"sdcgpx0001", "a_sdcgpx0001.hpr"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir, outside;
+    fs::create_directory_symlink(outside.path, dir.path / c.link);
+    const fs::path delivered = deliver(dir.path, c.file, production(3));
+    const std::string bytes = production(3);
+    KestromProcessor processor;
+    SortOptions options;
+    options.processor = &processor;
+    options.processorSettings = dir.path / "settings.xml";
+    RecordingSink sink;
+    SortReport r = SortFolder(dir.path, options, sink);
+    EXPECT_TRUE(fs::is_empty(outside.path)) << c.link;
+    EXPECT_TRUE(fs::exists(delivered)) << c.link << ": the file stays where it is";
+    ASSERT_EQ(r.problems.size(), 1u) << c.link;
+    EXPECT_NE(r.problems[0].find("symbolic link"), std::string::npos) << r.problems[0];
+    EXPECT_TRUE(r.moved.empty()) << c.link;
+  }
+  // a link named like an existing-object folder "_<date>_<key>" is no such folder
+  TempDir dir, outside;
+  fs::create_directory_symlink(outside.path, dir.path / "_2024-04-30_12");
+  deliver(dir.path, "a.hpr", production(3));
+  RecordingSink sink;
+  SortReport r = SortFolder(dir.path, SortOptions{}, sink);
+  EXPECT_TRUE(fs::is_empty(outside.path));
+  EXPECT_TRUE(fs::exists(dir.path / "VO4711_2024-04-30_12" / "a.hpr"));
+}
+
+// The facts of a delivery are read, then the file under that name is
+// replaced (another object's file) or grows before it is moved: it is not
+// filed into the object its first version belonged to, and nothing is lost.
+TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfItsPredecessor) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> meanwhile;
+    bool filed;
+  } cases[] = {
+      {"unchanged", [](const fs::path&) {}, true},
+      {"replaced by another object's file",
+       [](const fs::path& p) {
+         const fs::path next = p.parent_path() / "next.tmp";
+         std::ofstream(next, std::ios::binary) << production(4, 77, "9999", 7000);
+         fs::rename(next, p);
+       },
+       false},
+      {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "<!-- more -->"; },
+       false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path delivered = deliver(dir.path, "a.hpr", production(3));
+    ObjectFacts facts;
+    std::string error;
+    ASSERT_TRUE(readObjectFacts(delivered, facts, error)) << error;
+    const fs::path object = dir.path / objectFolderName(facts);
+    fs::create_directory(object);
+    const std::string before = [&] {
+      std::ifstream in(delivered, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    c.meanwhile(delivered);
+    const bool ok = fileIntoObject(delivered, object, "a.hpr", false, error, &facts.identity);
+    EXPECT_EQ(ok, c.filed) << c.what << ": " << error;
+    if (c.filed) {
+      EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
+      EXPECT_FALSE(fs::exists(delivered)) << c.what;
+    } else {
+      EXPECT_TRUE(fs::is_empty(object)) << c.what << ": nothing of the swapped file in the first object";
+      EXPECT_TRUE(fs::exists(delivered)) << c.what << ": the new delivery waits where it arrived";
+      EXPECT_NE(error.find("ändrades"), std::string::npos) << error;
+    }
+  }
+}
+
+// The size limit reaches an object folder in which a user keeps their own
+// photos: the production files and the report go, the photos and the folder
+// stay, and the result says why.
+TEST(HostileFiling, TheSizeLimitDeletesOnlyWhatTheProgramWroteIntoAnObjectFolder) {
+  TempDir dir;
+  auto sparse = [](const fs::path& p, std::uintmax_t mb) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p).close();
+    fs::resize_file(p, mb << 20);
+  };
+  const fs::path old = dir.path / "VO4711_2024-04-30_3", young = dir.path / "VO4711_2024-04-30_12";
+  sparse(old / "a.hpr", 100);
+  sparse(old / "a_Kestrom.hpr", 100);
+  sparse(old / "photos_2023" / "p.jpg", 5);
+  sparse(old / "notes.txt", 1);
+  sparse(old / "Forestand_Skiftet" / "Forestand_Skiftet.xml", 1);
+  sparse(old / "test.txt", 1);
+  sparse(old / "test_logs.txt", 1);
+  std::ofstream(old / "report.json") << "{}";
+  std::ofstream(old / objectFolderMarker).close();
+  sparse(young / "b.hpr", 100);
+  std::ofstream(young / objectFolderMarker).close();
+  RecordingSink sink;
+  SizeLimitResult r = enforceSizeLimit(dir.path, std::uintmax_t{150} << 20, &sink);
+  EXPECT_TRUE(r.deleted.empty());
+  ASSERT_EQ(r.kept.size(), 1u);
+  EXPECT_EQ(r.kept[0].folder, old);
+  EXPECT_EQ(r.kept[0].holds, "notes.txt, photos_2023");
+  EXPECT_EQ(namesIn(old), (std::set<std::string>{"notes.txt", "photos_2023"}));
+  EXPECT_TRUE(fs::exists(old / "photos_2023" / "p.jpg"));
+  EXPECT_TRUE(fs::exists(young / "b.hpr"));
+  EXPECT_LE(r.totalAfter, std::uintmax_t{150} << 20);
+  ASSERT_FALSE(sink.messages.empty());
+  EXPECT_NE(sink.messages.back().find("photos_2023"), std::string::npos);
+}
+
+// The files of a monitored object are its plain files: a link to a file
+// outside the object folder is no part of it.
+TEST(HostileFiling, ALinkInAnObjectFolderIsNoPartOfTheObject) {
+  TempDir dir, outside;
+  deliver(dir.path, "a.hpr", production(3));
+  const fs::path foreign = deliver(outside.path, "foreign.hpr", production(3, 12, "4711", 9000));
+  fs::create_symlink(foreign, dir.path / "b.hpr");
+  makeFifo(dir.path / "c.hpr");
+  EXPECT_EQ(monitoredObjectFiles(dir.path, std::nullopt, fs::file_time_type::clock::now()),
+            std::vector<fs::path>{dir.path / "a.hpr"});
+}
+
+}  // namespace
+}  // namespace quorvik
