@@ -19,6 +19,7 @@
 #include "common/cleantext.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "common/regularfile.h"
 #include "monitor/folderlock.h"
 #include "monitor/monitoredfolder.h"
 #include "monitor/monitoredobject.h"
@@ -293,11 +294,30 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       if (!o->settings.empty()) a.insert(a.end(), {"--settings", o->settings});
       if (o->exports) a.insert(a.end(), {"--export", object.string()});
       for (const auto& f : files) a.push_back(f.string());
+      // The report is written as a new file renamed into place: whether this
+      // analysis wrote it shows in its identity.
+      FileIdentity before;
+      const bool hadReport = identityOf(report, before);
       std::ostringstream messages;
       const int status = analyse(a, discard, messages, false);
       discard.str({});
       if (!o->quiet) err << messages.str();
       const std::string objectName = object.filename().string();
+      FileIdentity after;
+      const bool reportWritten = identityOf(report, after) && (!hadReport || !(after == before));
+      if (!reportWritten) {
+        // A full disk or a folder that cannot be written: the object stays
+        // pending and is analysed again at the next tick.
+        std::string why;
+        std::istringstream lines(messages.str());
+        for (std::string line; std::getline(lines, line);)
+          if (line.find("cannot") != std::string::npos) why += (why.empty() ? "" : "; ") + line;
+        log.write("failed", {{"object", objectName}, {"report", report.string()},
+                             {"reason", "the report could not be written" + (why.empty() ? std::string() : ": " + why) +
+                                            "; the object is analysed again at the next tick"}});
+        failed = true;
+        continue;
+      }
       if (status == 0) {
         log.write("analysed", {{"object", objectName}, {"report", report.string()},
                                {"files", std::to_string(files.size())}});

@@ -310,3 +310,50 @@ TEST(Watch, KilledWhileCuttingAggregatedFilesLosesNothingAndFilesNothingTwice) {
 
 }  // namespace
 }  // namespace quorvik
+
+namespace quorvik {
+namespace {
+
+// The report of an object cannot be written (a folder lies under its name,
+// as a full disk would refuse it): the object stays pending, the log says
+// that writing failed and why, and once the way is free the next tick
+// writes the report without a new delivery.
+TEST(Watch, AnObjectWhoseReportCannotBeWrittenStaysPendingUntilItIsWritten) {
+  Scratch s;
+  const fs::path drop = s.path / "drop", log = s.path / "watch.jsonl";
+  fs::create_directories(drop);
+  auto staged = simulate(s.path / "staging", {"--objects", "1", "--files", "2", "--stems", "300"});
+  ASSERT_EQ(staged.size(), 2u);
+  auto deliver = [&](const fs::path& f) {
+    fs::rename(f, drop / f.filename());
+    settle(drop / f.filename());
+  };
+  auto once = [&] {
+    return runProcess(QUORVIK_EXE, {"watch", "--once", "--quiet", "--json-log", log.string(), drop.string()});
+  };
+  deliver(staged[0]);
+  ASSERT_EQ(once().status, 0);
+  fs::path object;
+  for (auto& e : fs::directory_iterator(drop))
+    if (e.is_directory() && e.path().filename().string().front() != '.') object = e.path();
+  ASSERT_TRUE(fs::exists(object / "report.json"));
+
+  fs::remove(object / "report.json");
+  fs::create_directory(object / "report.json");
+  deliver(staged[1]);
+  EXPECT_EQ(once().status, 1);
+  EXPECT_NE(slurp(drop / ".quorvik" / "watch-state").find("pending\t" + object.filename().string()), std::string::npos);
+  const std::string logText = slurp(log);
+  EXPECT_NE(logText.find("the report could not be written"), std::string::npos) << logText;
+
+  fs::remove(object / "report.json");
+  ASSERT_EQ(once().status, 0);
+  rapidjson::Document report;
+  report.Parse(slurp(object / "report.json").c_str());
+  ASSERT_FALSE(report.HasParseError());
+  EXPECT_EQ(report["stems"]["totStemCount"].GetUint64(), 300u);
+  EXPECT_EQ(slurp(drop / ".quorvik" / "watch-state").find("pending\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvik
