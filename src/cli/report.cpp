@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "common/cleantext.h"
 #include "common/language.h"
@@ -18,7 +19,14 @@ namespace quorvik::cli {
 
 namespace {
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+// The report's writer: a number that is not finite (which no input should
+// give any more) is written as null, never left out: the report stays JSON.
+class Writer : public rapidjson::PrettyWriter<rapidjson::StringBuffer> {
+ public:
+  using Base = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+  using Base::Base;
+  bool Double(double d) { return std::isfinite(d) ? Base::Double(d) : Base::Null(); }
+};
 
 void key(Writer& w, const char* k) { w.Key(k); }
 // Every text of the report is UTF-8 without control characters but line breaks.

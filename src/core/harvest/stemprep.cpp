@@ -20,7 +20,54 @@ double number(const pugi::xml_node& n) {
   auto v = parseDouble(n.child_value());
   if (!v || !std::isfinite(*v))
     throw std::runtime_error("not a number in " + std::string(n ? localName(n) : std::string_view("missing element")));
+  if (std::fabs(*v) > kMeasuredValueBound)
+    throw std::runtime_error(std::string(localName(n)) + " " + std::string(trim(n.child_value())) +
+                             " is beyond any measured value");
   return *v;
+}
+
+namespace {
+
+bool endsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Keys, identities, numbers and codes name things; they are no measurements.
+bool isIdentity(std::string_view name) {
+  return endsWith(name, "Key") || endsWith(name, "ID") || endsWith(name, "Id") || endsWith(name, "Number") ||
+         endsWith(name, "Code") || endsWith(name, "Info") || endsWith(name, "Name") || name == "SessionId";
+}
+
+}  // namespace
+
+// Whether the text could be a number beyond the bound or not finite: one of
+// at most six characters without an exponent or letters cannot.
+static bool mayBeBeyondBound(std::string_view t) {
+  if (t.size() >= 7) return true;
+  for (char c : t)
+    if (c == 'e' || c == 'E' || c == 'i' || c == 'I' || c == 'n' || c == 'N') return true;
+  return false;
+}
+
+pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem) {
+  for (pugi::xml_node n = stem.first_child(); n;) {
+    if (n.type() == pugi::node_element) {
+      pugi::xml_node text = n.first_child();
+      if (text && text.type() == pugi::node_pcdata && !text.next_sibling() && mayBeBeyondBound(text.value()) &&
+          !isIdentity(localName(n))) {
+        if (auto v = parseDouble(text.value()); v && (!std::isfinite(*v) || std::fabs(*v) > kMeasuredValueBound))
+          return n;
+      }
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+    }
+    while (n && !n.next_sibling() && n != stem) n = n.parent();
+    if (!n || n == stem) break;
+    n = n.next_sibling();
+  }
+  return {};
 }
 
 int wholeNumber(const pugi::xml_node& n) {
@@ -34,11 +81,9 @@ int wholeNumber(const pugi::xml_node& n) {
       if (text[k] < '0' || text[k] > '9') digits = false;
       else v = v * 10 + (text[k] - '0');
     }
-    if (digits) return negative ? -v : v;
+    if (digits && v <= static_cast<int>(kMeasuredValueBound)) return negative ? -v : v;
   }
-  double v = number(n);
-  if (v < -2147483648.0 || v > 2147483647.0)
-    throw std::runtime_error("number out of range in " + std::string(localName(n)));
+  double v = number(n);  // within kMeasuredValueBound, so it fits an int
   return static_cast<int>(roundHalfEven(v));
 }
 

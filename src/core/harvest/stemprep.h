@@ -11,12 +11,23 @@ namespace quorvik::stemprep {
 // The k-th child element (0-based); an empty node when there are fewer.
 pugi::xml_node nthElement(const pugi::xml_node& parent, int k);
 
+// The largest magnitude a measured value of a stem can have in any unit the
+// machines write (a diameter in mm, a length in cm, an angle in degrees, a
+// volume in m3, a height in cm): far above every real value, and low enough
+// that sums over millions of stems stay exact and finite.
+inline constexpr double kMeasuredValueBound = 1e6;
+
 // The element's text as a number ("," accepted as separator); throws
-// std::runtime_error when it is missing, empty or not a finite number.
+// std::runtime_error when it is missing, empty, not a finite number or
+// beyond kMeasuredValueBound.
 double number(const pugi::xml_node& n);
-// The same rounded to the nearest integer (halves to even); throws when it
-// does not fit an int.
+// The same rounded to the nearest integer (halves to even).
 int wholeNumber(const pugi::xml_node& n);
+
+// The first element below a stem whose text is a number no measured value
+// can be (not finite, or beyond kMeasuredValueBound); keys, identities and
+// codes are not measured values. An empty node when there is none.
+pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem);
 
 // A boom extension in centimetres as whole metres: 1 stands for a full reach
 // of 9 m, every other value v becomes round(v / 100), halves to even.
