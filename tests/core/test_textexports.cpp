@@ -1,6 +1,7 @@
 // The three tab-separated text exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,36 @@ TEST(TextExports, InventoryAndLogLines) {
   EXPECT_EQ(lines[1], "V123\t7\t2\tGran\t6700000\t500100\t6700005\t500103\t1\t0.11\t0.1\t210\t190\t430\r");
   EXPECT_NE(lines[2].find("\t2\t0.0625\t0.05\t"), std::string::npos);
   EXPECT_NE(lines[3].find("\t3\t0.02\t0.018\t"), std::string::npos);
+}
+
+// A contract number from a delivered file that a spreadsheet would run as a
+// formula is written as text (a leading apostrophe); numbers stay numbers,
+// and a tab or line break inside a field never shifts the columns.
+TEST(TextExports, AFieldAFormulaWouldBeReadFromIsWrittenAsText) {
+  TypeDefs::TStem s = positioned(7, 6700000);
+  s.log = {{0.11, 0.1, 210, 190, 430}};
+  s.stemCoord.kranRT90X = -12;
+  struct Case {
+    const char* vo;
+    const char* written;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'=1"},  // the tab is dropped first; what is left still looks like a formula
+      {"V\t12\r\n3", "V123"},
+      {"V123", "V123"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(logTextFile({s}, c.vo));
+    std::string header, line;
+    std::getline(in, header);
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, line.find('\t')), c.written) << c.vo;
+    EXPECT_NE(line.find("\t-12\t"), std::string::npos) << "a negative number stays a number: " << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 13) << c.vo;
+  }
 }
 
 TEST(TextExports, WrittenThroughTemporaryFileUnderACleanName) {

@@ -2,8 +2,10 @@
 
 
 #include "common/atomicfile.h"
+#include "common/cleantext.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "common/spreadsheetcell.h"
 #include "export/ogiexport.h"
 #include "harvest/species.h"
 
@@ -15,7 +17,9 @@ std::string textExportLine(const std::vector<std::string>& fields) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) line += '\t';
-    line += fields[i];
+    // A field holds no tab or line break (it would shift the columns) and is
+    // never read as a formula by a spreadsheet (a contract number "=...").
+    line += spreadsheetSafe(cleanText(fields[i]));
   }
   while (!line.empty() && static_cast<unsigned char>(line.back()) < 33) line.pop_back();
   line += "\r\n";
