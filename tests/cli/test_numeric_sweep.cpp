@@ -75,7 +75,7 @@ TEST(NumericSweep, EveryNumericElementOfARealFileTakesValuesNoMachineWrites) {
   std::random_device rd;
   const fs::path scratch = fs::temp_directory_path() / ("quorvik-sweep-" + std::to_string(rd()));
   fs::create_directories(scratch);
-  for (const char* name : {"HPR_V0300_TimberMaticH_first_stems.hpr", "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"}) {
+  for (const char* name : {"HPR_V0300_TimberMaticH_020125_20210211.hpr", "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"}) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((fs::path(QUORVIK_TEST_DATA) / "hpr" / name).c_str(),
                               pugi::parse_default | pugi::parse_declaration));

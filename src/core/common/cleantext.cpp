@@ -1,5 +1,7 @@
 #include "common/cleantext.h"
 
+#include <cstdint>
+
 namespace quorvik {
 
 namespace {
@@ -72,6 +74,18 @@ std::string firstCharacters(std::string_view utf8, size_t n) {
     while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
   }
   return std::string(utf8.substr(0, i));
+}
+
+std::string boundedName(std::string_view name, std::size_t maxBytes) {
+  if (name.size() <= maxBytes) return std::string(name);
+  std::uint32_t h = 2166136261u;  // FNV-1a over the whole name
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  static const char* hex = "0123456789abcdef";
+  std::string tail = "~";
+  for (int shift = 28; shift >= 0; shift -= 4) tail += hex[(h >> shift) & 0xF];
+  std::size_t cut = maxBytes > tail.size() ? maxBytes - tail.size() : 0;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  return std::string(name.substr(0, cut)) + tail;
 }
 
 }  // namespace quorvik

@@ -16,6 +16,12 @@ std::string cleanText(std::string_view text, bool keepLineBreaks = false);
 // Whether text is already what cleanText makes of it.
 bool isCleanText(std::string_view text, bool keepLineBreaks = false);
 
+// A file or folder name of at most maxBytes bytes: a longer one keeps its
+// first whole characters and ends in "~" and eight hexadecimal digits made
+// from the whole name, so that two long names that differ only beyond the
+// cut still differ. A name within the bound is returned as it is.
+std::string boundedName(std::string_view name, std::size_t maxBytes = 80);
+
 // The first n characters of UTF-8 text, never part of one.
 std::string firstCharacters(std::string_view utf8, std::size_t n);
 

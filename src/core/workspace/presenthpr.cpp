@@ -1,5 +1,6 @@
 // PresentHpr: the analysis stages in their fixed order under one guard.
 #include "workspace/childform.h"
+#include "common/cleantext.h"
 #include "common/language.h"
 
 namespace quorvik {
@@ -41,9 +42,12 @@ void TChildForm::PresentHpr() {
     hprPath = hprList.front().parent_path();
     hprPath += std::filesystem::path::preferred_separator;
   }
-  texts.LblEdShpName = texts.Caption;
-  texts.lblEdHprName = texts.Caption;
-  texts.LblEdFsName = "Forestand_" + texts.Caption;
+  // The caption is made of the file's contract numbers, which may run to
+  // hundreds of characters: the export names made of it are cut to what a
+  // file system takes, two cut names kept apart.
+  texts.LblEdShpName = boundedName(texts.Caption);
+  texts.lblEdHprName = boundedName(texts.Caption);
+  texts.LblEdFsName = "Forestand_" + boundedName(texts.Caption);
   texts.stemNumberMax = static_cast<int>(stems.size()) - 1;
 
   // 3. The stages.
