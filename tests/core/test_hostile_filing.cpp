@@ -306,3 +306,92 @@ TEST(HostileFiling, ALinkInAnObjectFolderIsNoPartOfTheObject) {
 
 }  // namespace
 }  // namespace quorvik
+
+namespace quorvik {
+namespace {
+
+std::size_t stemsIn(const fs::path& hpr) {
+  typedefsReadHpr::THprData d;
+  readHprFile(d, hpr);
+  return d.stem.size();
+}
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The opening reuses an earlier conversion of a pri file only while it was
+// made from the pri file's present bytes: a pri file delivered anew under the
+// same name is converted again, and a file planted under the converted
+// names is never taken for its conversion.
+TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
+  TempDir dir;
+  const fs::path classic = fs::path(QUORVIK_TEST_DATA) / "classic";
+  const fs::path pri = dir.path / "p.pri";
+  fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", pri);
+  ClassicPriConverter converter;
+  std::string message;
+  auto first = convertPriForOpening(converter, pri, message);
+  ASSERT_TRUE(first) << message;
+  EXPECT_EQ(*first, dir.path / "p_konverterad.hpr");
+  const std::size_t komatsu = stemsIn(*first);
+  const auto written = fs::last_write_time(*first);
+  auto again = convertPriForOpening(converter, pri, message);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(fs::last_write_time(*again), written) << "the same pri file: the conversion is read again";
+
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"a new delivery under the same name",
+       [&] { fs::copy_file(classic / "pri_JD_Timbermatic_2_1_18_20190401.pri", pri, fs::copy_options::overwrite_existing); }},
+      {"a document planted under the converted name",
+       [&] { std::ofstream(dir.path / "p_konverterad.hpr", std::ios::binary) << production(3); }},
+      {"a document planted under the processed name",
+       [&] {
+         fs::remove(dir.path / "p_konverterad.hpr");
+         std::ofstream(dir.path / "p_konverterad_Kestrom.hpr", std::ios::binary) << production(3);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.meanwhile();
+    auto got = convertPriForOpening(converter, pri, message);
+    ASSERT_TRUE(got) << c.what << ": " << message;
+    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(bytesOf(pri))) << c.what;
+    EXPECT_NE(stemsIn(*got), 3u) << c.what;
+    EXPECT_NE(stemsIn(*got), komatsu) << c.what << ": the Komatsu file's conversion is stale";
+    EXPECT_FALSE(fs::exists(dir.path / "p_konverterad_Kestrom.hpr")) << c.what;
+  }
+}
+
+// A pri file in a folder the user cannot write is converted into the user's
+// cache and opened from there; the folder is left as it was.
+TEST(HostileFiling, APriFileInAFolderThatCannotBeWrittenIsConvertedInTheCache) {
+  TempDir dir, cache;
+  const fs::path folder = dir.path / "readonly";
+  fs::create_directory(folder);
+  const fs::path pri = folder / "p.pri";
+  fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri", pri);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  struct Restore {
+    fs::path folder;
+    ~Restore() { fs::permissions(folder, fs::perms::owner_all); }
+  } restore{folder};
+  if (::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder stays writable for this user (root)";
+  const char* before = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
+  ClassicPriConverter converter;
+  std::string message;
+  auto got = convertPriForOpening(converter, pri, message);
+  if (before) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CACHE_HOME");
+  ASSERT_TRUE(got) << message;
+  EXPECT_EQ(got->string().rfind(cache.path.string(), 0), 0u) << *got;
+  EXPECT_GT(stemsIn(*got), 0u);
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"p.pri"});
+}
+
+}  // namespace
+}  // namespace quorvik

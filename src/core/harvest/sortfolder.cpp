@@ -1,13 +1,21 @@
 #include "harvest/sortfolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/language.h"
 #include "common/messagesink.h"
+#include "common/regularfile.h"
 #include "common/safewrite.h"
+#include "common/sha256.h"
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
 #include "harvest/objectfiling.h"
+#include "layers/classicfile.h"
+#include "platform/priconverter.h"
 
 namespace quorvik {
 
@@ -29,28 +37,113 @@ std::string conversionFailed(const std::string& why) {
 
 }  // namespace
 
+namespace {
+
+// Where a pri file's conversion goes when the pri file's folder cannot be
+// written: a folder of its own in the user's cache ($XDG_CACHE_HOME, else
+// ~/.cache), named by the pri file's full path. Empty when there is none.
+fs::path cacheFolderFor(const fs::path& pri) {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/')
+    base = fs::path(home) / ".cache";
+  else
+    return {};
+  std::error_code ec;
+  const std::string where = fs::absolute(pri, ec).lexically_normal().string();
+  static const char* hex = "0123456789abcdef";
+  std::string id;
+  const auto digest = sha256(where);
+  for (std::size_t i = 0; i < 8; ++i) id += hex[digest[i] >> 4], id += hex[digest[i] & 0xF];
+  return base / "quorvik" / "pri" / id;
+}
+
+// Whether a new file can be made in the folder (tried, not guessed from modes).
+bool canWriteIn(const fs::path& folder) {
+  const fs::path probe = folder / (".quorvik-probe-" + std::to_string(::getpid()) + ".tmp");
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+const char* const kConvertedSuffixes[] = {"_konverterad.hpr", "_konverterad_Kestrom.hpr"};
+
+std::string notConvertedBeside(const std::string& name) {
+  return sel("Konverterar inte filen " + name +
+                 " eftersom original hpr existerar i samma katalog och riskerar att skrivas över. Pri-filen "
+                 "gick inte heller att kopiera för att sedan konverteras",
+             "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.",
+             "Konverterar ikke filen " + name +
+                 " eftersom original hpr existerar i samma katalog och riskerar att skrivas över. Pri-filen "
+                 "gick inte heller att kopiera för att sedan konverteras",
+             "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.",
+             "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.");
+}
+
+}  // namespace
+
 std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::path& pri, std::string& message) {
   std::error_code ec;
-  fs::path done = withSuffix(pri, "_konverterad.hpr");
-  if (fs::exists(done, ec)) return done;
-  fs::path processed = withSuffix(pri, "_konverterad_Kestrom.hpr");
-  if (fs::exists(processed, ec)) return processed;
-  fs::path plain = withSuffix(pri, ".hpr");
+  // An earlier conversion is read again only when it was made from these
+  // very bytes: a pri file delivered anew under the same name, or a file
+  // planted under the converted name, is never taken for the conversion.
+  std::string bytes, error;
+  if (!readRegularFile(pri, bytes, error, kMaxClassicFileBytes)) {
+    message = conversionFailed(error);
+    return std::nullopt;
+  }
+  const std::string fingerprint = priSourceFingerprint(bytes);
+  const fs::path cache = cacheFolderFor(pri);
+  for (const fs::path& base : {pri, cache.empty() ? fs::path() : cache / pri.filename()}) {
+    if (base.empty()) continue;
+    for (const char* suffix : kConvertedSuffixes) {
+      const fs::path candidate = withSuffix(base, suffix);
+      if (fs::is_regular_file(fs::symlink_status(candidate, ec)) && convertedFrom(candidate) == fingerprint)
+        return candidate;
+    }
+  }
+  // Converted beside the pri file when its folder can be written, otherwise
+  // in the user's cache from a copy of the bytes read.
+  fs::path source = pri;
+  const fs::path folder = pri.parent_path().empty() ? fs::path(".") : pri.parent_path();
+  bool cached = false;
+  if (!canWriteIn(folder)) {
+    if (cache.empty() || (fs::create_directories(cache, ec), !fs::is_directory(fs::symlink_status(cache, ec)))) {
+      message = conversionFailed("cannot write in " + folder.string() + " and there is no cache folder");
+      return std::nullopt;
+    }
+    source = cache / pri.filename();
+    fs::remove(source, ec);
+    if (!writeNewFile(source, bytes, error)) {
+      message = conversionFailed(error);
+      return std::nullopt;
+    }
+    cached = true;
+  }
+  // What lies under the converted names is not this pri file's conversion:
+  // an earlier delivery's, or not ours at all. The new conversion takes its place.
+  for (const char* suffix : kConvertedSuffixes) fs::remove(withSuffix(source, suffix), ec);
+  struct RemoveCopy {
+    bool cached;
+    fs::path source;
+    ~RemoveCopy() {
+      std::error_code e;
+      if (cached) fs::remove(source, e);
+    }
+  } removeCopy{cached, source};
+
+  const fs::path done = withSuffix(source, "_konverterad.hpr");
+  const fs::path plain = withSuffix(source, ".hpr");
   try {
-    if (fs::exists(plain, ec)) {
+    if (fs::exists(fs::symlink_status(plain, ec))) {
       // converting would overwrite the hpr file beside it: convert a copy
-      fs::path copy = withSuffix(pri, "_konverterad.pri");
-      if (!fs::copy_file(pri, copy, fs::copy_options::none, ec) || ec) {
-        std::string name = pri.filename().string();
-        message = sel("Konverterar inte filen " + name +
-                          " eftersom original hpr existerar i samma katalog och riskerar att skrivas över. Pri-filen "
-                          "gick inte heller att kopiera för att sedan konverteras",
-                      "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.",
-                      "Konverterar ikke filen " + name +
-                          " eftersom original hpr existerar i samma katalog och riskerar att skrivas över. Pri-filen "
-                          "gick inte heller att kopiera för att sedan konverteras",
-                      "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.",
-                      "File not converted" + name + " since original hpr is located in the same folder. Pri-file was not copied.");
+      fs::path copy = withSuffix(source, "_konverterad.pri");
+      fs::remove(copy, ec);
+      if (!writeNewFile(copy, bytes, error)) {
+        message = notConvertedBeside(pri.filename().string());
         return std::nullopt;
       }
       ConvertResult r = converter.Convert(copy);
@@ -61,13 +154,12 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       }
       return r.hprPath.empty() ? done : r.hprPath;
     }
-    ConvertResult r = converter.Convert(pri);
+    ConvertResult r = converter.Convert(source);
     if (!r.success) {
       message = conversionFailed(r.message);
       return std::nullopt;
     }
     fs::path written = r.hprPath.empty() ? plain : r.hprPath;
-    std::string error;
     if (moveNoReplace(written, done, error)) return done;
     return written;
   } catch (const std::exception&) {

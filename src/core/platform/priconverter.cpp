@@ -1,12 +1,16 @@
 #include "platform/priconverter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "common/numtext.h"
+#include "common/regularfile.h"
 #include "common/safewrite.h"
+#include "common/sha256.h"
 #include "harvest/hprwriter.h"
 #include "layers/classicfile.h"
 
@@ -348,24 +352,63 @@ bool priToHprData(tStanfordFile& f, THprData& d, std::string& error) {
   }
 }
 
+std::string priSourceFingerprint(std::string_view priBytes) {
+  static const char* hex = "0123456789abcdef";
+  std::string digest;
+  for (std::uint8_t b : sha256(priBytes)) {
+    digest += hex[b >> 4];
+    digest += hex[b & 0xF];
+  }
+  return "quorvik pri source: " + std::to_string(priBytes.size()) + " bytes, sha256 " + digest;
+}
+
+std::string convertedFrom(const fs::path& hpr) {
+  RegularFile f;
+  std::string error;
+  if (!f.open(hpr, error, false)) return {};
+  char head[1024];
+  const ssize_t n = ::pread(f.fd(), head, sizeof head, 0);
+  if (n <= 0) return {};
+  const std::string_view text(head, static_cast<std::size_t>(n));
+  const auto start = text.find("<!-- quorvik pri source: ");
+  if (start == std::string_view::npos) return {};
+  const auto end = text.find(" -->", start);
+  if (end == std::string_view::npos) return {};
+  return std::string(text.substr(start + 5, end - start - 5));
+}
+
 ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
   ConvertResult r;
   tStanfordFile file;
+  std::string bytes, error;
   try {
-    file.readFromFile(priPath);
+    // A plain file of reasonable size only (a FIFO or a device is refused).
+    if (!readRegularFile(priPath, bytes, error, kMaxClassicFileBytes)) throw std::runtime_error(error);
+    file.readFromText(bytes);
   } catch (const std::exception& e) {
     r.message = e.what();
     return r;
   }
   THprData data;
-  std::string error;
   if (!priToHprData(file, data, error)) {
     r.message = priPath.filename().string() + ": " + error;
     return r;
   }
   fs::path target = priPath;
   target.replace_extension(".hpr");
-  std::string text = "\xEF\xBB\xBF" + writeStemRange(data, 1, data.stem.size());
+  std::string text = writeStemRange(data, 1, data.stem.size());
+  // The converted document names the bytes it was made from, so that a later
+  // opening reuses it only while the pri file is unchanged.
+  const std::string mark = "<!-- " + priSourceFingerprint(bytes) + " -->\n";
+  const auto declarationEnd = text.rfind("<?xml", 0) == 0 ? text.find("?>") : std::string::npos;
+  if (declarationEnd != std::string::npos) {
+    std::size_t at = declarationEnd + 2;
+    if (at < text.size() && text[at] == '\n') ++at;
+    text.insert(at, mark);
+  } else {
+    text.insert(0, mark);
+  }
+  text.insert(0, "\xEF\xBB\xBF");
   if (!writeNewFile(target, text, error)) {
     r.message = error;
     return r;
