@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/messagesink.h"
 #include "common/safewrite.h"
+#include "common/unicodenorm.h"
 #include "harvest/chunkstream.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
@@ -24,8 +25,11 @@ bool contains(std::string_view s, std::string_view part) { return s.find(part) !
 }  // namespace
 
 std::string cleanNamePart(std::string_view text, std::size_t maxBytes) {
+  // One name however the machine wrote it (composed form), without the
+  // invisible characters that can make it read other than it is.
+  const std::string normal = nameText(text);
   std::string out;
-  for (char c : text) {
+  for (char c : normal) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
         c == '>' || c == '|')

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/cleantext.h"
+#include "common/unicodenorm.h"
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -93,7 +94,8 @@ readhpr::TDocumentFacts readhpr::ReadHpr(const HprDocument& doc, bool headerKnow
   pugi::xml_node obj = child(doc.machine, "ObjectDefinition");
   // Names and dates go into captions, folder names, documents and the
   // terminal: only as valid UTF-8 without control characters.
-  auto text = [&](const char* name) { return cleanText(trim(childText(obj, name))); };
+  // In composed form, so that one contract written two ways is one contract.
+  auto text = [&](const char* name) { return nameText(cleanText(trim(childText(obj, name)))); };
   f.contract = {text("ContractNumber"), text("ObjectUserID"), text("ObjectName")};
   f.startDate = firstCharacters(text("StartDate"), 10);
 
