@@ -26,6 +26,8 @@
 #include "harvest/objectfiling.h"
 #include "harvest/sortfolder.h"
 #include "layers/classicfile.h"
+#include "layers/inventoryfile.h"
+#include "layers/maplayerfiles.h"
 #include "monitor/monitoredfolder.h"
 #include "monitor/monitoredobject.h"
 #include "monitor/sizelimit.h"
@@ -124,6 +126,12 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
        }},
       {"the later-version check", [&] {
          return holdsEveryStemOf(fifo, real) ? std::string() : std::string("not a later version");
+       }},
+      {"the inventory import", [&] { return readInventoryFile(fifo, nullptr).failure; }},
+      {"a map image's world file", [&] {
+         std::string failure;
+         readWorldFile(fifo, failure);
+         return failure;
        }},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/regularfile.h"
+#include "layers/classicfile.h"
+
 namespace quorvik {
 
 namespace {
@@ -169,10 +172,9 @@ TInventoryRead readInventoryText(std::string_view text, const TInventorySpecies*
 }
 
 TInventoryRead readInventoryFile(const std::filesystem::path& file, const TInventorySpecies* table) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return failed("", "cannot open the file");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return failed("", "cannot read the file");
+  // A plain file of reasonable size only: a FIFO is refused, not waited on.
+  std::string text, error;
+  if (!readRegularFile(file, text, error, kMaxClassicFileBytes)) return failed("", error);
   return readInventoryText(text, table);
 }
 

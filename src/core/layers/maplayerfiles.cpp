@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
 #include "layers/shapegeometry.h"
+#include "common/regularfile.h"
 
 namespace quorvik {
 
@@ -25,11 +27,10 @@ std::filesystem::path worldFilePath(const std::filesystem::path& image) {
 }
 
 std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::string& failure) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    failure = "cannot open " + path.string();
-    return std::nullopt;
-  }
+  // A plain file of a few lines: a FIFO or a device is refused, not waited on.
+  std::string text;
+  if (!readRegularFile(path, text, failure, std::uintmax_t{1} << 20)) return std::nullopt;
+  std::istringstream in(text);
   std::array<double, 6> v{};
   std::string line;
   for (int k = 0; k < 6; ++k) {
@@ -53,6 +54,9 @@ std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::
 }
 
 std::optional<std::pair<int, int>> jpegSize(const std::filesystem::path& path) {
+  RegularFile image;  // a plain file only: a FIFO named like an image is not waited on
+  std::string error;
+  if (!image.open(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   const auto byte = [&]() -> int {

@@ -9,6 +9,7 @@
 #include "common/cleantext.h"
 #include "common/language.h"
 #include "common/textdecode.h"
+#include "common/regularfile.h"
 
 namespace quorvik {
 
@@ -96,9 +97,9 @@ TRememberedPath readRememberedPath(const fs::path& folder, TRememberedLayer laye
   if (!fs::is_regular_file(st)) return unreadable(notAPath);
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size > largestTextFile) return unreadable(notAPath);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return unreadable(sel("filen kan inte läsas.", "the file cannot be read.", "filen kan ikke leses.", "", "F"));
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes, error;  // a plain file only: a FIFO swapped in is refused, not waited on
+  if (!readRegularFile(file, bytes, error, largestTextFile))
+    return unreadable(sel("filen kan inte läsas.", "the file cannot be read.", "filen kan ikke leses.", "", "F"));
   std::string line;
   if (!decodeRememberedText(bytes, line)) return unreadable(notAPath);
   fs::path p(line);
