@@ -7,6 +7,7 @@
 #include "common/atomicfile.h"
 #include "common/language.h"
 #include "common/messagesink.h"
+#include "common/regularfile.h"
 #include "common/safewrite.h"
 #include "common/unicodenorm.h"
 #include "harvest/chunkstream.h"
@@ -233,12 +234,16 @@ CutResult cutFolder(const fs::path& folder, MessageSink* sink, std::vector<fs::p
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
+    FileIdentity before, after;
+    identityOf(file, before);
     CutResult r = cutIntoFolder(file, folder, sink);
     all.chunks.insert(all.chunks.end(), r.chunks.begin(), r.chunks.end());
     all.errors.insert(all.errors.end(), r.errors.begin(), r.errors.end());
     all.stems += r.stems;
-    // the file goes only when every stem lies in a chunk in place
-    if (r.errors.empty() && r.stems > 0 && !r.chunks.empty())
+    // The file goes only when every stem lies in a chunk in place, and only
+    // when it is still the file that was cut: one replaced or grown meanwhile
+    // stays, to be cut in its turn.
+    if (r.errors.empty() && r.stems > 0 && !r.chunks.empty() && identityOf(file, after) && after == before)
       fs::remove(file, ec);
     else if (!r.errors.empty() && unfinished)
       unfinished->push_back(file);

@@ -395,7 +395,15 @@ void MonitoredFolder::fileAggregated(TickResult& r, const Candidate& c) {
   std::error_code ec;
   fs::remove_all(work, ec);
   fs::create_directory(work, ec);
+  FileIdentity before, after;
+  identityOf(c.path, before);
   CutResult cut = cutBatch({c.path}, ChunkNaming::Sort, work, &sink_);
+  if (cut.errors.empty() && (!identityOf(c.path, after) || !(after == before))) {
+    // replaced or grown while it was cut: its chunks would not be this file's
+    fs::remove_all(work, ec);
+    fail(r, c, "the file changed while it was cut and is tried again");
+    return;
+  }
   if (!cut.errors.empty()) {
     fs::remove_all(work, ec);
     std::string why;
