@@ -33,9 +33,12 @@ bool endsWith(std::string_view s, std::string_view end) {
 }
 
 // Keys, identities, numbers and codes name things; they are no measurements.
-bool isIdentity(std::string_view name) {
+// A latitude or longitude that is no place on the earth costs the stem its
+// position only, as the position's own check decides.
+bool isNoMeasurement(std::string_view name) {
   return endsWith(name, "Key") || endsWith(name, "ID") || endsWith(name, "Id") || endsWith(name, "Number") ||
-         endsWith(name, "Code") || endsWith(name, "Info") || endsWith(name, "Name") || name == "SessionId";
+         endsWith(name, "Code") || endsWith(name, "Info") || endsWith(name, "Name") || name == "Latitude" ||
+         name == "Longitude";
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem) {
     if (n.type() == pugi::node_element) {
       pugi::xml_node text = n.first_child();
       if (text && text.type() == pugi::node_pcdata && !text.next_sibling() && mayBeBeyondBound(text.value()) &&
-          !isIdentity(localName(n))) {
+          !isNoMeasurement(localName(n))) {
         if (auto v = parseDouble(text.value()); v && (!std::isfinite(*v) || std::fabs(*v) > kMeasuredValueBound))
           return n;
       }

@@ -26,7 +26,8 @@ int wholeNumber(const pugi::xml_node& n);
 
 // The first element below a stem whose text is a number no measured value
 // can be (not finite, or beyond kMeasuredValueBound); keys, identities and
-// codes are not measured values. An empty node when there is none.
+// codes are not measured values, and a latitude or longitude is checked as a
+// position instead. An empty node when there is none.
 pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem);
 
 // A boom extension in centimetres as whole metres: 1 stands for a full reach
