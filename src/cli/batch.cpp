@@ -20,6 +20,7 @@
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/numtext.h"
+#include "common/spreadsheetcell.h"
 #include "common/version.h"
 #include "terminalsink.h"
 
@@ -294,6 +295,11 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
   w.EndObject();
 }
 
+// A text cell of the summary table: the text the JSON summary holds (valid
+// UTF-8, no control characters), with a leading apostrophe where a
+// spreadsheet would take it for a formula, quoted where it must be.
+std::string csvText(const std::string& text) { return csvField(spreadsheetSafe(cleanText(text, false))); }
+
 std::string summaryCsv(const std::vector<Row>& rows) {
   std::string csv =
       "object,status,contract,startDate,files,stems,areaHa,calcAreas,removalBasalAreaHa,remainingBasalAreaHa,"
@@ -302,13 +308,13 @@ std::string summaryCsv(const std::vector<Row>& rows) {
   for (const auto& r : rows) {
     auto num = [&](double v, int decimals, bool present) { return present ? fixedText(v, decimals) : std::string(); };
     const bool rep = r.hasReport;
-    std::vector<std::string> f{csvField(r.object), r.status, csvField(r.contract), csvField(r.startDate),
+    std::vector<std::string> f{csvText(r.object), csvText(r.status), csvText(r.contract), csvText(r.startDate),
                                num(r.files, 0, rep), num(r.stems, 0, rep), num(r.area, 2, rep),
                                num(r.calcAreas, 0, rep), num(r.removalBa, 2, rep), num(r.remainingBa, 2, rep),
                                num(r.removalVol, 2, rep), num(r.remainingVol, 2, rep),
                                num(r.grade, 1, r.hasPrognosis), num(r.quotient, 2, r.hasPrognosis),
-                               num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvField(r.verdicts),
-                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvField(r.failure)};
+                               num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvText(r.verdicts),
+                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvText(r.failure)};
     for (size_t i = 0; i < f.size(); ++i) csv += (i ? "," : "") + f[i];
     csv += "\n";
   }

@@ -1,5 +1,5 @@
-// The language selector, rounding, the number and date texts, clean texts
-// and the SHA-256 digest.
+// The language selector, rounding, the number and date texts, clean texts,
+// spreadsheet cells and the SHA-256 digest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/sha256.h"
+#include "common/spreadsheetcell.h"
 #include "common/xmlnames.h"
 #include "settings/installationstore.h"
 #include "workspace_fixture.h"
@@ -141,6 +142,29 @@ TEST(CleanText, ValidUtf8WithoutControlCharacters) {
   EXPECT_EQ(firstCharacters("2024-05-02T08:00", 10), "2024-05-02");
   EXPECT_EQ(firstCharacters("202\xC3\xA5-05-02x", 10), "202\xC3\xA5-05-02");
   EXPECT_EQ(firstCharacters("abc", 10), "abc");
+}
+
+// A cell a spreadsheet would take for a formula gets a leading apostrophe;
+// numbers, plain text and the empty cell stay as they are.
+TEST(SpreadsheetCell, FormulaLookingCellsAreMadeTextNumbersKept) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+      {"\tx", "'\tx"},
+      {"\r=1", "'\r=1"},
+      {"=", "'="},
+      {"-", "'-"},
+      {"-12.5", "-12.5"},
+      {"+3", "+3"},
+      {"1e-5", "1e-5"},
+      {"-1.5E+3", "-1.5E+3"},
+      {"", ""},
+      {"abc", "abc"},
+      {"VO 4711 = norra", "VO 4711 = norra"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(spreadsheetSafe(in), out) << in;
 }
 
 // SHA-256 against the known digests of FIPS 180 and of the empty message;
