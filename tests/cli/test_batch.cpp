@@ -1,7 +1,7 @@
 // quorvik batch over simulated objects: each object's report is what
 // `quorvik analyse` gives for it alone, a broken object is named with its
-// message, a rerun with nothing changed analyses nothing, and the summary
-// table opens safely in a spreadsheet.
+// message, a rerun with nothing changed analyses nothing, no two objects
+// share a result folder, and the summary table opens safely in a spreadsheet.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -223,6 +223,65 @@ void placeObjects(const fs::path& base, const std::vector<std::string>& folders,
   for (const auto& f : folders) {
     fs::create_directories(base / f);
     fs::copy_file(files.front(), base / f / "object.hpr");
+  }
+}
+
+TEST(Batch, ObjectsWhoseResultsWouldMeetGetFoldersOfTheirOwnOrFailLoudly) {
+  struct Object {
+    std::string folder;  // below the root, "." the root itself
+    std::string name;    // in the summary, and its result folder below DIR
+    std::string status;
+    std::string naming = {};  // what a failed object's failure names
+  };
+  const struct {
+    const char* what;
+    const char* root;  // the root's folder name
+    std::vector<Object> objects;
+    std::vector<std::string> options;
+    int exitStatus;
+  } cases[] = {
+      {"the root and a sub-object of the root's name", "objs",
+       {{".", "objs.root", "analysed"}, {"objs", "objs", "analysed"}}, {}, 0},
+      {"the root's name kept when no sub-object takes it", "objs",
+       {{".", "objs", "analysed"}, {"other", "other", "analysed"}}, {}, 0},
+      {"results landing in another object's outputs or on the summary", "r",
+       {{"a", "a", "analysed"},
+        {"a/export", "a/export", "failed", "object a"},
+        {"a/report.json", "a/report.json", "failed", "object a"},
+        {"summary.csv", "summary.csv", "failed", "summary"},
+        {"b", "b", "analysed"}},
+       {"--export"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    const fs::path root = s.path / c.root, out = s.path / "out";
+    std::vector<std::string> folders;
+    for (const auto& o : c.objects) folders.push_back(o.folder);
+    placeObjects(root, folders, s.path);
+    std::vector<std::string> args{"batch", "--jobs", "2", "--out", out.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(root.string());
+    auto r = runProcess(QUORVIK_EXE, args);
+    EXPECT_EQ(r.status, c.exitStatus) << r.err;
+    const Summary sum = readSummary(out);
+    std::map<std::string, std::string> expected;
+    for (const auto& o : c.objects) expected[o.name] = o.status;
+    EXPECT_EQ(sum.status, expected);
+    std::set<std::string> reports;
+    for (const auto& o : c.objects) {
+      SCOPED_TRACE(o.name);
+      if (o.status == "failed") {
+        ASSERT_EQ(sum.failure.count(o.name), 1u);
+        EXPECT_NE(sum.failure.at(o.name).find(o.naming), std::string::npos) << sum.failure.at(o.name);
+        EXPECT_NE(r.err.find(o.name + ": "), std::string::npos) << "not named on standard error: " << r.err;
+        continue;
+      }
+      // Each analysed object's report is its own: it names the object's own file.
+      const std::string report = slurp(out / o.name / "report.json");
+      EXPECT_TRUE(reports.insert(report).second) << "a report shared";
+      EXPECT_NE(report.find(jsonText((root / o.folder / "object").lexically_normal())), std::string::npos);
+    }
   }
 }
 
