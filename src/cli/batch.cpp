@@ -14,12 +14,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/numtext.h"
+#include "common/spreadsheetcell.h"
 #include "common/version.h"
 #include "terminalsink.h"
 
@@ -112,7 +114,8 @@ std::optional<ObjectState> readState(const fs::path& p) {
 }
 
 struct Job {
-  std::string name;  // the object folder relative to the root ("." for the root itself)
+  std::string name;  // its result folder below DIR: the object folder relative to the root, or the root's name
+  size_t row = 0;    // its row of the summary
   fs::path folder, outDir;
   std::vector<fs::path> files;
   std::string fingerprintBefore;
@@ -294,6 +297,11 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
   w.EndObject();
 }
 
+// A text cell of the summary table: the text the JSON summary holds (valid
+// UTF-8, no control characters), with a leading apostrophe where a
+// spreadsheet would take it for a formula, quoted where it must be.
+std::string csvText(const std::string& text) { return csvField(spreadsheetSafe(cleanText(text, false))); }
+
 std::string summaryCsv(const std::vector<Row>& rows) {
   std::string csv =
       "object,status,contract,startDate,files,stems,areaHa,calcAreas,removalBasalAreaHa,remainingBasalAreaHa,"
@@ -302,13 +310,13 @@ std::string summaryCsv(const std::vector<Row>& rows) {
   for (const auto& r : rows) {
     auto num = [&](double v, int decimals, bool present) { return present ? fixedText(v, decimals) : std::string(); };
     const bool rep = r.hasReport;
-    std::vector<std::string> f{csvField(r.object), r.status, csvField(r.contract), csvField(r.startDate),
+    std::vector<std::string> f{csvText(r.object), csvText(r.status), csvText(r.contract), csvText(r.startDate),
                                num(r.files, 0, rep), num(r.stems, 0, rep), num(r.area, 2, rep),
                                num(r.calcAreas, 0, rep), num(r.removalBa, 2, rep), num(r.remainingBa, 2, rep),
                                num(r.removalVol, 2, rep), num(r.remainingVol, 2, rep),
                                num(r.grade, 1, r.hasPrognosis), num(r.quotient, 2, r.hasPrognosis),
-                               num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvField(r.verdicts),
-                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvField(r.failure)};
+                               num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvText(r.verdicts),
+                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvText(r.failure)};
     for (size_t i = 0; i < f.size(); ++i) csv += (i ? "," : "") + f[i];
     csv += "\n";
   }
@@ -379,6 +387,63 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     o.root = o.root.parent_path();
   if (!o.jobs) o.jobs = usableCores();
   return o;
+}
+
+// What an object's analysis writes into its result folder, and what the
+// batch writes into DIR itself: no other object's result folder may lie there.
+const std::set<std::string> objectOutputs = {"report.json", "report.html", "export", "analyse.log", "batch-state.json"};
+const std::set<std::string> summaryFiles = {"summary.csv", "summary.json"};
+
+// The root object's result folder: the root's own name, where a run over the
+// parent folder puts it, unless a sub-object's results or the summary would
+// lie there; then "<name>.root" (with "-2", "-3" ... while that is taken too).
+std::string rootObjectName(const fs::path& root, const std::vector<fs::path>& folders) {
+  std::string name = root.filename().string();
+  if (name.empty() || name == "." || name == "..") name = "object";
+  std::set<std::string> taken = summaryFiles;
+  for (const auto& folder : folders) {
+    const fs::path rel = folder.lexically_relative(root);
+    if (!rel.empty() && rel != ".") taken.insert(rel.begin()->string());
+  }
+  if (!taken.count(name)) return name;
+  const std::string base = name + ".root";
+  name = base;
+  for (int n = 2; taken.count(name); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
+// Why each object whose results would meet another's cannot be analysed, by
+// index: two objects with one result folder, or a result folder among
+// another object's own outputs (its export folder, its report) or on the
+// summary in DIR. Such results would overwrite each other.
+std::map<size_t, std::string> resultCollisions(const std::vector<Job>& jobs) {
+  std::map<std::string, std::vector<size_t>> byFolder;
+  for (size_t i = 0; i < jobs.size(); ++i) byFolder[fs::path(jobs[i].name).lexically_normal().generic_string()].push_back(i);
+  std::map<size_t, std::string> why;
+  auto add = [&](size_t i, const std::string& text) {
+    std::string& w = why[i];
+    w += (w.empty() ? "" : "; ") + text;
+  };
+  for (const auto& [folder, users] : byFolder) {
+    for (size_t i : users)
+      for (size_t j : users)
+        if (i != j)
+          add(i, "its results would go to " + jobs[i].outDir.string() + ", as those of object " + jobs[j].name + " do");
+    const fs::path rel(folder);
+    fs::path prefix;
+    for (auto part = rel.begin(); part != rel.end(); ++part) {
+      const std::string component = part->string();
+      if (prefix.empty() && summaryFiles.count(component))
+        for (size_t i : users) add(i, "its results would go to " + jobs[i].outDir.string() + ", over the batch's summary");
+      if (!prefix.empty() && objectOutputs.count(component))
+        if (auto owner = byFolder.find(prefix.generic_string()); owner != byFolder.end())
+          for (size_t i : users)
+            for (size_t j : owner->second)
+              add(i, "its results would go to " + jobs[i].outDir.string() + ", among the results of object " + jobs[j].name);
+      prefix /= *part;
+    }
+  }
+  return why;
 }
 
 }  // namespace
@@ -455,17 +520,18 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
   std::vector<Job> todo;
   std::vector<Row> rows;
-  std::map<std::string, size_t> rowOf;
-  for (const auto& folder : findObjectFolders(o.root, o.out)) {
+  const std::vector<fs::path> folders = findObjectFolders(o.root, o.out);
+  const std::string rootName = rootObjectName(o.root, folders);
+  for (const auto& folder : folders) {
     Job job;
     job.folder = folder;
     fs::path rel = folder.lexically_relative(o.root);
-    job.name = rel.empty() || rel == "." ? o.root.filename().string() : rel.string();
-    if (job.name.empty() || job.name == "." || job.name == "..") job.name = "object";
-    job.outDir = o.out / (rel.empty() || rel == "." ? fs::path(job.name) : rel);
+    const bool isRoot = rel.empty() || rel == ".";
+    job.name = isRoot ? rootName : rel.string();
+    job.outDir = o.out / (isRoot ? fs::path(rootName) : rel);
     job.files = productionFiles(folder);
     job.fingerprintBefore = folderFingerprint(folder, extra);
-    rowOf[job.name] = rows.size();
+    job.row = rows.size();
     rows.push_back(Row{});
     rows.back().object = job.name;
     todo.push_back(std::move(job));
@@ -481,20 +547,35 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     if (!o.quiet) err << "quorvik batch: " << done << " of " << all << " objects done\n";
   };
   auto finish = [&](const Job& job, const ObjectState& s, const std::string& status, bool thisRun) {
-    Row& r = rows[rowOf[job.name]];
+    Row& r = rows[job.row];
     r.status = status;
     r.thisRun = thisRun;
     r.seconds = s.seconds;
     r.failure = s.failure;
     readReport(job.outDir / "report.json", r);
     ++done;
-    if (!s.failure.empty() && !o.quiet) err << "quorvik batch: " << job.name << ": " << s.failure << "\n";
+    if (!s.failure.empty() && !o.quiet) err << "quorvik batch: " << shownPath(job.name) << ": " << oneLine(s.failure) << "\n";
     progress();
   };
 
+  // Objects whose results would meet another's are not analysed: each is
+  // failed, naming the other, whatever --quiet says.
+  const std::map<size_t, std::string> collisions = resultCollisions(todo);
+  for (const auto& [i, why] : collisions) {
+    Row& r = rows[todo[i].row];
+    r.status = "failed";
+    r.thisRun = true;
+    r.failure = why;
+    ++done;
+    err << "quorvik batch: " << shownPath(todo[i].name) << ": " << oneLine(why) << "\n";
+  }
+  if (!collisions.empty()) progress();
+
   // Objects whose files and options did not change since their last report are kept.
   std::vector<Job> queue;
-  for (auto& job : todo) {
+  for (size_t i = 0; i < todo.size(); ++i) {
+    if (collisions.count(i)) continue;
+    Job& job = todo[i];
     auto state = readState(job.outDir / "batch-state.json");
     if (!o.force && state && state->exitStatus >= 0 && state->fingerprint == job.fingerprintBefore &&
         fs::exists(job.outDir / "report.json", ec)) {

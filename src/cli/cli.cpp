@@ -124,7 +124,7 @@ bool writeExports(TChildForm& w, const fs::path& dir, std::ostream& out, std::os
   if (auto p = w.BtnExporteraStockDataClick(dir); !p.empty()) written.push_back(p);
   if (w.messages.size() > before) ok = false;  // the sink has printed why
   if (!quiet)
-    for (const auto& p : written) out << "exported: " << p.string() << "\n";
+    for (const auto& p : written) out << "exported: " << shownPath(p) << "\n";
   return ok;
 }
 
@@ -286,9 +286,9 @@ int split(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     CutResult r = cutIntoFolder(files[i], folder, &sink);
     for (const auto& e : r.errors) err << "quorvik split: " << oneLine(e) << "\n";
     if (!r.errors.empty()) status = 1;
-    for (const auto& c : r.chunks) out << c.string() << "\n";
+    for (const auto& c : r.chunks) out << shownPath(c) << "\n";
     for (const auto& removed : removeSupersededChunks(folder, &sink))
-      out << "removed superseded " << removed.string() << "\n";
+      out << "removed superseded " << shownPath(removed) << "\n";
   }
   sink.hideProgress();
   return status;
@@ -355,8 +355,8 @@ int sort(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   TerminalSink sink(err, errIsTerminal && !quiet, Answer::Default);
   SortReport r = SortFolder(folder, options, sink);
-  for (const auto& [from, to] : r.moved) out << from.string() << " -> " << to.string() << "\n";
-  for (const auto& removed : r.removed) out << "removed " << removed.string() << "\n";
+  for (const auto& [from, to] : r.moved) out << shownPath(from) << " -> " << shownPath(to) << "\n";
+  for (const auto& removed : r.removed) out << "removed " << shownPath(removed) << "\n";
   for (const auto& p : r.problems) err << "quorvik sort: left: " << oneLine(p) << "\n";
   return r.problems.empty() ? 0 : 1;
 }

@@ -20,6 +20,8 @@ std::string oneLine(const std::string& text) {
   return cleanText(s);
 }
 
+std::string shownPath(const std::filesystem::path& path) { return oneLine(path.string()); }
+
 void TerminalSink::clearBar() {
   if (barShown_) {
     err_ << "\r\033[K";

@@ -2,6 +2,7 @@
 // The command's message sink: messages on standard error, one line each;
 // questions answered from --yes/--no; a progress bar when standard error is a
 // terminal.
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,7 +32,13 @@ class TerminalSink : public MessageSink {
   bool barShown_ = false;
 };
 
-// A message as one line: line breaks inside it become blanks.
+// A message as one line: line breaks inside it become blanks; escape
+// sequences and bytes that are no characters are left out.
 std::string oneLine(const std::string& text);
+
+// A file's or folder's name as the command prints it, on standard output as
+// on standard error: one line, without the escape sequences a crafted name
+// could carry to the terminal (writing the clipboard, clearing the screen).
+std::string shownPath(const std::filesystem::path& path);
 
 }  // namespace quorvik::cli

@@ -274,9 +274,9 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       if (e.kind == MonitorEventKind::Failed) failed = true;
       if (o->quiet) continue;
       if (e.kind == MonitorEventKind::Filed)
-        out << "filed " << e.file.string() << " -> " << e.to.string() << "\n";
+        out << "filed " << shownPath(e.file) << " -> " << shownPath(e.to) << "\n";
       else if (e.kind == MonitorEventKind::Deleted)
-        out << "deleted " << e.file.string() << " (" << e.reason << ")\n";
+        out << "deleted " << shownPath(e.file) << " (" << oneLine(e.reason) << ")\n";
     }
     std::vector<fs::path> done;
     for (const fs::path& object : r.objects) {
@@ -321,7 +321,7 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       if (status == 0) {
         log.write("analysed", {{"object", objectName}, {"report", report.string()},
                                {"files", std::to_string(files.size())}});
-        if (!o->quiet) out << "analysed " << objectName << " -> " << report.string() << "\n";
+        if (!o->quiet) out << "analysed " << shownPath(objectName) << " -> " << shownPath(report) << "\n";
       } else {
         // the report holds the messages that say why
         log.write("failed", {{"object", objectName}, {"report", report.string()},

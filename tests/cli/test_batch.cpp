@@ -1,10 +1,12 @@
 // quorvik batch over simulated objects: each object's report is what
 // `quorvik analyse` gives for it alone, a broken object is named with its
-// message, and a rerun with nothing changed analyses nothing.
+// message, a rerun with nothing changed analyses nothing, no two objects
+// share a result folder, and the summary table opens safely in a spreadsheet.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +206,155 @@ TEST(Batch, CsvFieldsAreQuotedWhenNeeded) {
   const std::pair<const char*, const char*> cases[] = {
       {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}, {"", ""}};
   for (auto [in, out] : cases) EXPECT_EQ(quorvik::cli::csvField(in), out) << in;
+}
+
+// One production file of a small simulated object, copied into each of the
+// given folders below `base` ("." is base itself); standsim's other files stay out.
+void placeObjects(const fs::path& base, const std::vector<std::string>& folders, const fs::path& scratch,
+                  const std::vector<std::string>& simulateArgs = {}) {
+  static int simulated = 0;
+  const fs::path sim = scratch / ("sim-" + std::to_string(++simulated));
+  std::vector<std::string> args{"--seed", "40", "--stems", "400", "--quiet", "--out", sim.string()};
+  args.insert(args.end(), simulateArgs.begin(), simulateArgs.end());
+  auto r = runProcess(STANDSIM_EXE, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto files = hprFiles(sim);
+  ASSERT_FALSE(files.empty());
+  for (const auto& f : folders) {
+    fs::create_directories(base / f);
+    fs::copy_file(files.front(), base / f / "object.hpr");
+  }
+}
+
+TEST(Batch, ObjectsWhoseResultsWouldMeetGetFoldersOfTheirOwnOrFailLoudly) {
+  struct Object {
+    std::string folder;  // below the root, "." the root itself
+    std::string name;    // in the summary, and its result folder below DIR
+    std::string status;
+    std::string naming = {};  // what a failed object's failure names
+  };
+  const struct {
+    const char* what;
+    const char* root;  // the root's folder name
+    std::vector<Object> objects;
+    std::vector<std::string> options;
+    int exitStatus;
+  } cases[] = {
+      {"the root and a sub-object of the root's name", "objs",
+       {{".", "objs.root", "analysed"}, {"objs", "objs", "analysed"}}, {}, 0},
+      {"the root's name kept when no sub-object takes it", "objs",
+       {{".", "objs", "analysed"}, {"other", "other", "analysed"}}, {}, 0},
+      {"results landing in another object's outputs or on the summary", "r",
+       {{"a", "a", "analysed"},
+        {"a/export", "a/export", "failed", "object a"},
+        {"a/report.json", "a/report.json", "failed", "object a"},
+        {"summary.csv", "summary.csv", "failed", "summary"},
+        {"b", "b", "analysed"}},
+       {"--export"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    const fs::path root = s.path / c.root, out = s.path / "out";
+    std::vector<std::string> folders;
+    for (const auto& o : c.objects) folders.push_back(o.folder);
+    placeObjects(root, folders, s.path);
+    std::vector<std::string> args{"batch", "--jobs", "2", "--out", out.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(root.string());
+    auto r = runProcess(QUORVIK_EXE, args);
+    EXPECT_EQ(r.status, c.exitStatus) << r.err;
+    const Summary sum = readSummary(out);
+    std::map<std::string, std::string> expected;
+    for (const auto& o : c.objects) expected[o.name] = o.status;
+    EXPECT_EQ(sum.status, expected);
+    std::set<std::string> reports;
+    for (const auto& o : c.objects) {
+      SCOPED_TRACE(o.name);
+      if (o.status == "failed") {
+        ASSERT_EQ(sum.failure.count(o.name), 1u);
+        EXPECT_NE(sum.failure.at(o.name).find(o.naming), std::string::npos) << sum.failure.at(o.name);
+        EXPECT_NE(r.err.find(o.name + ": "), std::string::npos) << "not named on standard error: " << r.err;
+        continue;
+      }
+      // Each analysed object's report is its own: it names the object's own file.
+      const std::string report = slurp(out / o.name / "report.json");
+      EXPECT_TRUE(reports.insert(report).second) << "a report shared";
+      EXPECT_NE(report.find(jsonText((root / o.folder / "object").lexically_normal())), std::string::npos);
+    }
+  }
+}
+
+// A comma-separated table read back: rows of fields, quotes undone.
+std::vector<std::vector<std::string>> readCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += '"', ++i;
+      else if (c == '"') quoted = false;
+      else rows.back().back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back() == std::vector<std::string>(1)) rows.pop_back();
+  return rows;
+}
+
+TEST(Batch, SummaryTableCellsAreInertAndReadAsInTheJsonSummary) {
+  Scratch s;
+  const fs::path root = s.path / "root", out = s.path / "out";
+  placeObjects(root, {"-2+3", "line\nbreak", std::string("bad\xff") + "byte"}, s.path);
+  placeObjects(root, {"hyper"}, s.path, {"--contract", "=HYPERLINK(\"http://example.com/x\",\"y\")"});
+  auto r = runProcess(QUORVIK_EXE, {"batch", "--quiet", "--out", out.string(), root.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  const auto csv = readCsv(slurp(out / "summary.csv"));
+  ASSERT_EQ(csv.size(), 5u) << slurp(out / "summary.csv");
+  const auto& head = csv.front();
+  const auto column = [&](const std::string& name) {
+    return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+  };
+  rapidjson::Document d;
+  const std::string json = slurp(out / "summary.json");
+  d.Parse(json.c_str());
+  ASSERT_TRUE(d.IsObject());
+  const auto& objects = d["objects"];
+  ASSERT_EQ(objects.Size(), 4u);
+  // The rows in name order; what a spreadsheet shows of each text cell.
+  const struct {
+    const char* object;
+    const char* contractStart;
+  } expected[] = {{"'-2+3", ""}, {"bad\xEF\xBF\xBD" "byte", ""}, {"hyper", "'=HYPERLINK("}, {"linebreak", ""}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].object);
+    const auto& row = csv[i + 1];
+    ASSERT_EQ(row.size(), head.size());
+    EXPECT_EQ(row[column("object")], expected[i].object);
+    EXPECT_EQ(row[column("status")], "analysed");
+    EXPECT_EQ(row[column("contract")].rfind(expected[i].contractStart, 0), 0u) << row[column("contract")];
+    // Every cell of text reads as in the JSON summary, a leading apostrophe aside.
+    for (const char* key : {"object", "contract", "startDate", "templateVerdicts", "failure"}) {
+      std::string cell = row[column(key)];
+      const std::string inJson = objects[static_cast<rapidjson::SizeType>(i)][key].GetString();
+      if (cell.rfind('\'', 0) == 0 && inJson.rfind('\'', 0) != 0) cell.erase(0, 1);
+      EXPECT_EQ(cell, inJson) << key;
+    }
+    // No cell a spreadsheet would run: the numbers are plain, the texts start harmlessly.
+    for (const auto& cell : row) {
+      if (cell.empty() || std::string("=+-@\t\r").find(cell.front()) == std::string::npos) continue;
+      EXPECT_TRUE(std::all_of(cell.begin() + 1, cell.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
+          << cell;
+    }
+  }
 }
 
 }  // namespace

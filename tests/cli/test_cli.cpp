@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -474,6 +475,44 @@ TEST(CommandFiles, AnalyseReadsPriFiles) {
   r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", "-", bad.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Misslyckad konvertering av pri-fil."), std::string::npos) << r.err;
+}
+
+// A delivered file's name may hold terminal escape sequences (one that writes
+// the clipboard, one that clears the screen): the commands that name the
+// files they filed print them without, on standard output as on standard error.
+TEST(CommandFiles, FileNamesReachTheTerminalWithoutEscapeSequences) {
+  const std::string evil = "\x1b]52;c;aGVsbG8=\x07" "grab\x1b[2J.hpr";
+  const struct {
+    const char* command;
+    std::vector<std::string> options;
+    const char* printed;  // what shows the file was named
+  } cases[] = {
+      {"watch", {"--once"}, "filed "},
+      {"sort", {"--no-stem-correction"}, " -> "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Scratch s;
+    auto sim = runProcess(STANDSIM_EXE, {"--seed", "9", "--stems", "400", "--quiet", "--out", (s.path / "sim").string()});
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    fs::create_directories(s.path / "in");
+    for (auto& e : fs::directory_iterator(s.path / "sim"))
+      if (e.path().extension() == ".hpr") fs::copy_file(e.path(), s.path / "in" / evil);
+    ASSERT_TRUE(fs::exists(s.path / "in" / evil));
+    // delivered an hour ago: fully written
+    fs::last_write_time(s.path / "in" / evil, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::vector<std::string> args{c.command};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back((s.path / "in").string());
+    auto r = runProcess(QUORVIK_EXE, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("grab"), std::string::npos) << r.out;
+    for (const auto& [stream, text] : {std::pair{"standard output", r.out}, std::pair{"standard error", r.err}}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos) << stream;
+      EXPECT_EQ(text.find('\x07'), std::string::npos) << stream;
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The language selector, rounding and the number and date texts.
+// The language selector, rounding, the number and date texts, clean texts,
+// spreadsheet cells and the SHA-256 digest.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "common/datetext.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "common/sha256.h"
+#include "common/spreadsheetcell.h"
 #include "common/xmlnames.h"
 #include "settings/installationstore.h"
 #include "workspace_fixture.h"
@@ -139,6 +142,53 @@ TEST(CleanText, ValidUtf8WithoutControlCharacters) {
   EXPECT_EQ(firstCharacters("2024-05-02T08:00", 10), "2024-05-02");
   EXPECT_EQ(firstCharacters("202\xC3\xA5-05-02x", 10), "202\xC3\xA5-05-02");
   EXPECT_EQ(firstCharacters("abc", 10), "abc");
+}
+
+// A cell a spreadsheet would take for a formula gets a leading apostrophe;
+// numbers, plain text and the empty cell stay as they are.
+TEST(SpreadsheetCell, FormulaLookingCellsAreMadeTextNumbersKept) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+      {"\tx", "'\tx"},
+      {"\r=1", "'\r=1"},
+      {"=", "'="},
+      {"-", "'-"},
+      {"-12.5", "-12.5"},
+      {"+3", "+3"},
+      {"1e-5", "1e-5"},
+      {"-1.5E+3", "-1.5E+3"},
+      {"", ""},
+      {"abc", "abc"},
+      {"VO 4711 = norra", "VO 4711 = norra"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(spreadsheetSafe(in), out) << in;
+}
+
+// SHA-256 against the known digests of FIPS 180 and of the empty message;
+// base64 of the digest as a page's content policy names a script by it.
+TEST(Sha256, KnownDigestsAndTheirBase64) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+      {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+  };
+  for (const auto& [message, hex] : cases) {
+    const auto digest = sha256(message);
+    std::string text;
+    for (unsigned char b : digest) text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+    EXPECT_EQ(text, hex) << message.size() << " bytes";
+  }
+  EXPECT_EQ(base64(sha256("abc")), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+  const std::pair<const char*, const char*> b64[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
+                                                     {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  for (auto [in, out] : b64) EXPECT_EQ(base64(std::string_view(in)), out) << in;
 }
 
 // Children by local name, whatever their prefix, also past the first 32

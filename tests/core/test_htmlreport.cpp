@@ -2,9 +2,11 @@
 // large object), texts from the files escaped, the page's parts present.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 
 #include "common/language.h"
+#include "common/sha256.h"
 #include "export/htmlreport.h"
 #include "platform/stemcorrection.h"
 #include "workspace/childform.h"
@@ -100,6 +102,49 @@ TEST_F(HtmlReportOfObject, TextsFromTheFilesCannotBreakOutOfThePage) {
   EXPECT_EQ(countOf(page, "<script"), 1u);  // only the page's own
   EXPECT_EQ(page.find("<img"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos);
+}
+
+// The page's content policy lets the browser run its own script and
+// stylesheet, named by their digest, and nothing else: no inline script or
+// style attribute that found its way into the page, no base address, no form.
+TEST_F(HtmlReportOfObject, ContentPolicyAllowsOnlyThePagesOwnScriptAndStyle) {
+  w->texts.Caption = "<script>alert('x')</script>";
+  const std::string page = renderHtmlReport(*w);
+  const std::string metaStart = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  const size_t at = page.find(metaStart);
+  ASSERT_NE(at, std::string::npos);
+  const std::string policy = page.substr(at + metaStart.size(), page.find('"', at + metaStart.size()) - at - metaStart.size());
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+  const auto inner = [&](const std::string& open, const std::string& close) {
+    const size_t from = page.find(open);
+    const size_t to = page.find(close, from);
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                  : page.substr(from + open.size(), to - from - open.size());
+  };
+  for (const auto& [directive, body] :
+       {std::pair{std::string("script-src"), inner("<script>", "</script>")},
+        std::pair{std::string("style-src"), inner("<style>", "</style>")}}) {
+    EXPECT_FALSE(body.empty()) << directive;
+    EXPECT_NE(policy.find(directive + " 'sha256-" + base64(sha256(body)) + "'"), std::string::npos)
+        << directive << " does not name the page's own: " << policy;
+  }
+  for (const char* directive : {"default-src 'none'", "base-uri 'none'", "form-action 'none'"})
+    EXPECT_NE(policy.find(directive), std::string::npos) << directive << ": " << policy;
+  // What the policy would block: style and event-handler attributes.
+  std::string markup = page;  // the page without its script and stylesheet
+  for (const auto& [open, close] : {std::pair{"<script>", "</script>"}, std::pair{"<style>", "</style>"}}) {
+    const size_t from = markup.find(open);
+    if (from != std::string::npos) markup.erase(from, markup.find(close, from) - from);
+  }
+  for (size_t open = markup.find('<'); open != std::string::npos; open = markup.find('<', open + 1)) {
+    const std::string tag = markup.substr(open, markup.find('>', open) - open);
+    EXPECT_EQ(tag.find(" style="), std::string::npos) << tag.substr(0, 120);
+    for (size_t on = tag.find(" on"); on != std::string::npos; on = tag.find(" on", on + 1)) {
+      size_t end = on + 3;
+      while (end < tag.size() && std::isalpha(static_cast<unsigned char>(tag[end]))) ++end;
+      EXPECT_FALSE(end > on + 3 && end < tag.size() && tag[end] == '=') << tag.substr(0, 120);
+    }
+  }
 }
 
 }  // namespace

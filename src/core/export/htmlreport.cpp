@@ -11,6 +11,7 @@
 #include "common/cleantext.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "common/sha256.h"
 #include "settings/settingsdocument.h"
 #include "workspace/childform.h"
 
@@ -198,7 +199,9 @@ std::vector<AreaRef> describedAreas(const TChildForm& w, const TypeDefs::TSubClu
   return out;
 }
 
-std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& note) {
+// The main map; `mapStyle` gets the stylesheet's rule for its proportions
+// (the page carries no style attributes: its content policy would block them).
+std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& note, std::string& mapStyle) {
   const TSeries* squareLayer = nonEmpty(w.series, "SerPrognos");
   if (!squareLayer) squareLayer = nonEmpty(w.series, "serArealrutor");
   const TSeries* stems = nonEmpty(w.series, "serAreal");
@@ -244,8 +247,8 @@ std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& no
           esc(sel("Hela kartan", "Whole map", "Hele kartet", "", "Koko kartta")) + "</button></span></div>\n";
   const std::string vb = "0 0 " + fixedText(fr.width, 2) + " " + fixedText(fr.height, 2);
   html += "<svg id=\"map\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + vb +
-          "\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\" style=\"aspect-ratio:" + fixedText(fr.width, 2) + "/" +
-          fixedText(fr.height, 2) + "\">\n";
+          "\" preserveAspectRatio=\"xMidYMid meet\" role=\"img\">\n";
+  mapStyle = "#map{aspect-ratio:" + fixedText(fr.width, 2) + "/" + fixedText(fr.height, 2) + "}\n";
   html += "<rect x=\"-100000\" y=\"-100000\" width=\"200000\" height=\"200000\" fill=\"#ffffff\"/>\n";
   for (const auto& l : layers)
     html += "<g class=\"layer\" id=\"layer-" + std::string(l.key) + "\" data-layer=\"" + std::string(l.key) + "\">\n" +
@@ -355,7 +358,8 @@ std::string areaRow(const TChildForm& w, const std::string& name, const TypeDefs
   std::string verdictCell;
   if (a.successful) {
     if (const auto g = verdict::gradeColour(a, inst))
-      verdictCell = "<span class=\"swatch\" style=\"background:" + hexColour(*g) + "\"></span>";
+      verdictCell = "<svg class=\"swatch\" viewBox=\"0 0 12 9\" aria-hidden=\"true\"><rect width=\"12\" height=\"9\" fill=\"" +
+                    hexColour(*g) + "\"/></svg>";
   }
   std::string row = std::string("<tr") + (summary ? " class=\"summary\"" : "") + "><th>" + esc(name) + "</th><td>" +
                     f(A, 2) + "</td><td>" + f(a.OH, 1) + "</td><td>" + esc(form) + "</td>";
@@ -511,16 +515,22 @@ std::string escapeHtml(std::string_view text) {
 std::string renderHtmlReport(const TChildForm& w, const HtmlReportOptions& o) {
   const TypeDefs::TSubCluster* summary = nullptr;
   const std::vector<AreaRef> areas = describedAreas(w, &summary);
-  std::string note;
-  const std::string mapHtml = map(w, o, note);
+  std::string note, mapStyle;
+  const std::string mapHtml = map(w, o, note, mapStyle);
+  // The browser runs the page's own script and applies its own stylesheet,
+  // named by their digest, and nothing else: a text from a file that got
+  // past the escaping could neither run nor restyle the page.
+  const std::string sheet = std::string(style) + mapStyle;
+  const std::string code = script;
 
   std::string h;
   h.reserve(mapHtml.size() + (1 << 16));
   h += "<!DOCTYPE html>\n<html lang=\"" + std::string(htmlLanguage()) + "\">\n<head>\n<meta charset=\"utf-8\">\n";
   h += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  h += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-       "script-src 'unsafe-inline'; img-src data:\">\n";
-  h += "<title>" + esc(w.texts.Caption) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+  h += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-" +
+       base64(sha256(sheet)) + "'; script-src 'sha256-" + base64(sha256(code)) +
+       "'; img-src data:; base-uri 'none'; form-action 'none'\">\n";
+  h += "<title>" + esc(w.texts.Caption) + "</title>\n<style>" + sheet + "</style>\n</head>\n<body>\n";
   h += "<header><h1>" + esc(sel("Uppföljning av gallring", "Thinning follow-up", "Oppfølging av tynning", "",
                                  "Harvennuksen seuranta")) +
        ": " + esc(w.texts.Caption) + "</h1>\n<dl class=\"head\">";
@@ -556,7 +566,7 @@ std::string renderHtmlReport(const TChildForm& w, const HtmlReportOptions& o) {
     for (const auto& m : w.messages) h += "<li>" + lines(m) + "</li>\n";
     h += "</ul>\n";
   }
-  h += "</section>\n<script>" + std::string(script) + "</script>\n</body>\n</html>\n";
+  h += "</section>\n<script>" + code + "</script>\n</body>\n</html>\n";
   return h;
 }
 
