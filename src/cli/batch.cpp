@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -210,8 +211,7 @@ std::string verdictWord(int colour) {
   return "red";
 }
 
-void readReport(const fs::path& p, Row& r) {
-  std::string json = readAll(p);
+void readReportText(const std::string& json, Row& r) {
   rapidjson::Document d;
   d.Parse(json.c_str(), json.size());
   if (d.HasParseError() || !d.IsObject()) return;
@@ -262,6 +262,8 @@ void readReport(const fs::path& p, Row& r) {
   }
 }
 
+void readReport(const fs::path& p, Row& r) { readReportText(readAll(p), r); }
+
 void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Row& r) {
   auto s = [&](const char* k, const std::string& v) {
     w.Key(k);
@@ -270,7 +272,8 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
   };
   auto n = [&](const char* k, double v, bool present = true) {
     w.Key(k);
-    if (present) w.Double(v); else w.Null();
+    // a figure that is no finite number (a report's sum over a tiny area) is none
+    if (present && std::isfinite(v)) w.Double(v); else w.Null();
   };
   w.StartObject();
   s("object", r.object);
@@ -302,13 +305,34 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
 // spreadsheet would take it for a formula, quoted where it must be.
 std::string csvText(const std::string& text) { return csvField(spreadsheetSafe(cleanText(text, false))); }
 
+std::string summaryJson(const std::vector<Row>& rows) {
+  int failed = 0;
+  rapidjson::StringBuffer sb;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+  w.SetIndent(' ', 2);
+  w.StartObject();
+  w.Key("version"), w.Int(1);
+  w.Key("objects");
+  w.StartArray();
+  for (const auto& r : rows) {
+    summaryJsonRow(w, r);
+    failed += r.status == "failed";
+  }
+  w.EndArray();
+  w.Key("failed"), w.Int(failed);
+  w.EndObject();
+  return std::string(sb.GetString(), sb.GetSize()) + "\n";
+}
+
 std::string summaryCsv(const std::vector<Row>& rows) {
   std::string csv =
       "object,status,contract,startDate,files,stems,areaHa,calcAreas,removalBasalAreaHa,remainingBasalAreaHa,"
       "removalVolumeHa,remainingVolumeHa,thinningGrade,thinningQuotient,stripRoadLength,stripRoadShare,"
       "templateVerdicts,messages,seconds,failure\n";
   for (const auto& r : rows) {
-    auto num = [&](double v, int decimals, bool present) { return present ? fixedText(v, decimals) : std::string(); };
+    auto num = [&](double v, int decimals, bool present) {
+      return present && std::isfinite(v) ? fixedText(v, decimals) : std::string();
+    };
     const bool rep = r.hasReport;
     std::vector<std::string> f{csvText(r.object), csvText(r.status), csvText(r.contract), csvText(r.startDate),
                                num(r.files, 0, rep), num(r.stems, 0, rep), num(r.area, 2, rep),
@@ -637,23 +661,10 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
   // The summary of all objects, in name order.
   int failed = 0;
-  rapidjson::StringBuffer sb;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
-  w.SetIndent(' ', 2);
-  w.StartObject();
-  w.Key("version"), w.Int(1);
-  w.Key("objects");
-  w.StartArray();
-  for (const auto& r : rows) {
-    summaryJsonRow(w, r);
-    failed += r.status == "failed";
-  }
-  w.EndArray();
-  w.Key("failed"), w.Int(failed);
-  w.EndObject();
+  for (const auto& r : rows) failed += r.status == "failed";
   bool written = true;
   try {
-    writeFileAtomically(o.out / "summary.json", std::string(sb.GetString(), sb.GetSize()) + "\n");
+    writeFileAtomically(o.out / "summary.json", summaryJson(rows));
     writeFileAtomically(o.out / "summary.csv", summaryCsv(rows));
   } catch (const std::exception& e) {
     err << "quorvik batch: " << oneLine(e.what()) << "\n";
@@ -664,6 +675,17 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     out << "summary: " << (o.out / "summary.csv").string() << "\n";
   }
   return failed || !written ? 1 : 0;
+}
+
+SummaryTexts summaryOfReports(const std::vector<std::pair<std::string, std::string>>& reports) {
+  std::vector<Row> rows;
+  for (const auto& [object, report] : reports) {
+    Row& r = rows.emplace_back();
+    r.object = object;
+    r.status = "analysed";
+    readReportText(report, r);
+  }
+  return {summaryCsv(rows), summaryJson(rows)};
 }
 
 }  // namespace quorvik::cli

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvik::cli {
@@ -24,5 +25,13 @@ std::string folderFingerprint(const std::filesystem::path& folder, const std::st
 std::string csvField(const std::string& text);
 
 int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The texts of summary.csv and summary.json for objects of the given names
+// whose reports are the given texts, as the batch writes them after a run
+// (a text that is no report gives a row without figures).
+struct SummaryTexts {
+  std::string csv, json;
+};
+SummaryTexts summaryOfReports(const std::vector<std::pair<std::string, std::string>>& reports);
 
 }  // namespace quorvik::cli
