@@ -105,12 +105,15 @@ std::optional<ObjectState> readState(const fs::path& p) {
   d.Parse(text.c_str(), text.size());
   if (d.HasParseError() || !d.IsObject()) return std::nullopt;
   ObjectState s;
-  auto it = d.FindMember("fingerprint");
-  if (it == d.MemberEnd() || !it->value.IsString()) return std::nullopt;
+  const rapidjson::Value& state = d;  // read through const iterators only
+  auto it = state.FindMember("fingerprint");
+  if (it == state.MemberEnd() || !it->value.IsString()) return std::nullopt;
   s.fingerprint = it->value.GetString();
-  if (auto e = d.FindMember("exitStatus"); e != d.MemberEnd() && e->value.IsInt()) s.exitStatus = e->value.GetInt();
-  if (auto e = d.FindMember("seconds"); e != d.MemberEnd() && e->value.IsNumber()) s.seconds = e->value.GetDouble();
-  if (auto e = d.FindMember("failure"); e != d.MemberEnd() && e->value.IsString()) s.failure = e->value.GetString();
+  if (auto e = state.FindMember("exitStatus"); e != state.MemberEnd() && e->value.IsInt()) s.exitStatus = e->value.GetInt();
+  if (auto e = state.FindMember("seconds"); e != state.MemberEnd() && e->value.IsNumber())
+    s.seconds = e->value.GetDouble();
+  if (auto e = state.FindMember("failure"); e != state.MemberEnd() && e->value.IsString())
+    s.failure = e->value.GetString();
   return s;
 }
 
