@@ -314,6 +314,7 @@ class TChildForm {
   // and then the density when all stems are chosen (true); otherwise chooses
   // all stems and does nothing else (false).
   bool RitaStickvagarOnDemand();
+  void stripRoadSettingChanged();
   // The strip road tab's Enter handlers, each with the edit's text: an empty
   // edit gets its default back, the value is brought within its limits, and
   // the detection is rerun.

@@ -21,6 +21,14 @@ TStripRoadSettings TChildForm::readStripRoadSettings() {
 
 void TChildForm::RitaStickvagar() { detectStripRoads(stripRoads, stripRoadInputs()); }
 
+// A strip road setting changed: the roads are drawn anew, and the prognosis,
+// which takes the stand density along the roads, is made again from them, so
+// that the window shows what opening the object with that setting shows.
+void TChildForm::stripRoadSettingChanged() {
+  RitaStickvagar();
+  if (Kestrom && !clusters.empty()) runClusterPrognosis();
+}
+
 void TChildForm::PresentStickvagar() {
   if (!stripRoads.LblStickvagsareal.empty()) return;
   if (controls.rbAllaKranvinklarSv) {
@@ -46,29 +54,29 @@ int TChildForm::stickvagSegmentCount() const { return stripRoadSegmentCount(seri
 
 void TChildForm::LblEdStamAvstKeyPress(const std::string& text) {
   controls.LblEdStamAvst = stripRoadEditText(text, defaultStemDist);
-  RitaStickvagar();
+  stripRoadSettingChanged();
 }
 
 void TChildForm::LblEdMinGruppAvstKeyPress(const std::string& text) {
   // Values above 30 become 30 when the settings are read.
   controls.LblEdMinGruppAvst = stripRoadEditText(text, defaultMinGroupDist);
-  RitaStickvagar();
+  stripRoadSettingChanged();
 }
 
 void TChildForm::LblEdMaxGruppAvstKeyPress(const std::string& text) {
   controls.LblEdMaxGruppAvst = stripRoadEditText(text, defaultMaxGroupDist);
-  RitaStickvagar();
+  stripRoadSettingChanged();
 }
 
 void TChildForm::edKranvinkelStickvagarKeyPress(const std::string& text) {
   controls.edKranvinkelStickvagar = stripRoadEditText(text, 30);
-  RitaStickvagar();
+  stripRoadSettingChanged();
 }
 
 void TChildForm::lblEdStickvagsbreddKeyPress(const std::string& text) {
   controls.lblEdStickvagsbredd = stripRoadWidthText(text);
   applyStickvagsbredd();
-  RitaStickvagar();
+  stripRoadSettingChanged();
 }
 
 void TChildForm::applyStickvagsbredd() { applyStripRoadWidth(stripRoads, controls.lblEdStickvagsbredd); }
