@@ -216,5 +216,22 @@ TEST(SelectionControls, SetByName) {
   EXPECT_FALSE(ctl.selection.rbKranEllerBio);
 }
 
+// The share of the fuel-adapted stems that the selection takes is at most
+// all of them, whatever the rule: a stem adapted for stumps only (1) is no
+// fuel-adapted stem of the share, selected or not.
+TEST_F(SelectionFixture, TheFuelAdaptedShareIsOfTheFuelAdaptedStemsAndAtMostAll) {
+  w->stems = {stem(200, 0, 0), stem(200, 0, 1), stem(200, 0, 1), stem(200, 90, 2), stem(200, 0, 3)};
+  const struct {
+    const char* rule;
+    const char* share;
+  } cases[] = {{"rbAllaTrad", "100%"}, {"rbBioflagga", "100%"}, {"rbKranvinkel", "50%"}, {"rbKranEllerBio", "100%"}};
+  for (const auto& c : cases) {
+    std::string msg;
+    ASSERT_TRUE(w->controls.set(c.rule, "true", msg)) << msg;
+    w->UrvalAvverkade();
+    EXPECT_EQ(w->selection.SgUrvalAvverkade.at(2, 1), c.share) << c.rule;
+  }
+}
+
 }  // namespace
 }  // namespace quorvik

@@ -82,7 +82,10 @@ void selectHarvestedTrees(TSelectionState& s, const TSelectionControls& c, std::
     const double vol = stemVolume(st, underBark);
     if (v > 0) {
       s.sums.add(st.dbh, vol, st.tradhojd / 100.0);
-      if (v > 1) ++s.selectedFuelAdapted;
+      // The share is of the fuel-adapted stems counted above: a selected
+      // stem counts when it is one of them (a value above 1 also marks stems
+      // adapted for stumps only, which would put the share above 100 %).
+      if (v > 1 && st.bioAdapt > 1) ++s.selectedFuelAdapted;
     }
     s.totalVolume += vol;
   }
