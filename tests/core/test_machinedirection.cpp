@@ -320,16 +320,19 @@ TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
   EXPECT_EQ(binned(), 4);
 }
 
-TEST(HarvestDateTime, DateAndTimeWithTheZoneHourAdded) {
+// The felling time is shown as the machine recorded it, in the zone it kept:
+// "06:47:53+01:00" is 06:47:53, not shifted by the zone.
+TEST(HarvestDateTime, DateAndTimeAsTheFileGivesThem) {
   struct Case {
     const char* text;
     const char* date;
     const char* time;
   };
   const Case cases[] = {
-      {"2023-05-04T10:15:30+02:00", "2023-05-04", "12:15:30"},
-      {"2023-05-04T23:30:00+02:00", "2023-05-05", "01:30:00"},  // past midnight
-      {"2023-12-31T23:30:00.250+01:00", "2024-01-01", "00:30:00"},
+      {"2023-05-04T10:15:30+02:00", "2023-05-04", "10:15:30"},
+      {"2024-02-12T06:47:53+01:00", "2024-02-12", "06:47:53"},
+      {"2023-05-04T23:30:00+02:00", "2023-05-04", "23:30:00"},  // never past midnight by the zone
+      {"2023-12-31T23:30:00.250-05:00", "2023-12-31", "23:30:00"},
       {"2023-05-04T10:15:30Z", "2023-05-04", "10:15:30"},  // no hour offset: unchanged
       {"2023-05-04T10:15:30", "2023-05-04", "10:15:30"},
       {"2023-05-04", "2023-05-04", ""},
@@ -393,7 +396,7 @@ TEST_F(StemViews, MachineDirectionMapShowsTheSelectedStem) {
   EXPECT_EQ(g.value(1), "1001");
   EXPECT_EQ(g.value(2), std::to_string(N0 + 20));
   EXPECT_EQ(g.value(4), "2023-05-04");
-  EXPECT_EQ(g.value(5), "12:15:30");
+  EXPECT_EQ(g.value(5), "10:15:30");
   EXPECT_EQ(g.value(7), "Gran");
   EXPECT_EQ(g.label(9), "Volym (m3sk)");
   EXPECT_EQ(g.value(9), "0.123");

@@ -92,11 +92,10 @@ THarvestTime harvestDateTime(std::string_view harvDate) {
   const auto m = parseInt(std::string_view(t).substr(14, 2));
   const auto s = parseInt(std::string_view(t).substr(17, 2));
   if (!date || !h || !m || !s || *h < 0 || *h > 23 || *m < 0 || *m > 59 || *s < 0 || *s > 60) return fallback();
+  // The time as the file gives it: the machine's own clock. A zone offset
+  // after it ("+01:00") says which zone that clock kept; adding it would give
+  // a time that is neither the local time nor universal time.
   std::int64_t seconds = *h * 3600 + *m * 60 + *s;
-  // A zone offset "+hh:mm" / "-hh:mm" at the end: the hour's last digit is added.
-  const std::size_t n = t.size();
-  if (n >= 25 && (t[n - 6] == '+' || t[n - 6] == '-') && t[n - 3] == ':' && t[n - 4] >= '0' && t[n - 4] <= '9')
-    seconds += (t[n - 4] - '0') * 3600;
   using namespace std::chrono;
   const sys_days day = sys_days(*date) + days(seconds / 86400);
   seconds %= 86400;
