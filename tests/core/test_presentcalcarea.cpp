@@ -251,6 +251,10 @@ TEST(KeyFigures, FailedPrognosisShowsItsMessageAndNoValues) {
   EXPECT_EQ(p.LblPrognosText, "---");
   for (std::size_t col = 1; col < 7; ++col)
     for (std::size_t row = 1; row < 12; ++row) EXPECT_EQ(p.prognosArr[col][row], "") << col << "," << row;
+  // no mean diameter or height either: the lines stay blank, never "-1 mm"
+  EXPECT_NE(p.LblPrognosBeskr.find("DGV: \t\r\n"), std::string::npos) << p.LblPrognosBeskr;
+  EXPECT_NE(p.LblPrognosBeskr.find("HGV: \t\r\n"), std::string::npos) << p.LblPrognosBeskr;
+  EXPECT_EQ(p.LblPrognosBeskr.find("-1"), std::string::npos) << p.LblPrognosBeskr;
 }
 
 TEST(KeyFigures, SeveralAreasWeighedTogether) {

@@ -363,10 +363,14 @@ TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
   p.LblPrognosText = value > 0 ? text + " " + unitText : "---";
   if (!p.weighed && !removal && unit == TFigureUnit::M2Ha) p.LblPrognosTextColour = colourOf(shown.serGmallColour);
 
+  // A mean diameter or height of -1 is none (no prognosis, no stems): its
+  // line stays blank, as the table's cells do, instead of "-1 mm".
+  const std::string dgv = L[0] >= 0 ? whole(L[0]) + " mm" : std::string();
+  const std::string hgv = N[0] >= 0 ? to01(N[0]) + " m" : std::string();
   p.LblPrognosBeskr = sel("Areal: ", "Area: ", "Areal: ", "", "Alue") + "\t" + to0001(A) + " ha\r\n" +
                       sel("ÖH: ", "DomH: ", "OH: ", "", "Valtapituus:") + "\t" + fixedText(p.dominantHeight, 2) +
-                      " m\r\n" + sel("DGV: ", "Dbw: ", "DGV: ", "", "F") + "\t" + whole(L[0]) + " mm\r\n" +
-                      sel("HGV: ", "Hbw: ", "HGV: ", "", "F") + "\t" + to01(N[0]) + " m\r\n\r\n" +
+                      " m\r\n" + sel("DGV: ", "Dbw: ", "DGV: ", "", "F") + "\t" + dgv + "\r\n" +
+                      sel("HGV: ", "Hbw: ", "HGV: ", "", "F") + "\t" + hgv + "\r\n\r\n" +
                       sel("Tall-Gran-Björk-Cont-", "Pine-Sprc-Birch-Conif-", "Furu-Gran-Björk-Cont-", "",
                           "Män-Kuu-Koi-Con-") +
                       sel("Övr:  ", "Broadl: ", "Övr: ", "", "Muu:") + "\r\n" + mix;
