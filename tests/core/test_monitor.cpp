@@ -452,6 +452,10 @@ void objectFolder(const fs::path& p, std::uintmax_t mb) {
   std::ofstream(p / objectFolderMarker).close();
 }
 
+// An object folder the user made for the new-object command: a number after
+// its last "_", production files in it, no marker.
+void usersObjectFolder(const fs::path& p, std::uintmax_t mb) { sparseFile(p / "data.hpr", mb); }
+
 TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) {
   struct Case {
     std::uintmax_t limitMb;
@@ -467,14 +471,14 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
   for (const auto& c : cases) {
     testing::TempDir dir, outside;
     objectFolder(dir.path / "4711_3", 200);
-    objectFolder(dir.path / "4711_12", 150);
-    objectFolder(dir.path / "5002_7", 100);
+    usersObjectFolder(dir.path / "4711_12", 150);
+    usersObjectFolder(dir.path / "5002_7", 100);
     // a user's folder inside an object, with a number in its name
     sparseFile(dir.path / "4711_12" / "photos_2023" / "p.jpg", 10);
-    // folders that only count: a plain name, a numbered one the cataloguing
-    // did not make, and a link to a folder elsewhere
+    // folders that only count: a plain name, a numbered one holding no
+    // production files, and a link to a folder elsewhere
     sparseFile(dir.path / "arkiv" / "old.hpr", 50);
-    sparseFile(dir.path / "backup_1" / "b.hpr", 0);
+    sparseFile(dir.path / "backup_1" / "b.txt", 0);
     sparseFile(outside.path / "keep.hpr", 1);
     fs::create_directory_symlink(outside.path, dir.path / "VO1_2024-01-01_1");
     RecordingSink sink;
@@ -489,7 +493,7 @@ TEST(SizeLimit, TheOldestObjectsGoOneAlwaysStaysAndOtherFoldersAreNeverDeleted) 
     EXPECT_EQ(deleted, c.deleted) << c.limitMb;
     EXPECT_TRUE(fs::exists(dir.path / "4711_12" / "photos_2023" / "p.jpg"));
     EXPECT_TRUE(fs::exists(dir.path / "arkiv" / "old.hpr"));
-    EXPECT_TRUE(fs::exists(dir.path / "backup_1" / "b.hpr"));
+    EXPECT_TRUE(fs::exists(dir.path / "backup_1" / "b.txt"));
     EXPECT_TRUE(fs::exists(outside.path / "keep.hpr"));
     EXPECT_EQ(sink.splashTexts.front(), "Rensar bort gamla objekt från bevakad katalog");
   }
@@ -536,6 +540,12 @@ TEST(SizeLimit, ObjectKeysAndCataloguedFolders) {
     fs::create_directory(dir.path / c.name);
     EXPECT_EQ(isCataloguedObjectFolder(dir.path / c.name), c.catalogued) << c.name;
   }
+  // The user's own folder for the new-object command counts once it holds
+  // production files; one holding only other files stays the user's.
+  std::ofstream(dir.path / "4711_3" / "a.HPR").close();
+  std::ofstream(dir.path / "photos_2023" / "p.jpg").close();
+  EXPECT_TRUE(isCataloguedObjectFolder(dir.path / "4711_3"));
+  EXPECT_FALSE(isCataloguedObjectFolder(dir.path / "photos_2023"));
 }
 
 // ---- reading an object, choosing one, the lock --------------------------------

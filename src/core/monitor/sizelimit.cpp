@@ -117,6 +117,18 @@ std::optional<long long> objectKeyOfName(const std::string& name) {
   return key;
 }
 
+// Whether the folder holds production files of its own (plain files).
+static bool holdsProductionFiles(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (it->is_symlink(fe) || !it->is_regular_file(fe)) continue;
+    const std::string ext = lower(it->path().extension().string());
+    if (ext == ".hpr" || ext == ".pri") return true;
+  }
+  return false;
+}
+
 bool isCataloguedObjectFolder(const fs::path& folder) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(folder, ec);
@@ -124,7 +136,10 @@ bool isCataloguedObjectFolder(const fs::path& folder) {
   const std::string name = folder.filename().string();
   if (!objectKeyOfName(name)) return false;
   if (hasCataloguedForm(name)) return true;
-  return fs::is_regular_file(fs::symlink_status(folder / objectFolderMarker, ec));
+  if (fs::is_regular_file(fs::symlink_status(folder / objectFolderMarker, ec))) return true;
+  // A folder the user made for the new-object command ("4711_3") is an
+  // object folder once it holds production files.
+  return holdsProductionFiles(folder);
 }
 
 SizeLimitResult enforceSizeLimit(const fs::path& folder, std::uintmax_t limitBytes, MessageSink* sink,

@@ -40,10 +40,11 @@ bool isProgramEntry(const std::filesystem::path& entry);
 // (at most 25 characters); nothing when there is none.
 std::optional<long long> objectKeyOfName(const std::string& name);
 
-// Whether an entry directly below the monitored folder is an object folder
-// the cataloguing created: a real folder (no link) whose name ends in "_" and
-// an integer and that holds the cataloguing's marker or has the cataloguing's
-// name form ("VO" + contract + "_" + yyyy-mm-dd + "_" + key, or "_" + date + "_" + key).
+// Whether an entry directly below the monitored folder is an object folder:
+// a real folder (no link) whose name ends in "_" and an integer and that holds
+// the cataloguing's marker, has the cataloguing's name form ("VO" + contract
+// + "_" + yyyy-mm-dd + "_" + key, or "_" + date + "_" + key) or, made by the
+// user for the new-object command ("4711_3"), holds production files.
 bool isCataloguedObjectFolder(const std::filesystem::path& folder);
 
 // Sums the sizes of every file below `folder`; while the total exceeds
