@@ -302,7 +302,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::sortFiles() {
-  const QString title = qsel("Sortera pri/hpr", "Sort pri/hpr", "Sortere pri/hpr", "", "Lajittele pri/hpr");
+  const QString title = qsel("Välj katalog för sortering av pri/hpr", "Select folder for sorting of pri/hpr",
+                             "Välj katalog för sortering av pri/hpr", "Select folder for sorting of pri/hpr",
+                             "Select folder for sorting of pri/hpr");
   const QString folder = chooseFolder ? chooseFolder(title) : QFileDialog::getExistingDirectory(this, title);
   if (folder.isEmpty()) return;
   if (sortFolder) {

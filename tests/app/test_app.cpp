@@ -514,8 +514,13 @@ class AppTest : public QObject {
     MainWindow window(store, {{}, true});
     std::vector<fs::path> sorted;
     window.sortFolder = [&](const fs::path& folder) { sorted.push_back(folder); };
-    window.chooseFolder = [](const QString&) { return QString("/data/incoming"); };
+    QString asked;
+    window.chooseFolder = [&asked](const QString& title) {
+      asked = title;
+      return QString("/data/incoming");
+    };
     window.findChild<QAction*>("Action3")->trigger();
+    QCOMPARE(asked, QString("Välj katalog för sortering av pri/hpr"));
     window.chooseFolder = [](const QString&) { return QString(); };  // cancelled
     window.findChild<QAction*>("Action3")->trigger();
     QCOMPARE(sorted, std::vector<fs::path>{fs::path("/data/incoming")});
