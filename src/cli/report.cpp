@@ -223,7 +223,7 @@ void writeClusters(Writer& w, const TChildForm& f) {
 
 // The key-figure panel for all calculation areas, in the removal and in the
 // remaining-stand view, as the window shows it.
-void writePanel(Writer& w, const TKeyFigurePanel& p) {
+void writePanel(Writer& w, const TKeyFigurePanel& p, TChildControls controls) {
   w.StartObject();
   key(w, "GBValdPrognos"), str(w, p.GBValdPrognos);
   key(w, "LblPrognosBeskr"), str(w, p.LblPrognosBeskr);
@@ -241,6 +241,20 @@ void writePanel(Writer& w, const TKeyFigurePanel& p) {
     w.EndArray();
   }
   w.EndArray();
+  // The table as the window's grid shows it with the table's check boxes
+  // (species shares, retention objects, per hectare, stems by function).
+  TKeyFigureState shown;
+  shown.keyPanel = p;
+  fillKeyFigureTable(shown, controls);
+  key(w, "table");
+  w.StartArray();
+  for (int row = 0; row < keyTableRows; ++row) {
+    w.StartArray();
+    for (int col = 0; col < keyTableColumns; ++col)
+      str(w, shown.SGNyckeltalTrsl[static_cast<size_t>(col)][static_cast<size_t>(row)]);
+    w.EndArray();
+  }
+  w.EndArray();
   w.EndObject();
 }
 
@@ -255,7 +269,7 @@ void writeKeyFigures(Writer& w, const TChildForm& f) {
       c.RBUttag = removal;
       c.RBKvar = !removal;
       key(w, removal ? "removal" : "remaining");
-      writePanel(w, f.keyFigurePanel(summary, 0, {}, c));
+      writePanel(w, f.keyFigurePanel(summary, 0, {}, c), c);
     }
   }
   w.EndObject();
