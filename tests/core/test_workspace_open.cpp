@@ -118,7 +118,9 @@ TEST(WorkspaceOpen, RealFilesGiveTheirObjectFacts) {
 // Every stage of the presentation runs on every real file without a message,
 // with the stem-correction processor's results (the small files simply give
 // no calculation area).
-TEST(WorkspaceOpen, RealFilesRunEveryStageWithoutAMessage) {
+// The real files are small objects (0.01 to 0.11 ha): each says only that it
+// is too small for calculation areas, and why.
+TEST(WorkspaceOpen, RealFilesRunEveryStageWithOnlyTheMessageThatTheyAreTooSmallForCalculationAreas) {
   const char* files[] = {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
                          "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "HPR_V0303_MaxiXplorer_0324_20220424.hpr",
                          "HPR_V0306_TimberMaticH_021015_20241119.hpr"};
@@ -134,7 +136,12 @@ TEST(WorkspaceOpen, RealFilesRunEveryStageWithoutAMessage) {
     w->onStage = [&](const std::string& s) { stages.push_back(s); };
     w->OpenFiles({dir.copy(testing::realHpr(name))});
     EXPECT_TRUE(w->Kestrom);
-    EXPECT_EQ(w->messages, std::vector<std::string>{});
+    ASSERT_EQ(w->messages.size(), 1u);
+    EXPECT_EQ(w->messages[0].rfind("Inga beräkningsytor: den avverkade arealen (", 0), 0u) << w->messages[0];
+    EXPECT_NE(w->messages[0].find(" ha) är mindre än en beräkningsytas minsta areal (0.7 ha)."), std::string::npos);
+    // a recomputation that leaves it without them again does not say it again
+    w->TrackBar2Change(3);
+    EXPECT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(stages.size(), 9u);  // SkrivLogg to settings UI_2: none was cut short
   }
 }

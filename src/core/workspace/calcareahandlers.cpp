@@ -46,6 +46,12 @@ void TChildForm::ClusterPrognosis() {
     // 10. Mean height and diameter of the removal; areas too small for a prognosis.
     calcAreas.subClCount = finishCalcAreas(clusters, rules);
   }
+  // An object without calculation areas says why, once (a recomputation
+  // that leaves it without them again does not repeat it).
+  if (const std::string why = noCalcAreasReason(clusters, totAreal, calcAreas.minSubClusterArea); !why.empty()) {
+    if (!calcAreas.noneReported) showMessage(why);
+    calcAreas.noneReported = true;
+  }
 
   // 11. Age and site index, the verdicts, the current area and the map.
   EstimateSiteIndex();

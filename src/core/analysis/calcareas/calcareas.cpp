@@ -599,4 +599,28 @@ std::optional<int> ageFromEdit(const std::string& text) {
   return static_cast<int>(*age);
 }
 
+std::string noCalcAreasReason(const std::vector<TypeDefs::TCluster>& clusters, double harvestedArea,
+                              double minSubClusterArea) {
+  for (std::size_t c = 0; c + 1 < clusters.size(); ++c)
+    if (clusters[c].uttBeskr)
+      for (const auto& a : clusters[c].subClusters)
+        if (a.area > 0) return {};
+  if (harvestedArea < minSubClusterArea) {
+    const std::string area = fixedText(harvestedArea, 2), least = fixedText(minSubClusterArea, 1);
+    return sel("Inga beräkningsytor: den avverkade arealen (" + area + " ha) är mindre än en beräkningsytas minsta areal (" +
+                   least + " ha).",
+               "No calculation areas: the harvested area (" + area + " ha) is smaller than the least area of a calculation area (" +
+                   least + " ha).",
+               "Ingen beregningsflater: det avvirkede arealet (" + area + " ha) er mindre enn en beregningsflates minste areal (" +
+                   least + " ha).",
+               "No calculation areas: the harvested area (" + area + " ha) is smaller than the least area of a calculation area (" +
+                   least + " ha).",
+               "No calculation areas: the harvested area (" + area + " ha) is smaller than the least area of a calculation area (" +
+                   least + " ha).");
+  }
+  return sel("Inga beräkningsytor kunde bildas för objektet.", "No calculation areas could be formed for the object.",
+             "Ingen beregningsflater kunne dannes for objektet.", "No calculation areas could be formed for the object.",
+             "No calculation areas could be formed for the object.");
+}
+
 }  // namespace quorvik

@@ -174,7 +174,14 @@ struct TCalcAreaState {
   // Minimum area of a calculation area, ha: 0.5 + 0.1 x TrackBar2's position.
   double minSubClusterArea = minSubClusterAreaOf(0);
   int subClCount = 0;  // calculation areas of the object, the summary area included
+  bool noneReported = false;  // the object was told once that it has no calculation areas
 };
+
+// Why an object has no calculation areas, for the messages: its harvested
+// area is below the least area of one, or none could be formed; empty when
+// it has calculation areas.
+std::string noCalcAreasReason(const std::vector<TypeDefs::TCluster>& clusters, double harvestedArea,
+                              double minSubClusterArea);
 
 // The division's steps. The grid's squares and the stems lose their
 // clusters, the clusters of touching harvested squares are formed and those
