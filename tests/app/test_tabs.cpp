@@ -16,10 +16,13 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <rapidjson/document.h>
@@ -29,6 +32,8 @@
 #include "report.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "analysis/maplayers.h"
+#include "analysis/panel/presentcalcarea.h"
 #include "core/workspace_fixture.h"
 #include "options.h"
 #include "output.h"
@@ -185,6 +190,48 @@ struct CommandRun {
   }
 };
 
+// The analysis window on the screen (offscreen) with an opened object, as a
+// user sees it: its map and charts laid out, so that clicks land where the
+// layers are drawn.
+struct ShownWindow {
+  testing::WorkspaceFixture fixture;
+  KestromProcessor processor;
+  std::unique_ptr<AnalysisWindow> window;
+
+  ShownWindow(const SimulatedObject& sim, const std::string& folder) {
+    fixture.env.processor = &processor;
+    window = std::make_unique<AnalysisWindow>(fixture.env);
+    window->resize(1280, 800);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) qFatal("window not shown");
+    window->openFiles(sim.copy(folder));
+    QCoreApplication::processEvents();
+  }
+  TChildForm& w() const { return window->workspace(); }
+  MapTab* tab() const { return window->mapTab(); }
+  PlotView* map() const { return window->mapView(); }
+  QString caption() const { return child<QGroupBox>(tab(), "GBValdPrognos")->title(); }
+  void click(PlotView* view, QPointF scene, Qt::MouseButton button) const {
+    QTest::mouseClick(view->viewport(), button, {}, view->mapFromScene(scene));
+    QCoreApplication::processEvents();
+  }
+};
+
+// Whether a table cell holds a number.
+bool holdsNumber(const QTableWidget* t) {
+  for (int r = 0; r < t->rowCount(); ++r)
+    for (int c = 1; c < t->columnCount(); ++c)
+      if (t->item(r, c) && parseDouble(t->item(r, c)->text().toStdString())) return true;
+  return false;
+}
+
+// Whether a chart draws any point.
+bool drawsPoints(const PlotView* chart) {
+  for (const QGraphicsItemGroup* g : chart->layers())
+    if (!g->childItems().isEmpty()) return true;
+  return false;
+}
+
 }  // namespace
 
 class TabsTest : public QObject {
@@ -230,6 +277,31 @@ class TabsTest : public QObject {
     window.pages()->setCurrentWidget(followUp);
     QCOMPARE(cellsOf(child<QTableWidget>(followUp, "SgUrvalAvverkade")), cellsOf(w.selection.SgUrvalAvverkade));
     QVERIFY(child<QRadioButton>(followUp, "rbBioflagga")->isChecked());
+  }
+
+  // ---- the key-figure panel of the map tab ----
+
+  // Right after the opening, and after a recomputation of the calculation
+  // areas, the panel shows all calculation areas: caption, status texts,
+  // figure, table and diameter chart.
+  void theKeyFigurePanelShowsAllAreasAfterOpeningAndRecomputation() {
+    ShownWindow win(*sim_, "panel_open");
+    QVERIFY(describedCalcAreaCount(win.w().clusters) >= 2);
+    const auto check = [&](const char* when) {
+      QVERIFY2(win.caption() == QStringLiteral("Beräkningsytor totalt"), when);
+      for (const char* label : {"LblPrognosBeskr", "LblPrognosBeskr2", "LblPrognosText"})
+        QVERIFY2(!child<QLabel>(win.tab(), label)->text().trimmed().isEmpty(), label);
+      QVERIFY2(child<QLabel>(win.tab(), "LblPrognosBeskr2")->text().contains(QStringLiteral("Gallringsstyrka")), when);
+      QVERIFY2(holdsNumber(child<QTableWidget>(win.tab(), "SGNyckeltalTrsl")), when);
+      QVERIFY2(drawsPoints(child<PlotView>(win.tab(), "ChartDbhFordeln")), when);
+    };
+    check("after opening");
+    // The square size changed: a new grid and division, the panel follows.
+    auto* size = child<QLineEdit>(win.tab(), "edKvadratstorlek");
+    size->setText(QStringLiteral("20"));
+    QTest::keyClick(size, Qt::Key_Return);
+    QCOMPARE(win.w().gridSize, 20);
+    check("after a new division");
   }
 
   // ---- follow-up ----
