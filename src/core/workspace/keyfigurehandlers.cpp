@@ -65,6 +65,16 @@ void TChildForm::SerPrognosClick(const std::string& label, bool rightButton) {
   }
 }
 
+bool TChildForm::CalcAreaMarkerClick(const std::string& name, std::size_t index, bool rightButton) {
+  if (!takesCalcAreaClicks(name)) return false;
+  const TSeries* s = series.find(name);
+  if (!s || index >= s->items.size()) return false;
+  const std::string& label = s->items[index].label;
+  if (!calcAreaOfLabel(label, clusters)) return false;
+  SerPrognosClick(label, rightButton);
+  return true;
+}
+
 void TChildForm::PresentSelection() {
   // A selected area that the division no longer holds is dropped from the selection.
   std::erase_if(valdaYtorArr, [this](const std::pair<int, int>& a) {
