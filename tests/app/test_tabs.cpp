@@ -360,6 +360,7 @@ class TabsTest : public QObject {
       ShownWindow win(*sim_, std::string("panel_click_") + c.layer);
       TChildForm& w = win.w();
       child<QComboBox>(win.tab(), "ComboKartlager")->setCurrentIndex(c.layerItem);
+      child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // every area under a selection square
       QVERIFY2(win.map()->layer(QString::fromLatin1(c.layer)), c.layer);
       const auto first = markerUnderAStem(w, c.layer, {currentAreaLabel(w)});
       QVERIFY2(first, c.layer);
@@ -412,6 +413,7 @@ class TabsTest : public QObject {
   // An arrow of the template chart picks its calculation area.
   void anArrowOfTheTemplateChartPicksItsArea() {
     ShownWindow win(*sim_, "panel_arrows");
+    child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // the arrows of every area
     auto* chart = child<PlotView>(win.tab(), "ChartGmall");
     QVERIFY(chart->isVisible());
     const TSeries* arrows = win.w().series.find("ChartGmallArrows");
