@@ -361,7 +361,12 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
         fromPath(w_.hprPath), qsel("xml-filer (*.xml)", "xml files (*.xml)", "xml-filer (*.xml)", "", "F"));
     if (!path.isEmpty()) loadLaserData(path);
   });
+  // Clicks on the map and on the template chart's arrows pick calculation areas.
+  const auto takesAreaClicks = [](const QString& name) { return takesCalcAreaClicks(name.toStdString()); };
+  map_->setClickableLayers(takesAreaClicks);
+  chartGmall_->setClickableLayers(takesAreaClicks);
   connect(map_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
+  connect(chartGmall_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
   connect(map_, &PlotView::pointerMoved, this, &MapTab::onPointer);
 
   LocaliseAnalysisWindow();
@@ -584,15 +589,10 @@ void MapTab::changed() {
 
 void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton button) {
   if (index < 0) return;
-  // A click on a calculation area (its square, or its label) picks it.
-  std::string label;
-  if (series == QStringLiteral("SerPrognos") || series == QStringLiteral("SerValdaYtor")) {
-    const TSeries* s = w_.series.find(series.toStdString());
-    if (s && static_cast<size_t>(index) < s->items.size()) label = s->items[static_cast<size_t>(index)].label;
-  }
-  if (label.empty()) return;
-  w_.SerPrognosClick(label, button == Qt::RightButton);
-  changed();
+  // A click on a calculation area's marker (its square, site index, template
+  // or grade square, or its arrow in the template chart) picks it.
+  if (w_.CalcAreaMarkerClick(series.toStdString(), static_cast<std::size_t>(index), button == Qt::RightButton))
+    changed();
 }
 
 void MapTab::onPointer(double easting, double northing) {

@@ -515,6 +515,7 @@ void PlotView::mouseReleaseEvent(QMouseEvent* event) {
   for (QGraphicsItem* item : items(event->position().toPoint())) {
     QGraphicsItem* group = item->parentItem();
     if (!group || !group->data(SeriesNameKey).isValid()) continue;
+    if (clickable_ && !clickable_(group->data(SeriesNameKey).toString())) continue;
     if (item->data(BatchKey).isValid()) {
       const int index = static_cast<BatchLayerItem*>(item)->indexAt(at, std::abs(transform().m11()));
       if (index < 0) continue;

@@ -17,6 +17,7 @@
 #include <QPointF>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class PlotView : public QGraphicsView {
   // The rectangle of everything drawn, in scene coordinates.
   QRectF contentsRect() const { return contents_; }
 
+  // The layers whose items take clicks: a click goes to the topmost item
+  // under the pointer of a layer `takes` accepts, through whatever other
+  // layers are drawn above it. Without a rule, the topmost item of any layer.
+  void setClickableLayers(std::function<bool(const QString& seriesName)> takes) { clickable_ = std::move(takes); }
+
   // Map position (x, y) -> scene position.
   static QPointF toScene(double x, double y) { return {x, -y}; }
 
@@ -76,7 +82,8 @@ class PlotView : public QGraphicsView {
   // The pointer is over map position (easting, northing).
   void pointerMoved(double easting, double northing);
   // A click (press and release without dragging) on item `index` of the
-  // named series (the topmost one under the pointer), or on nothing (index -1).
+  // named series (the topmost one under the pointer of a layer that takes
+  // clicks), or on nothing (index -1).
   void itemClicked(const QString& seriesName, int index, Qt::MouseButton button);
 
  protected:
@@ -116,6 +123,7 @@ class PlotView : public QGraphicsView {
   QRectF contents_;
   bool autoFit_ = true;
   bool keepAspect_ = true;
+  std::function<bool(const QString&)> clickable_;
 };
 
 }  // namespace quorvik

@@ -66,6 +66,11 @@ bool writeMap(const TChildForm& w, const AnalyseOptions& o, std::ostream& err) {
   SvgMapOptions mo;
   mo.title = w.texts.Caption;
   mo.layers = o.layers;
+  // The key-figure panel's selection belongs to the desktop program's map:
+  // without layers named, the command draws every active layer but that one.
+  if (mo.layers.empty())
+    for (const TSeries* s : w.series.inOrder())
+      if (s->active && s->view.empty() && !s->items.empty() && s->name != "SerValdaYtor") mo.layers.push_back(s->name);
   // The loaded map image lies under the layers.
   if (w.mapIm.loaded()) {
     std::ifstream in(w.mapIm.path, std::ios::binary);

@@ -16,10 +16,13 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <rapidjson/document.h>
@@ -29,6 +32,8 @@
 #include "report.h"
 #include "common/language.h"
 #include "common/numtext.h"
+#include "analysis/maplayers.h"
+#include "analysis/panel/presentcalcarea.h"
 #include "core/workspace_fixture.h"
 #include "options.h"
 #include "output.h"
@@ -185,6 +190,89 @@ struct CommandRun {
   }
 };
 
+// The analysis window on the screen (offscreen) with an opened object, as a
+// user sees it: its map and charts laid out, so that clicks land where the
+// layers are drawn.
+struct ShownWindow {
+  testing::WorkspaceFixture fixture;
+  KestromProcessor processor;
+  std::unique_ptr<AnalysisWindow> window;
+
+  ShownWindow(const SimulatedObject& sim, const std::string& folder) {
+    fixture.env.processor = &processor;
+    window = std::make_unique<AnalysisWindow>(fixture.env);
+    window->resize(1280, 800);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) qFatal("window not shown");
+    window->openFiles(sim.copy(folder));
+    QCoreApplication::processEvents();
+  }
+  TChildForm& w() const { return window->workspace(); }
+  MapTab* tab() const { return window->mapTab(); }
+  PlotView* map() const { return window->mapView(); }
+  QString caption() const { return child<QGroupBox>(tab(), "GBValdPrognos")->title(); }
+  void click(PlotView* view, QPointF scene, Qt::MouseButton button) const {
+    QTest::mouseClick(view->viewport(), button, {}, view->mapFromScene(scene));
+    QCoreApplication::processEvents();
+  }
+};
+
+// The series names of the layers drawn at a point of a view, topmost first.
+QStringList layersAt(const PlotView* view, QPointF scene) {
+  QStringList names;
+  for (QGraphicsItem* item : view->items(view->mapFromScene(scene)))
+    if (item->parentItem() && item->parentItem()->data(PlotView::SeriesNameKey).isValid())
+      names << item->parentItem()->data(PlotView::SeriesNameKey).toString();
+  return names;
+}
+
+// A calculation-area marker of `layer` with a stem drawn inside it, other
+// than the areas `besides`: the marker's label and the stem's position.
+struct MarkerUnderAStem {
+  std::string label;
+  QPointF at;
+};
+std::optional<MarkerUnderAStem> markerUnderAStem(const TChildForm& w, const std::string& layer,
+                                                 const std::vector<std::string>& besides) {
+  const TSeries* markers = w.series.find(layer);
+  const TSeries* stems = w.series.find("serAreal");
+  if (!markers || !stems) return std::nullopt;
+  for (const TSeriesItem& m : markers->items) {
+    if (!calcAreaOfLabel(m.label, w.clusters)) continue;
+    if (std::find(besides.begin(), besides.end(), m.label) != besides.end()) continue;
+    const double half = m.x2 / 2 * 0.6;
+    for (const TSeriesItem& stem : stems->items)
+      if (std::abs(stem.x - m.x) < half && std::abs(stem.y - m.y) < half)
+        return MarkerUnderAStem{m.label, PlotView::toScene(stem.x, stem.y)};
+  }
+  return std::nullopt;
+}
+
+// The selection that picking the area of a marker's label leaves.
+std::vector<std::pair<int, int>> areaOf(const TChildForm& w, const std::string& label) {
+  const auto area = calcAreaOfLabel(label, w.clusters);
+  return area ? std::vector<std::pair<int, int>>{*area} : std::vector<std::pair<int, int>>{};
+}
+
+// The label of the calculation area of the current stem's square: the panel
+// calls it "Aktuell yta" rather than "Vald yta".
+std::string currentAreaLabel(const TChildForm& w) { return calcAreaName(w.currentCluster, w.currentSubCluster); }
+
+// Whether a table cell holds a number.
+bool holdsNumber(const QTableWidget* t) {
+  for (int r = 0; r < t->rowCount(); ++r)
+    for (int c = 1; c < t->columnCount(); ++c)
+      if (t->item(r, c) && parseDouble(t->item(r, c)->text().toStdString())) return true;
+  return false;
+}
+
+// Whether a chart draws any point.
+bool drawsPoints(const PlotView* chart) {
+  for (const QGraphicsItemGroup* g : chart->layers())
+    if (!g->childItems().isEmpty()) return true;
+  return false;
+}
+
 }  // namespace
 
 class TabsTest : public QObject {
@@ -230,6 +318,124 @@ class TabsTest : public QObject {
     window.pages()->setCurrentWidget(followUp);
     QCOMPARE(cellsOf(child<QTableWidget>(followUp, "SgUrvalAvverkade")), cellsOf(w.selection.SgUrvalAvverkade));
     QVERIFY(child<QRadioButton>(followUp, "rbBioflagga")->isChecked());
+  }
+
+  // ---- the key-figure panel of the map tab ----
+
+  // Right after the opening, and after a recomputation of the calculation
+  // areas, the panel shows all calculation areas: caption, status texts,
+  // figure, table and diameter chart.
+  void theKeyFigurePanelShowsAllAreasAfterOpeningAndRecomputation() {
+    ShownWindow win(*sim_, "panel_open");
+    QVERIFY(describedCalcAreaCount(win.w().clusters) >= 2);
+    const auto check = [&](const char* when) {
+      QVERIFY2(win.caption() == QStringLiteral("Beräkningsytor totalt"), when);
+      for (const char* label : {"LblPrognosBeskr", "LblPrognosBeskr2", "LblPrognosText"})
+        QVERIFY2(!child<QLabel>(win.tab(), label)->text().trimmed().isEmpty(), label);
+      QVERIFY2(child<QLabel>(win.tab(), "LblPrognosBeskr2")->text().contains(QStringLiteral("Gallringsstyrka")), when);
+      QVERIFY2(holdsNumber(child<QTableWidget>(win.tab(), "SGNyckeltalTrsl")), when);
+      QVERIFY2(drawsPoints(child<PlotView>(win.tab(), "ChartDbhFordeln")), when);
+    };
+    check("after opening");
+    // The square size changed: a new grid and division, the panel follows.
+    auto* size = child<QLineEdit>(win.tab(), "edKvadratstorlek");
+    size->setText(QStringLiteral("20"));
+    QTest::keyClick(size, Qt::Key_Return);
+    QCOMPARE(win.w().gridSize, 20);
+    check("after a new division");
+  }
+
+  // A left click on a calculation-area marker picks that area, a right click
+  // adds one, whatever is drawn above the marker (the selected areas'
+  // squares, the stems, the texts); on each layer whose squares name areas.
+  void clicksOnCalcAreaMarkersPickThroughTheLayersAbove() {
+    struct Case {
+      int layerItem;  // ComboKartlager's item
+      const char* layer;
+    } cases[] = {{mapItemCalcAreas, "SerPrognos"},
+                 {mapItemSiteIndex, "SerSI"},
+                 {mapItemGrade, "SerGallringsstyrka"},
+                 {mapItemTemplateAge, "SerGmall"}};
+    for (const Case& c : cases) {
+      ShownWindow win(*sim_, std::string("panel_click_") + c.layer);
+      TChildForm& w = win.w();
+      child<QComboBox>(win.tab(), "ComboKartlager")->setCurrentIndex(c.layerItem);
+      child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // every area under a selection square
+      QVERIFY2(win.map()->layer(QString::fromLatin1(c.layer)), c.layer);
+      const auto first = markerUnderAStem(w, c.layer, {currentAreaLabel(w)});
+      QVERIFY2(first, c.layer);
+      // The marker lies under a selection square and a stem.
+      const QStringList above = layersAt(win.map(), first->at);
+      QVERIFY2(above.contains(QStringLiteral("SerValdaYtor")) && above.contains(QStringLiteral("serAreal")), c.layer);
+      QVERIFY2(above.front() != QString::fromLatin1(c.layer), c.layer);
+
+      win.click(win.map(), first->at, Qt::LeftButton);
+      QCOMPARE(w.valdaYtorArr, areaOf(w, first->label));
+      QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
+
+      const auto second = markerUnderAStem(w, c.layer, {first->label});
+      QVERIFY2(second, c.layer);
+      win.click(win.map(), second->at, Qt::RightButton);
+      if (describedCalcAreaCount(w.clusters) > 2) {
+        QCOMPARE(w.valdaYtorArr.size(), std::size_t{2});
+        QCOMPARE(win.caption(), QStringLiteral("Valda ytor"));
+      } else {
+        QVERIFY(w.valdaYtorArr.empty());
+        QCOMPARE(win.caption(), QStringLiteral("Beräkningsytor totalt"));
+      }
+    }
+  }
+
+  // After "Summa alla beräkningsytor" every area lies under a selection
+  // square: one left click picks one area again.
+  void oneClickAfterTheSumOfAllAreasPicksOneArea() {
+    ShownWindow win(*sim_, "panel_sum");
+    child<QComboBox>(win.tab(), "ComboKartlager")->setCurrentIndex(mapItemCalcAreas);
+    const auto marker = markerUnderAStem(win.w(), "SerPrognos", {currentAreaLabel(win.w())});
+    QVERIFY(marker);
+    win.click(win.map(), marker->at, Qt::LeftButton);
+    child<QToolButton>(win.tab(), "BtnTotPrognos")->click();
+    QCOMPARE(win.caption(), QStringLiteral("Beräkningsytor totalt"));
+    QVERIFY(layersAt(win.map(), marker->at).contains(QStringLiteral("SerValdaYtor")));
+    win.click(win.map(), marker->at, Qt::LeftButton);
+    QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
+    QCOMPARE(win.w().valdaYtorArr, areaOf(win.w(), marker->label));
+  }
+
+  // The selected areas' squares are drawn see-through over the layers.
+  void theSelectedAreasAreDrawnSeeThrough() {
+    ShownWindow win(*sim_, "panel_translucent");
+    QGraphicsItemGroup* chosen = win.map()->layer(QStringLiteral("SerValdaYtor"));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->opacity(), 0.35);
+  }
+
+  // An arrow of the template chart picks its calculation area.
+  void anArrowOfTheTemplateChartPicksItsArea() {
+    ShownWindow win(*sim_, "panel_arrows");
+    child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // the arrows of every area
+    auto* chart = child<PlotView>(win.tab(), "ChartGmall");
+    QVERIFY(chart->isVisible());
+    const TSeries* arrows = win.w().series.find("ChartGmallArrows");
+    QVERIFY(arrows && !arrows->items.empty());
+    // The arrow farthest from the others on the screen, of an area other than the current one.
+    const auto middle = [&](const TSeriesItem& a) {
+      return chart->mapFromScene(PlotView::toScene((a.x + a.x2) / 2, (a.y + a.y2) / 2));
+    };
+    const TSeriesItem* picked = nullptr;
+    int room = -1;
+    for (const TSeriesItem& a : arrows->items) {
+      if (a.label == currentAreaLabel(win.w())) continue;
+      int nearest = 1 << 20;
+      for (const TSeriesItem& b : arrows->items)
+        if (&a != &b) nearest = std::min(nearest, (middle(a) - middle(b)).manhattanLength());
+      if (nearest > room) room = nearest, picked = &a;
+    }
+    QVERIFY(picked && room > 8);
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, middle(*picked));
+    QCoreApplication::processEvents();
+    QCOMPARE(win.w().valdaYtorArr, areaOf(win.w(), picked->label));
+    QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
   }
 
   // ---- follow-up ----

@@ -23,6 +23,15 @@ void TChildForm::BuildAreaGrid() {
 }
 
 void TChildForm::UpdateArea() {
+  recomputeArea();
+  try {
+    PresentSelection();
+  } catch (const std::exception&) {
+    showMessage("Error at PresentCalcArea");
+  }
+}
+
+void TChildForm::recomputeArea() {
   updateAreaShares(areaGrid, areaMinY, areaMinX, gridSize, controls, series);
   // The totals, then the calculation areas; a failure there is reported and
   // the area shares stand.

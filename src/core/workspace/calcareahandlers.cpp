@@ -95,6 +95,12 @@ void TChildForm::runClusterPrognosis() {
     ClusterPrognosis();
   } catch (const std::exception&) {
     showMessage("Error at ClusterPrognosis");
+    return;
+  }
+  try {
+    PresentSelection();
+  } catch (const std::exception&) {
+    showMessage("Error at PresentCalcArea");
   }
 }
 

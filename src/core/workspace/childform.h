@@ -267,8 +267,12 @@ class TChildForm {
  private:
   // The rules of the settings document, or the default document's rules when none is given.
   const TypeDefs::TInst& analysisRules() const;
-  // ClusterPrognosis with its failure reported as the area update reports it.
+  // ClusterPrognosis with its failure reported as the area update reports
+  // it, then the panel.
   void runClusterPrognosis();
+  // UpdateArea without the panel: the presentation shows the panel once,
+  // after its last stage.
+  void recomputeArea();
   // The prognosis of the remaining stand of every area of the clusters with
   // kvarPrognos (prognosisrun.cpp).
   void PrognoseRemainingStand();
@@ -475,8 +479,18 @@ class TChildForm {
   // ("3.0002"): the left button picks that area, the right one adds it to the
   // pick; picking every area shows them all together.
   void SerPrognosClick(const std::string& label, bool rightButton);
+  // A click on item `index` of the named layer (a map layer or the template
+  // chart's arrows): when the layer takes calculation-area clicks and the
+  // item's label names an area, SerPrognosClick with that label. Returns
+  // whether the click picked an area.
+  bool CalcAreaMarkerClick(const std::string& series, std::size_t index, bool rightButton);
   // "Summa alla beräkningsytor": all calculation areas.
   void BtnTotPrognosClick();
+  // The panel after an opening or a recomputation of the calculation areas:
+  // the stored selection (valdaYtorArr, without the areas a new division took
+  // away), or all calculation areas when nothing is selected. Without any
+  // calculation area the panel is emptied.
+  void PresentSelection();
   // Fills SGNyckeltalTrsl from the panel's strings and the three table check
   // boxes (CBHansynTabell, CBTrslAndel, CBHansynTabellHa hold their new state).
   void CBHansynTabellClick();
@@ -645,6 +659,7 @@ class TChildForm {
   void SkrivLogg();
   void StamRedov();
   void Kranposition();
+  // The area shares, key figures and calculation areas, then the panel.
   void UpdateArea();
   void RitaStickvagar();
   TStripRoadInputs stripRoadInputs();

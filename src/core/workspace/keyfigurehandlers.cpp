@@ -65,6 +65,40 @@ void TChildForm::SerPrognosClick(const std::string& label, bool rightButton) {
   }
 }
 
+bool TChildForm::CalcAreaMarkerClick(const std::string& name, std::size_t index, bool rightButton) {
+  if (!takesCalcAreaClicks(name)) return false;
+  const TSeries* s = series.find(name);
+  if (!s || index >= s->items.size()) return false;
+  const std::string& label = s->items[index].label;
+  if (!calcAreaOfLabel(label, clusters)) return false;
+  SerPrognosClick(label, rightButton);
+  return true;
+}
+
+void TChildForm::PresentSelection() {
+  // A selected area that the division no longer holds is dropped from the selection.
+  std::erase_if(valdaYtorArr, [this](const std::pair<int, int>& a) {
+    return !calcAreaStillShown(clusters, a.first, a.second);
+  });
+  if (describedCalcAreaCount(clusters) == 0) {
+    // Nothing to show: no caption, figures or squares of areas that are gone.
+    keyFigures.RBUttagTag = keyFigures.RBKvarTag = -1;
+    keyFigures.keyPanel = TKeyFigurePanel{};
+    keyFigures.SGNyckeltalTrsl = TKeyFigureTable{};
+    series["SerValdaYtor"].clear();
+    series["SerLaser"].clear();
+    for (int s = 1; s < 6; ++s) series[dbhSeriesName(s)].clear();
+    series[dbhRemovalShareSeries].clear();
+    ChartGmall.visible = false;
+    LblPrognosBeskr2Colour = colours::white;
+    return;
+  }
+  if (valdaYtorArr.empty())
+    PresentCalcArea(static_cast<int>(clusters.size()) - 1, 0);
+  else
+    PresentCalcArea(valdaYtorArr.front().first, valdaYtorArr.front().second);
+}
+
 void TChildForm::BtnTotPrognosClick() {
   if (clusters.size() < 2) return;
   valdaYtorArr.clear();

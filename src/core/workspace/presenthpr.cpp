@@ -55,7 +55,7 @@ void TChildForm::PresentHpr() {
       {"SkrivLogg", "Error at Procedure PresentHpr SkrivLogg", &TChildForm::SkrivLogg},
       {"StamRedov", "Error at Procedure PresentHpr StamRedov", &TChildForm::StamRedov},
       {"Kranposition", "Error at Procedure PresentHpr Kranposition", &TChildForm::Kranposition},
-      {"UpdateArea", "Error at Procedure PresentHpr UpdateArea", &TChildForm::UpdateArea},
+      {"UpdateArea", "Error at Procedure PresentHpr UpdateArea", &TChildForm::recomputeArea},
       {"RitaStickvagar", "Error at Procedure RitaStickvagar", &TChildForm::PresentStickvagar},
       {"totAreal", "Error at totAreal", &TChildForm::ZeroAreaSwitch},
       {"UrvalAvverkade", "Error at Procedure PresentHpr UrvalAvverkade", &TChildForm::UrvalAvverkade},
@@ -70,6 +70,12 @@ void TChildForm::PresentHpr() {
       if (onStage) onStage(s.name);
       (this->*s.run)();
     }
+    // The key-figure panel shows the selection once every stage has run (the
+    // strip roads and their density feed its indicators).
+    static const Stage panel{"PresentCalcArea", "Error at Procedure PresentHpr PresentCalcArea",
+                             &TChildForm::PresentSelection};
+    current = &panel;
+    (this->*panel.run)();
   } catch (const std::exception&) {
     showMessage(std::string("Error at: ") + current->failure);
   }

@@ -492,6 +492,8 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
   chosen.clear();
   chosen.kind = SeriesKind::Square;
   chosen.active = true;
+  // Drawn see-through, so that the colours of the layers under it stay readable.
+  chosen.translucent = true;
   TSeries& laser = series["SerLaser"];
   laser.clear();
   laser.kind = SeriesKind::Square;
@@ -589,6 +591,11 @@ std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
       !(clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].area > 0))
     return std::nullopt;
   return std::pair{r, q};
+}
+
+bool takesCalcAreaClicks(std::string_view series) {
+  return series == "SerPrognos" || series == "SerSI" || series == "SerGmall" || series == "SerGallringsstyrka" ||
+         series == "ChartGmallArrows";
 }
 
 int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,12 @@ void fillKeyFigureTable(TKeyFigureState& state, TChildControls& controls);
 // described area with area.
 std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
                                                    const std::vector<TypeDefs::TCluster>& clusters);
+// Whether a click on an item of the named layer picks the calculation area
+// its label names: the calculation areas' squares (SerPrognos), their site
+// index (SerSI), template (SerGmall) and thinning grade (SerGallringsstyrka),
+// and the template chart's arrows. The selected-areas squares, stems and
+// texts drawn above them take no such click.
+bool takesCalcAreaClicks(std::string_view series);
 // The described calculation areas with area (the summary cluster last is not counted).
 int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters);
 // Whether (r, q) is still a described calculation area with area, outside the summary cluster.
