@@ -95,6 +95,7 @@ TEST_F(InventoryWorkspace, ImportsTwoFilesWithTheFirstFilesSpecies) {
   EXPECT_EQ(w->inventory.vleTrslMatchn[1], (std::pair<std::string, std::string>{"Gran", "Gran"}));
   const auto& g = w->inventory.sgInventeringstrad;
   EXPECT_EQ(g.at(0, 2), "Tall");
+  EXPECT_EQ(g.at(1, 0), "Antal stammar");
   EXPECT_EQ(g.at(1, 1), "250");
   EXPECT_EQ(g.at(1, 3), "150");
   EXPECT_EQ(g.at(2, 3), "30");  // 150 x 0.2

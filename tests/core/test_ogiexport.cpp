@@ -77,6 +77,7 @@ TEST(OgiExport, HarvestedCollectionWithGeoJsonAndWkt) {
   LanguageScope swedish(langSwedish);
   ExportFixture x;
   x.failPrognoses();
+  EXPECT_EQ(x.w->Memo2, "");  // an empty text box before the first export, not the control's name
   Exported e;
   e.run(*x.w);
   EXPECT_EQ(x.w->forestandRes, nullptr);

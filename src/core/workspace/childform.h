@@ -420,7 +420,7 @@ class TChildForm {
   // The document under construction; each builder replaces it and releases it when done.
   std::shared_ptr<forestand::tRoot> forestandRes;
   double arealPrognosValda = 0;  // area of all areas with a successful prognosis, ha
-  std::string Memo2 = "Memo2";   // the export tab's memo: its placeholder until the first export
+  std::string Memo2;  // the export tab's memo: empty until the first export writes its log
   // The clock of the export's dates; the system clock when not set.
   std::function<std::chrono::system_clock::time_point()> exportClock;
 

@@ -102,7 +102,7 @@ void updateInventoryTables(TInventoryState& s, const TFunctionsState& functions,
   t.colWidths[0] = 200;
   t.set(0, 1, sel("Totalt", "Total", "Totalt", "Total", "Kaikki yhteensä"));
   for (size_t i = 0; i < nSpecies; ++i) t.set(0, i + 2, s.invTrslArr[i].trslNamn);
-  t.set(1, 0, sel("Antal8 stammar", "No of stems", "Antall stammer", "No of stems", "Lukumäärä"));
+  t.set(1, 0, sel("Antal stammar", "No of stems", "Antall stammer", "No of stems", "Lukumäärä"));
   t.set(2, 0, sel("Volym ", "Volume ", "Volum ", "Volume ", "Määrä") + volEnhetStr);
   t.set(3, 0, sel("Medelstam ", "Mean stem vol ", "Medelstam ", "Mean stem vol ", "Keskirunko") + volEnhetStr);
   auto column = [&](size_t col, double n, double v) {
