@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   quorvik::ChunkSplitter splitter(&window.messageSink());
   window.splitter = &splitter;
   window.resize(1280, 800);
+  window.restoreStoredGeometry();  // as it was when the program last closed
   window.show();
   if (!scripted) return QApplication::exec();
 

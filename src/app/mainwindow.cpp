@@ -209,14 +209,34 @@ void MainWindow::fileOpen() {
   } else {
     QFileDialog dialog(this, qsel("Välj hpr-fil", "Choose hpr file", "Velg hpr fil", "", "F"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (const QString start = lastFileFolder(); !start.isEmpty()) dialog.setDirectory(start);
     dialog.setNameFilters({QStringLiteral("hpr-filer (*.hpr)"), QStringLiteral("pri-filer (*.pri)")});
     if (dialog.exec() == QDialog::Accepted) paths = dialog.selectedFiles();
   }
   if (!paths.isEmpty()) openFiles(paths);
 }
 
+namespace {
+
+constexpr const char* kGeometryKey = "MainWindowGeometry";
+constexpr const char* kFileFolderKey = "LastFileFolder";
+
+}  // namespace
+
+bool MainWindow::restoreStoredGeometry() {
+  const auto stored = store_.read(kGeometryKey);
+  if (!stored || stored->empty()) return false;
+  return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+}
+
+QString MainWindow::lastFileFolder() const {
+  const auto stored = store_.read(kFileFolderKey);
+  return stored ? QString::fromStdString(*stored) : QString();
+}
+
 AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   if (paths.isEmpty() || opening_) return nullptr;
+  store_.write(kFileFolderKey, toPath(paths.front()).parent_path().string());
   TWorkspaceEnv env;
   env.sink = sink_.get();
   env.store = &store_;
@@ -570,6 +590,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   try {
     mainForm_.FormClose(store_);
+    // size, place and maximised state, for the next start
+    store_.write(kGeometryKey, saveGeometry().toBase64().toStdString());
   } catch (const std::exception&) {
     sink_->showMessage(sel("Fel inställningar", "Error settings", "Fel inställningar", "", "F"));
   }

@@ -53,8 +53,15 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // Creates one analysis window for these files and runs its opening (what
-  // the open command does once its dialog is accepted).
+  // the open command does once its dialog is accepted). The files' folder is
+  // where the open command's dialog starts next time, also after a restart.
   AnalysisWindow* openFiles(const QStringList& paths);
+  // The window's size, place and maximised state as it was when the program
+  // last closed (kept in the store); false when none is stored.
+  bool restoreStoredGeometry();
+  // The folder the open command's dialog starts in: the last one files were
+  // opened from; empty when none is stored.
+  QString lastFileFolder() const;
   QList<AnalysisWindow*> analysisWindows() const;
   SettingsWindow* settingsWindow() const { return settingsWindow_; }
   QMdiArea* mdiArea() const { return mdi_; }

@@ -509,6 +509,28 @@ class AppTest : public QObject {
     QCOMPARE(window.analysisWindows().size(), 1);
   }
 
+  // The window comes back as large as it was, and the open command's dialog
+  // starts in the folder files were last opened from, after a restart.
+  void theWindowsSizeAndTheLastFolderAreKeptAcrossRestarts() {
+    MemoryStore store;
+    {
+      MainWindow window(store, {{}, true});
+      QVERIFY(!window.restoreStoredGeometry());
+      QCOMPARE(window.lastFileFolder(), QString());
+      window.resize(1010, 720);
+      window.show();
+      QTemporaryDir data;
+      const fs::path copy = copyFixture(data);
+      window.sleep = [](int) {};
+      window.openFiles({QString::fromStdString(copy.string())});
+      window.close();
+    }
+    MainWindow again(store, {{}, true});
+    QVERIFY(again.restoreStoredGeometry());
+    QCOMPARE(again.size(), QSize(1010, 720));
+    QVERIFY(!again.lastFileFolder().isEmpty());
+  }
+
   void sortCommandSortsTheChosenFolder() {
     MemoryStore store;
     MainWindow window(store, {{}, true});
