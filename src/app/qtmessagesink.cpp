@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QFrame>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -25,6 +26,21 @@ QMessageBox::StandardButton toQt(Button b) {
     case Button::Ignore: return QMessageBox::Ignore;
   }
   return QMessageBox::Ok;
+}
+
+// The button's text in the program's language: Qt's own texts of its
+// standard buttons stay English under a Swedish, Norwegian or Finnish window.
+QString buttonText(Button b) {
+  switch (b) {
+    case Button::OK: return QStringLiteral("OK");
+    case Button::Cancel: return qsel("Avbryt", "Cancel", "Avbryt", "Cancel", "Peruuta");
+    case Button::Yes: return qsel("Ja", "Yes", "Ja", "Yes", "Kyllä");
+    case Button::No: return qsel("Nej", "No", "Nei", "No", "Ei");
+    case Button::Abort: return qsel("Avbryt", "Abort", "Avbryt", "Abort", "Keskeytä");
+    case Button::Retry: return qsel("Försök igen", "Retry", "Prøv igjen", "Retry", "Yritä uudelleen");
+    case Button::Ignore: return qsel("Ignorera", "Ignore", "Ignorer", "Ignore", "Ohita");
+  }
+  return QStringLiteral("OK");
 }
 
 bool offered(const std::vector<Button>& buttons, Button b) {
@@ -94,7 +110,8 @@ Button QtMessageSink::ask(const std::string& text, const std::vector<Button>& bu
     return Button::OK;
   }
   QMessageBox box(QMessageBox::Question, boxTitle, displayText(text), QMessageBox::NoButton, parent_);
-  for (Button b : buttons) box.addButton(toQt(b));
+  for (Button b : buttons)
+    if (QPushButton* added = box.addButton(toQt(b))) added->setText(buttonText(b));
   box.setDefaultButton(toQt(buttons.front()));
   const int result = box.exec();
   for (Button b : buttons)
