@@ -22,6 +22,9 @@ bool isCleanText(std::string_view text, bool keepLineBreaks = false);
 // cut still differ. A name within the bound is returned as it is.
 std::string boundedName(std::string_view name, std::size_t maxBytes = 80);
 
+// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
 // The first n characters of UTF-8 text, never part of one.
 std::string firstCharacters(std::string_view utf8, std::size_t n);
 
