@@ -7,6 +7,7 @@
 
 #include "common/language.h"
 #include "common/messagesink.h"
+#include "common/safewrite.h"
 
 namespace quorvik {
 
@@ -68,7 +69,7 @@ bool folderOfFilesWith(const fs::path& folder, std::initializer_list<std::string
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
     if (it->is_symlink(sec) || !it->is_regular_file(sec)) return false;
-    const std::string ext = lower(it->path().extension().string());
+    const std::string ext = lowerExtension(it->path());
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) return false;
   }
   return !ec;
@@ -83,7 +84,7 @@ bool isProgramEntry(const fs::path& entry) {
   const std::string name = entry.filename().string();
   const std::string lname = lower(name);
   if (fs::is_regular_file(st)) {
-    const std::string ext = lower(entry.extension().string());
+    const std::string ext = lowerExtension(entry);
     if (ext == ".hpr" || ext == ".pri") return true;  // production files, as delivered, processed or converted
     if (name == "report.json" || name == "report.html" || name == objectFolderMarker) return true;
     if (lname == "kartbild.txt" || lname == "granser.txt" || lname == "laserdata.txt") return true;  // remembered layers
@@ -123,7 +124,7 @@ static bool holdsProductionFiles(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fe;
     if (it->is_symlink(fe) || !it->is_regular_file(fe)) continue;
-    const std::string ext = lower(it->path().extension().string());
+    const std::string ext = lowerExtension(it->path());
     if (ext == ".hpr" || ext == ".pri") return true;
   }
   return false;
