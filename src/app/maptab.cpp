@@ -1,6 +1,7 @@
 #include "maptab.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTableWidget>
@@ -105,10 +108,21 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
       cbAnvLaser_(named(new QCheckBox, "CBAnvLaser")),
       cbHallIhop_(named(new QCheckBox, "CBHallIhop")),
       rbVagSamman_(named(new QRadioButton, "RBVagSamman")),
-      rbSepPrognos_(named(new QRadioButton, "RBSepPrognos")) {
+      rbSepPrognos_(named(new QRadioButton, "RBSepPrognos")),
+      cbTrslAndel_(named(new QCheckBox, "CBTrslAndel")),
+      cbHansynTabell_(named(new QCheckBox, "CBHansynTabell")),
+      cbHansynTabellHa_(named(new QCheckBox, "CBHansynTabellHa")),
+      lblLegendHansyn_(named(new QLabel, "LblLegendHansyn")),
+      lblPrognosTotal_(named(new QLabel, "LblPrognosTotal")),
+      btnMer_(named(new QToolButton, "BtnMer")),
+      panelMer_(named(new QWidget, "PanelMer")),
+      btnLaggTillKartbild_(named(new QToolButton, "BtnLaddaKartbild")) {
   setObjectName(QStringLiteral("TabKarta"));
   for (const char* name : {"rbSt", "rbStHa", "rbVol", "rbVolHa", "rbM2Ha", "rbOH", "RbSistaKap"})
     units_.push_back({name, named(new QRadioButton, name)});
+  for (const char* name : {"lblEdMinNeighbours", "lblEdRaknaHela", "lblEdBehandlaSomHela", "lblEdReduceraRuta",
+                           "LblEdMStam", "LblEdTallAndel"})
+    areaRules_.push_back({name, new QLabel, named(new QLineEdit, name)});
   chartGmall_->setView("ChartGmall");
   chartGmall_->setKeepAspect(false);
   chartDbh_->setView(dbhChartView);
@@ -158,7 +172,10 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   totals->addRow(lblUttagCaption_, lblUttag_);
   totals->addRow(lblLopandeCaption_, lblLopandeUttag_);
   col->addLayout(totals);
-  col->addWidget(lblPrognosAktuell_);
+  auto* figures = new QHBoxLayout;
+  figures->addWidget(lblPrognosAktuell_, 1);
+  figures->addWidget(lblPrognosTotal_, 1);
+  col->addLayout(figures);
 
   auto* panel = new QVBoxLayout(gbValdPrognos_);
   for (QLabel* l : {lblPrognosBeskr_, lblPrognosBeskr2_, lblPrognosBeskr3_, lblPrognosText_}) {
@@ -168,15 +185,39 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   sgNyckeltal_->horizontalHeader()->setVisible(false);
   sgNyckeltal_->verticalHeader()->setVisible(false);
   sgNyckeltal_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sgNyckeltal_->horizontalHeader()->setDefaultSectionSize(46);
-  sgNyckeltal_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  sgNyckeltal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgNyckeltal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgNyckeltal_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  sgNyckeltal_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   sgNyckeltal_->verticalHeader()->setDefaultSectionSize(18);
-  sgNyckeltal_->setMinimumHeight(12 * 18 + 4);
+  sgNyckeltal_->setWordWrap(false);
+  fitKeyFigureTable();
   panel->addWidget(sgNyckeltal_);
+  auto* views = new QHBoxLayout;
+  views->addWidget(cbTrslAndel_);
+  views->addWidget(cbHansynTabell_);
+  views->addWidget(cbHansynTabellHa_);
+  views->addStretch(1);
+  panel->addLayout(views);
+  lblLegendHansyn_->setWordWrap(true);
+  lblLegendHansyn_->setVisible(false);
+  cbHansynTabellHa_->setVisible(false);
+  panel->addWidget(lblLegendHansyn_);
   panel->addWidget(chartDbh_);
-  panel->addWidget(btnTotPrognos_);
+  auto* panelButtons = new QHBoxLayout;
+  panelButtons->addWidget(btnTotPrognos_);
+  panelButtons->addStretch(1);
+  panelButtons->addWidget(btnMer_);
+  panel->addLayout(panelButtons);
   lblKarthantering_->setWordWrap(true);
   panel->addWidget(lblKarthantering_);
+  // The "more" panel: the map handling, out of the way until asked for.
+  auto* more = new QHBoxLayout(panelMer_);
+  more->setContentsMargins(0, 0, 0, 0);
+  more->addWidget(btnLaggTillKartbild_);
+  more->addStretch(1);
+  panelMer_->setVisible(false);
+  panel->addWidget(panelMer_);
   col->addWidget(gbValdPrognos_);
 
   // Panel13: the access edit and two switches that always show.
@@ -202,7 +243,9 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   auto* g3 = new QFormLayout(groupBox3_);
   g3->addRow(lblKvadratstorlek_, edKvadratstorlek_);
   g3->addRow(cbFyllTomma_);
+  for (std::size_t k = 0; k < 3; ++k) g3->addRow(areaRules_[k].caption, areaRules_[k].edit);
   g3->addRow(cbReduceraAreal_);
+  for (std::size_t k = 3; k < areaRules_.size(); ++k) g3->addRow(areaRules_[k].caption, areaRules_[k].edit);
   auto* g4 = new QVBoxLayout(groupBox4_);
   for (QCheckBox* c : {cbVisaRutnat_, cbVisaFaktiska_, cbVisaUtjamnade_, cbVisaBerUnderlag_, cbVisaObjektsgranser_,
                        cbVisaStamnummer_, cbVisaBerakningsytor_, cbVisaSI_, cbVisaGallringsstyrka_})
@@ -235,8 +278,10 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   auto* scroll = new QScrollArea;
   scroll->setWidget(side);
   scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedWidth(400);
+  // The panel is as wide as the key-figure table with all its columns.
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setFixedWidth(side->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
   layout->addWidget(scroll);
 
   // ---- the handlers ----
@@ -323,6 +368,47 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
     w_.cbFyllTommaClick();
     changed();
   });
+  // The neighbour counts act on every change, the seed-tree limits on Enter;
+  // the workspace writes the accepted value back.
+  for (const AreaRuleEdit& r : areaRules_) {
+    const std::string name = r.name;
+    QLineEdit* edit = r.edit;
+    if (name == "LblEdMStam" || name == "LblEdTallAndel") {
+      connect(edit, &QLineEdit::returnPressed, this, [this, edit, name] {
+        const std::string text = edit->text().toStdString();
+        if (name == "LblEdMStam")
+          w_.LblEdMStamKeyPress(text);
+        else
+          w_.LblEdTallAndelKeyPress(text);
+        changed();
+      });
+    } else {
+      connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& t) {
+        const std::string text = t.toStdString();
+        if (name == "lblEdMinNeighbours")
+          w_.lblEdMinNeighboursChange(text);
+        else if (name == "lblEdRaknaHela")
+          w_.lblEdRaknaHelaChange(text);
+        else if (name == "lblEdBehandlaSomHela")
+          w_.lblEdBehandlaSomHelaChange(text);
+        else
+          w_.lblEdReduceraRutaChange(text);
+        changed();
+      });
+    }
+  }
+  // The table's three views redraw the grid at once.
+  const auto tableView = [this](QCheckBox* c, bool TChildControls::* field) {
+    connect(c, &QCheckBox::toggled, this, [this, field](bool on) {
+      w_.controls.*field = on;
+      w_.CBHansynTabellClick();
+      changed();
+    });
+  };
+  tableView(cbTrslAndel_, &TChildControls::CBTrslAndel);
+  tableView(cbHansynTabell_, &TChildControls::CBHansynTabell);
+  tableView(cbHansynTabellHa_, &TChildControls::CBHansynTabellHa);
+  connect(btnMer_, &QToolButton::clicked, this, [this] { showMorePanel(panelMer_->isHidden()); });
   connect(lblEdLasUpp_, &QLineEdit::textEdited, this, [this](const QString& text) {
     w_.LblEdLasUppKeyUp(text.toStdString());
     for (QWidget* g : std::initializer_list<QWidget*>{groupBox3_, groupBox4_, groupBox7_, groupBox6_, panel12_})
@@ -336,11 +422,14 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
     w_.BtnTotPrognosClick();
     changed();
   });
-  connect(btnLaddaKartbild_, &QToolButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, qsel("Välj kartbild", "Choose map image", "Välj kartbild", "", "F"),
-                                                      fromPath(w_.hprPath), QStringLiteral("JPEG (*.jpg)"));
-    if (!path.isEmpty()) loadMapImage(path);
-  });
+  // Both map-image buttons run the same loader.
+  for (QToolButton* b : {btnLaddaKartbild_, btnLaggTillKartbild_})
+    connect(b, &QToolButton::clicked, this, [this] {
+      const QString path = QFileDialog::getOpenFileName(
+          this, qsel("Välj kartbild", "Choose map image", "Välj kartbild", "", "F"), fromPath(w_.hprPath),
+          QStringLiteral("JPEG (*.jpg)"));
+      if (!path.isEmpty()) loadMapImage(path);
+    });
   connect(btnLaddaGranser_, &QToolButton::clicked, this, [this] {
     const QString path = QFileDialog::getOpenFileName(
         this,
@@ -368,6 +457,7 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   connect(map_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
   connect(chartGmall_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
   connect(map_, &PlotView::pointerMoved, this, &MapTab::onPointer);
+  map_->viewport()->installEventFilter(this);
 
   LocaliseAnalysisWindow();
   w_.ApplyMapLayers();
@@ -428,6 +518,21 @@ void MapTab::LocaliseAnalysisWindow() {
                                "", "F"));
   lblKarthantering_->setText(qstr(mapHandlingHelpText()));
   btnLaddaKartbild_->setText(qsel("Ladda kartbild", "Load map image", "Last kartbilde", "", "F"));
+  btnLaggTillKartbild_->setText(qsel("Lägg till kartbild", "Add map image", "Legg til kartbilde", "", "F"));
+  cbTrslAndel_->setText(qsel("andel", "share", "andel", "", "osuus"));
+  cbHansynTabell_->setText(qsel("Visa naturvårdshänsyn i tabell", "Show nature conservation in table",
+                                "Vis naturhensyn i tabell", "", "F"));
+  cbHansynTabellHa_->setText(qsel("per hektar (total areal)", "per hectare (total area)", "per hektar (totalt areal)",
+                                  "", "F"));
+  const QString captions[] = {
+      qsel("Min. grannar för fyllning:", "Min. neighbours for filling:", "Min. naboer for fylling:", "", "F"),
+      qsel("Hel ruta från grannar:", "Whole square from neighbours:", "Hel rute fra naboer:", "", "F"),
+      qsel("Som hel från åttondelar:", "As whole from eighths:", "Som hel fra åttendeler:", "", "F"),
+      qsel("Reducera ruta om högst:", "Reduce square at most:", "Reduser rute om høyst:", "", "F"),
+      qsel("Medelstam fröträd (m3):", "Mean stem seed trees (m3):", "Middelstamme frøtrær (m3):", "", "F"),
+      qsel("Tallandel fröträd:", "Pine share seed trees:", "Furuandel frøtrær:", "", "F")};
+  for (std::size_t k = 0; k < areaRules_.size(); ++k) areaRules_[k].caption->setText(captions[k]);
+  showMorePanel(!panelMer_->isHidden());
   btnLaddaGranser_->setText(qsel("Ladda gränser", "Load boundaries", "Last grenser", "", "F"));
   btnLaddaLaser_->setText(qsel("Ladda laserdata", "Load laser data", "Last laserdata", "", "F"));
 }
@@ -472,8 +577,9 @@ void MapTab::syncControls() {
            cbVisaBerUnderlag_, cbVisaObjektsgranser_, cbVisaStamnummer_, cbVisaBerakningsytor_, cbVisaSI_,
            cbVisaGallringsstyrka_, cbVisaHjalpcirkel_, cbTransparentCirkel_, trackBar1_, cbVisaLaser_, cbAnvLaser_,
            cbHallIhop_, rbVagSamman_, rbSepPrognos_, cbHansyn_, cbStamantalFunktion_, edKvadratstorlek_,
-           cbFyllTomma_, cbReduceraAreal_})
+           cbFyllTomma_, cbReduceraAreal_, cbTrslAndel_, cbHansynTabell_, cbHansynTabellHa_})
     block(o);
+  for (const AreaRuleEdit& r : areaRules_) block(r.edit);
   for (const UnitButton& u : units_) block(u.button);
 
   // Without the stem-correction results only the removal is shown.
@@ -533,6 +639,18 @@ void MapTab::syncControls() {
   edKvadratstorlek_->setText(qstr(c.edKvadratstorlek));
   cbFyllTomma_->setChecked(c.cbFyllTomma);
   cbReduceraAreal_->setChecked(c.cbReduceraAreal);
+  const std::string* rules[] = {&c.lblEdMinNeighbours, &c.lblEdRaknaHela, &c.lblEdBehandlaSomHela,
+                                &c.lblEdReduceraRuta,  &c.LblEdMStam,     &c.LblEdTallAndel};
+  for (std::size_t k = 0; k < areaRules_.size(); ++k)
+    if (areaRules_[k].edit->text() != qstr(*rules[k])) areaRules_[k].edit->setText(qstr(*rules[k]));
+  const TKeyFigureState& k = w_.keyFigures;
+  cbTrslAndel_->setChecked(c.CBTrslAndel);
+  cbTrslAndel_->setVisible(k.CBTrslAndelVisible);
+  cbHansynTabell_->setChecked(c.CBHansynTabell);
+  cbHansynTabellHa_->setChecked(c.CBHansynTabellHa);
+  cbHansynTabellHa_->setVisible(k.CBHansynTabellHaVisible);
+  lblLegendHansyn_->setVisible(k.LblLegendHansynVisible);
+  lblLegendHansyn_->setText(qstr(retentionLegendText(c.CBHansynTabellHa)));
 }
 
 void MapTab::showFigures() {
@@ -540,6 +658,7 @@ void MapTab::showFigures() {
   lblUttag_->setText(qstr(w_.lblUttag));
   lblLopandeUttag_->setText(qstr(w_.lblLopandeUttag));
   lblPrognosAktuell_->setText(qstr(w_.LblPrognosAktuell));
+  lblPrognosTotal_->setText(qstr(w_.LblPrognosTotal));
 
   const TKeyFigurePanel& p = w_.keyFigures.keyPanel;
   const bool shown = w_.keyFigures.RBUttagTag >= 0;
@@ -593,6 +712,37 @@ void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton butt
   // or grade square, or its arrow in the template chart) picks it.
   if (w_.CalcAreaMarkerClick(series.toStdString(), static_cast<std::size_t>(index), button == Qt::RightButton))
     changed();
+}
+
+bool MapTab::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the map closes the "more" panel.
+  if (watched == map_->viewport() && event->type() == QEvent::MouseButtonRelease) showMorePanel(false);
+  return QWidget::eventFilter(watched, event);
+}
+
+void MapTab::showMorePanel(bool shown) {
+  panelMer_->setVisible(shown);
+  btnMer_->setText(shown ? qsel("<< Mindre", "<< Less", "<< Mindre", "", "Vähemmän")
+                         : qsel("Mer >>", "More >>", "Mer >>", "", "Lisää"));
+}
+
+void MapTab::fitKeyFigureTable() {
+  // Column 0 holds the row labels in 200 pixels; each species column is wide
+  // enough for the widest species name of any language and a figure.
+  const QFontMetrics fm(sgNyckeltal_->font());
+  int species = fm.horizontalAdvance(QStringLiteral("0000.0"));
+  for (const QString& name :
+       {qsel("Totalt", "Total", "Totalt", "", "Total"), qsel("Tall", "Pine", "Furu", "", "Mänty"),
+        qsel("Gran", "Spruce", "Gran", "", "Kuusi"), qsel("Björk", "Birch", "Björk", "", "Koivu"),
+        qsel("Contorta", "Conif.", "Contorta", "", "Contorta"), qsel("Övrigt", "Broadl.", "Övrigt", "", "Muu puulaji"),
+        QStringLiteral("Antal")})
+    species = std::max(species, fm.horizontalAdvance(name));
+  species += 8;
+  sgNyckeltal_->setColumnWidth(0, 200);
+  for (int c = 1; c < keyTableColumns; ++c) sgNyckeltal_->setColumnWidth(c, species);
+  const int frame = 2 * sgNyckeltal_->frameWidth();
+  sgNyckeltal_->setFixedWidth(200 + (keyTableColumns - 1) * species + frame);
+  sgNyckeltal_->setFixedHeight(keyTableRows * sgNyckeltal_->verticalHeader()->defaultSectionSize() + frame);
 }
 
 void MapTab::onPointer(double easting, double northing) {

@@ -57,6 +57,9 @@ class MapTab : public QWidget {
   PlotView* templateChart() const { return chartGmall_; }
   PlotView* dbhChart() const { return chartDbh_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // The controls from the workspace's fields, without calling back.
   void syncControls();
@@ -68,6 +71,8 @@ class MapTab : public QWidget {
   void changed();
   void onMapClicked(const QString& series, int index, Qt::MouseButton button);
   void onPointer(double easting, double northing);
+  // The width of the key-figure table with every column whole.
+  void fitKeyFigureTable();
 
   TChildForm& w_;
   PlotView* map_;
@@ -139,6 +144,28 @@ class MapTab : public QWidget {
   QCheckBox* cbHallIhop_;
   QRadioButton* rbVagSamman_;
   QRadioButton* rbSepPrognos_;
+  // The area rules of GroupBox3 beside the square size: neighbour counts of
+  // the filling and the edge reduction (acting on every change) and the two
+  // seed-tree limits (acting on Enter).
+  struct AreaRuleEdit {
+    const char* name;
+    QLabel* caption;
+    QLineEdit* edit;
+  };
+  std::vector<AreaRuleEdit> areaRules_;
+  // The table's views: species shares, retention objects (per hectare or as
+  // counts) with their legend.
+  QCheckBox* cbTrslAndel_;
+  QCheckBox* cbHansynTabell_;
+  QCheckBox* cbHansynTabellHa_;
+  QLabel* lblLegendHansyn_;
+  QLabel* lblPrognosTotal_;
+  // "Mer >>": the map handling (map image and boundaries), hidden again by a
+  // click on the map.
+  QToolButton* btnMer_;
+  QWidget* panelMer_;
+  QToolButton* btnLaggTillKartbild_;
+  void showMorePanel(bool shown);
 };
 
 }  // namespace quorvik

@@ -438,6 +438,112 @@ class TabsTest : public QObject {
     QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
   }
 
+  // The table's three views: species shares, retention objects (per hectare
+  // or in all) and stems by function, each set in the window, give the grid
+  // the command reports with the same settings, in both views.
+  void theKeyFigureTableViewsEqualTheCommandsWithTheSameSettings() {
+    struct Case {
+      const char* name;
+      bool andel, hansyn, hansynHa, funktion;
+    } cases[] = {{"plain", false, false, true, false},
+                 {"shares", true, false, true, false},
+                 {"retention_ha", false, true, true, false},
+                 {"retention_all", false, true, false, false},
+                 {"by_function", false, false, true, true},
+                 {"shares_by_function", true, false, true, true}};
+    ShownWindow win(*sim_, "table_views");
+    MapTab* tab = win.tab();
+    auto* table = child<QTableWidget>(tab, "SGNyckeltalTrsl");
+    auto* andel = child<QCheckBox>(tab, "CBTrslAndel");
+    auto* hansyn = child<QCheckBox>(tab, "CBHansynTabell");
+    auto* hansynHa = child<QCheckBox>(tab, "CBHansynTabellHa");
+    auto* funktion = child<QCheckBox>(tab, "CBStamantalFunktion");
+    auto* legend = child<QLabel>(tab, "LblLegendHansyn");
+    for (const Case& c : cases) {
+      std::vector<std::string> set;
+      const auto flag = [&](const char* control, bool on) {
+        set.insert(set.end(), {"--set", std::string(control) + (on ? "=true" : "=false")});
+      };
+      flag("CBTrslAndel", c.andel);
+      flag("CBHansynTabell", c.hansyn);
+      flag("CBHansynTabellHa", c.hansynHa);
+      flag("CBStamantalFunktion", c.funktion);
+      CommandRun command(*sim_, std::string("table_") + c.name, set);
+      const auto& key = command.report["keyFigures"];
+
+      child<QToolButton>(tab, "BtnTotPrognos")->click();
+      hansyn->setChecked(false);
+      andel->setChecked(c.andel);
+      hansynHa->setChecked(c.hansynHa);
+      funktion->setChecked(c.funktion);
+      hansyn->setChecked(c.hansyn);
+      QCOMPARE(win.caption(), QStringLiteral("Beräkningsytor totalt"));
+      // The retention view hides the shares and the stems by function and
+      // shows its own switch and legend.
+      QCOMPARE(!hansynHa->isHidden(), c.hansyn);
+      QCOMPARE(!legend->isHidden(), c.hansyn);
+      QCOMPARE(andel->isHidden(), c.hansyn);
+      if (c.hansyn) QVERIFY(!funktion->isEnabled() && !funktion->isChecked() && !legend->text().isEmpty());
+      for (const char* view : {"removal", "remaining"}) {
+        child<QRadioButton>(tab, std::string(view) == "removal" ? "RBUttag" : "RBKvar")->setChecked(true);
+        QVERIFY2(cellsOf(table) == cellsOf(key[view]["table"]), (std::string(c.name) + " " + view).c_str());
+      }
+    }
+  }
+
+  // The area rules of the advanced settings reach the area division: the
+  // neighbour counts on every change, the seed-tree limits on Enter, each
+  // written back as the division accepted it; the figures follow.
+  void theAreaRuleEditsRunTheAreaDivision() {
+    struct Case {
+      const char* edit;
+      const char* typed;
+      bool enter;
+      const char* shown;  // what the edit holds afterwards
+    } cases[] = {{"lblEdRaknaHela", "x", false, "6"},       {"lblEdBehandlaSomHela", "3", false, "4"},
+                 {"lblEdReduceraRuta", "0", false, "1"},    {"lblEdMinNeighbours", "9", false, "8"},
+                 {"LblEdMStam", "0,3", true, "0.3"},        {"LblEdTallAndel", "abc", true, "0.7"}};
+    ShownWindow win(*sim_, "area_rules");
+    MapTab* tab = win.tab();
+    QTest::keyClicks(child<QLineEdit>(tab, "LblEdLasUpp"), "7319");
+    child<QToolButton>(tab, "CategoryPanel1")->setChecked(true);
+    QVERIFY(!child<QGroupBox>(tab, "GroupBox3")->isHidden());
+    for (const Case& c : cases) {
+      auto* edit = child<QLineEdit>(tab, c.edit);
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Delete);
+      QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+      if (c.enter) QTest::keyClick(edit, Qt::Key_Return);
+      QVERIFY2(edit->text() == QString::fromLatin1(c.shown), c.edit);
+      QCOMPARE(child<QLabel>(tab, "lblAreal")->text(), QString::fromStdString(win.w().lblAreal));
+    }
+    // Reducing only squares whose whole block qualifies shrinks the area.
+    const double before = win.w().totAreal;
+    auto* reduce = child<QLineEdit>(tab, "lblEdReduceraRuta");
+    reduce->selectAll();
+    QTest::keyClicks(reduce, QStringLiteral("8"));
+    QCOMPARE(win.w().controls.lblEdReduceraRuta, std::string("8"));
+    QVERIFY(win.w().totAreal < before);
+  }
+
+  // "Mer >>" opens the map handling with the second map-image button; a
+  // click on the map closes it again.
+  void theMorePanelOpensAndAClickOnTheMapClosesIt() {
+    ShownWindow win(*sim_, "more_panel");
+    auto* more = child<QToolButton>(win.tab(), "BtnMer");
+    auto* panel = child<QWidget>(win.tab(), "PanelMer");
+    QCOMPARE(more->text(), QStringLiteral("Mer >>"));
+    QVERIFY(panel->isHidden());
+    more->click();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(child<QToolButton>(panel, "BtnLaddaKartbild")->text(), QStringLiteral("Lägg till kartbild"));
+    win.click(win.map(), PlotView::toScene(win.w().series["serAreal"].items.front().x,
+                                           win.w().series["serAreal"].items.front().y),
+              Qt::LeftButton);
+    QVERIFY(panel->isHidden());
+    QCOMPARE(more->text(), QStringLiteral("Mer >>"));
+  }
+
   // ---- follow-up ----
 
   void followUpTablesEqualTheReport() {

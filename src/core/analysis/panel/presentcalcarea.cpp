@@ -95,6 +95,17 @@ std::string mapHandlingHelpText() {
              "valitaksesi lisää laskenta-alueita.");
 }
 
+std::string retentionLegendText(bool perHectare) {
+  // The rows count stems by their stem code; the species columns only the high stumps.
+  std::string text = sel("Naturvårdshänsyn enligt stamkoderna i filen. Trädslagskolumnerna gäller högstubbar.",
+                         "Nature conservation by the stem codes of the file. The species columns count high stumps.",
+                         "Naturhensyn etter stammekodene i filen. Treslagskolonnene gjelder høystubber.", "", "F");
+  if (perHectare)
+    text += sel(" Per hektar av total areal.", " Per hectare of the total area.", " Per hektar av totalt areal.", "",
+                "F");
+  return text;
+}
+
 TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
                                const std::vector<std::pair<int, int>>& picked, const TChildControls& c) {
   const std::vector<TypeDefs::TCluster>& clusters = in.clusters;

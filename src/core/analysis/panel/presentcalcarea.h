@@ -87,6 +87,9 @@ inline constexpr const char* dbhRemovalShareSeries = "SerDbhUttProc";
 // The map-handling help text (LblKarthantering): left click picks one
 // calculation area, right click several.
 std::string mapHandlingHelpText();
+// The legend under the retention table (LblLegendHansyn): what its rows
+// count and, per hectare, of which area.
+std::string retentionLegendText(bool perHectare);
 
 // What the panel keeps: the area shown last, what it shows, its grid and
 // the state of the table's check boxes.
