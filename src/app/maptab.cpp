@@ -643,13 +643,9 @@ void MapTab::syncControls() {
                                 &c.lblEdReduceraRuta,  &c.LblEdMStam,     &c.LblEdTallAndel};
   for (std::size_t k = 0; k < areaRules_.size(); ++k)
     if (areaRules_[k].edit->text() != qstr(*rules[k])) areaRules_[k].edit->setText(qstr(*rules[k]));
-  const TKeyFigureState& k = w_.keyFigures;
   cbTrslAndel_->setChecked(c.CBTrslAndel);
-  cbTrslAndel_->setVisible(k.CBTrslAndelVisible);
   cbHansynTabell_->setChecked(c.CBHansynTabell);
   cbHansynTabellHa_->setChecked(c.CBHansynTabellHa);
-  cbHansynTabellHa_->setVisible(k.CBHansynTabellHaVisible);
-  lblLegendHansyn_->setVisible(k.LblLegendHansynVisible);
   lblLegendHansyn_->setText(qstr(retentionLegendText(c.CBHansynTabellHa)));
 }
 
@@ -660,10 +656,22 @@ void MapTab::showFigures() {
   lblPrognosAktuell_->setText(qstr(w_.LblPrognosAktuell));
   lblPrognosTotal_->setText(qstr(w_.LblPrognosTotal));
 
-  const TKeyFigurePanel& p = w_.keyFigures.keyPanel;
-  const bool shown = w_.keyFigures.RBUttagTag >= 0;
-  gbValdPrognos_->setTitle(qstr(p.GBValdPrognos));
-  lblPrognosBeskr_->setText(displayText(p.LblPrognosBeskr));
+  const TKeyFigureState& k = w_.keyFigures;
+  const TKeyFigurePanel& p = k.keyPanel;
+  const bool shown = k.RBUttagTag >= 0;
+  // Without calculation areas the panel says why instead of showing blank figures.
+  for (QWidget* part : std::initializer_list<QWidget*>{lblPrognosBeskr2_, lblPrognosBeskr3_, lblPrognosText_,
+                                                        sgNyckeltal_, chartDbh_, cbHansynTabell_})
+    part->setVisible(shown);
+  cbTrslAndel_->setVisible(shown && k.CBTrslAndelVisible);
+  cbHansynTabellHa_->setVisible(shown && k.CBHansynTabellHaVisible);
+  lblLegendHansyn_->setVisible(shown && k.LblLegendHansynVisible);
+  if (!shown) {
+    gbValdPrognos_->setTitle(qsel("Beräkningsytor", "Calc. areas", "Beregningsflater", "", "Laskenta-alueet"));
+    lblPrognosBeskr_->setText(qstr(w_.calcAreas.noneReason));
+  }
+  if (shown) gbValdPrognos_->setTitle(qstr(p.GBValdPrognos));
+  if (shown) lblPrognosBeskr_->setText(displayText(p.LblPrognosBeskr));
   lblPrognosBeskr2_->setText(displayText(p.LblPrognosBeskr2));
   lblPrognosBeskr3_->setText(displayText(p.LblPrognosBeskr3));
   lblPrognosBeskr3_->setStyleSheet(colourStyle(p.LblPrognosBeskr3Colour));

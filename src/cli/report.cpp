@@ -262,6 +262,8 @@ void writeKeyFigures(Writer& w, const TChildForm& f) {
   w.StartObject();
   key(w, "lblAreal"), str(w, f.lblAreal);
   key(w, "lblUttag"), str(w, f.lblUttag);
+  // An object without calculation areas: why, as the window's panel says it.
+  if (!f.calcAreas.noneReason.empty()) key(w, "noCalcAreas"), str(w, f.calcAreas.noneReason);
   if (!f.clusters.empty()) {
     const int summary = static_cast<int>(f.clusters.size()) - 1;
     for (bool removal : {true, false}) {

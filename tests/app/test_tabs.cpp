@@ -438,6 +438,33 @@ class TabsTest : public QObject {
     QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
   }
 
+  // An object without calculation areas says why in the panel, as the
+  // command's report does, instead of showing blank figures: too small for
+  // one, or read without the stem-correction results they are formed from.
+  void thePanelSaysWhyAnObjectHasNoCalcAreas() {
+    for (const bool processed : {true, false}) {
+      testing::WorkspaceFixture fixture;
+      testing::TempDir dir;
+      KestromProcessor processor;
+      if (processed) fixture.env.processor = &processor;
+      AnalysisWindow window(fixture.env);
+      window.openFiles({dir.copy(testing::realHpr("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"))});
+      const TChildForm& w = window.workspace();
+      QCOMPARE(w.Kestrom, processed);
+      MapTab* tab = window.mapTab();
+      const QString why = child<QLabel>(tab, "LblPrognosBeskr")->text();
+      QVERIFY2(why.startsWith(processed ? QStringLiteral("Inga beräkningsytor: den avverkade arealen (")
+                                        : QStringLiteral("Inga beräkningsytor: de bildas av stamkorrigeringens")),
+               qPrintable(why));
+      QCOMPARE(child<QGroupBox>(tab, "GBValdPrognos")->title(), QStringLiteral("Beräkningsytor"));
+      QVERIFY(child<QTableWidget>(tab, "SGNyckeltalTrsl")->isHidden());
+      QVERIFY(child<QLabel>(tab, "LblPrognosBeskr2")->isHidden());
+      rapidjson::Document report;
+      report.Parse(cli::reportJson(w, w.referenceSystem()).c_str());
+      QCOMPARE(QString::fromUtf8(report["keyFigures"]["noCalcAreas"].GetString()), why);
+    }
+  }
+
   // The table's three views: species shares, retention objects (per hectare
   // or in all) and stems by function, each set in the window, give the grid
   // the command reports with the same settings, in both views.

@@ -46,6 +46,8 @@ void TChildForm::recomputeArea() {
     } catch (const std::exception&) {
       showMessage("Error at ClusterPrognosis");
     }
+  } else {
+    calcAreas.noneReason = noStemCorrectionReason();
   }
 }
 

@@ -48,8 +48,9 @@ void TChildForm::ClusterPrognosis() {
   }
   // An object without calculation areas says why, once (a recomputation
   // that leaves it without them again does not repeat it).
-  if (const std::string why = noCalcAreasReason(clusters, totAreal, calcAreas.minSubClusterArea); !why.empty()) {
-    if (!calcAreas.noneReported) showMessage(why);
+  calcAreas.noneReason = noCalcAreasReason(clusters, totAreal, calcAreas.minSubClusterArea);
+  if (!calcAreas.noneReason.empty()) {
+    if (!calcAreas.noneReported) showMessage(calcAreas.noneReason);
     calcAreas.noneReported = true;
   }
 

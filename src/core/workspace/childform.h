@@ -252,7 +252,7 @@ class TChildForm {
   std::vector<TypeDefs::TCluster> clusters;
   // The minimum area of a calculation area (0.5 + 0.1 x TrackBar2's
   // position, ha) and the number of calculation areas.
-  TCalcAreaState calcAreas{minSubClusterAreaOf(controls.TrackBar2)};
+  TCalcAreaState calcAreas{minSubClusterAreaOf(controls.TrackBar2), 0, false, {}};
   bool uttBeskrivningar = false;  // some cluster qualifies for a removal description
   bool kvarPrognoser = false;     // some cluster qualifies for a prognosis
   // The calculation areas selected on the map: (cluster index, area index).

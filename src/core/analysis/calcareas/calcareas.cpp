@@ -599,6 +599,16 @@ std::optional<int> ageFromEdit(const std::string& text) {
   return static_cast<int>(*age);
 }
 
+std::string noStemCorrectionReason() {
+  return sel("Inga beräkningsytor: de bildas av stamkorrigeringens resultat, som saknas när filen lästs utan "
+             "stamkorrigering.",
+             "No calculation areas: they are formed from the stem-correction results, which are missing when the "
+             "file was read without stem correction.",
+             "Ingen beregningsflater: de dannes av stammekorreksjonens resultater, som mangler når filen er lest uten "
+             "stammekorreksjon.",
+             "", "F");
+}
+
 std::string noCalcAreasReason(const std::vector<TypeDefs::TCluster>& clusters, double harvestedArea,
                               double minSubClusterArea) {
   for (std::size_t c = 0; c + 1 < clusters.size(); ++c)

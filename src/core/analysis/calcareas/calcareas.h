@@ -175,6 +175,7 @@ struct TCalcAreaState {
   double minSubClusterArea = minSubClusterAreaOf(0);
   int subClCount = 0;  // calculation areas of the object, the summary area included
   bool noneReported = false;  // the object was told once that it has no calculation areas
+  std::string noneReason;     // why the object has no calculation areas; empty when it has
 };
 
 // Why an object has no calculation areas, for the messages: its harvested
@@ -182,6 +183,9 @@ struct TCalcAreaState {
 // it has calculation areas.
 std::string noCalcAreasReason(const std::vector<TypeDefs::TCluster>& clusters, double harvestedArea,
                               double minSubClusterArea);
+// Why a file read without the stem-correction results has no calculation
+// areas: the division and the prognosis need them.
+std::string noStemCorrectionReason();
 
 // The division's steps. The grid's squares and the stems lose their
 // clusters, the clusters of touching harvested squares are formed and those
