@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/numtext.h"
+#include "halotext.h"
 #include "qtext.h"
 
 namespace quorvik {
@@ -295,10 +296,10 @@ void ChartView::paintEvent(QPaintEvent*) {
             drawArrowHead(p, at, to, c, arrowHeadLength, 2 * arrowHeadHalfWidth);
           if (s.kind == SeriesKind::Arrow && metres && wide->second.headLength > 0)
             drawArrowHead(p, at, to, c, wide->second.headLength * pixelsPerUnit, wide->second.headWidth * pixelsPerUnit);
-          if (s.kind == SeriesKind::Arrow && !it.label.empty()) {
-            p.setPen(c);
-            p.drawText(to + QPointF(4, -4), qstr(it.label));
-          }
+          // The label (a strip road's number) beside the arrow's end, haloed
+          // so that it reads on the road's own colour and on the map image.
+          if (s.kind == SeriesKind::Arrow && !it.label.empty())
+            drawHaloText(p, to + QPointF(4, -4), qstr(it.label), font(), c);
           break;
         }
         case SeriesKind::Area: {
@@ -310,8 +311,7 @@ void ChartView::paintEvent(QPaintEvent*) {
         }
         case SeriesKind::Text: {
           const QString t = qstr(it.label);
-          p.setPen(c);
-          p.drawText(at - QPointF(fm.horizontalAdvance(t) / 2, -fm.ascent() / 2), t);
+          drawHaloText(p, at - QPointF(fm.horizontalAdvance(t) / 2, -fm.ascent() / 2), t, font(), c);
           break;
         }
       }
