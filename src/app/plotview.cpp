@@ -566,8 +566,6 @@ class LabelPlacer {
   std::map<std::int64_t, std::vector<std::size_t>> cells_;
 };
 
-double luminance(const QColor& c) { return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF(); }
-
 }  // namespace
 
 void PlotView::drawLabels(QPainter& painter) {
@@ -621,11 +619,10 @@ void PlotView::drawLabels(QPainter& painter) {
       }
       if (!placed) continue;
       placer.take(place.adjusted(-1, 0, 1, 0));
-      const QColor colour = QColor::fromRgb(spot.colour);
-      // Figures in squares and circles: black or white by the fill under them.
-      const QColor fill = spot.size > 0 ? (luminance(colour) > 0.45 ? Qt::black : Qt::white) : colour;
-      // Figures get a thin, softer halo (they stand on their own square's
-      // colour); free texts and names a full one.
+      // Figures in squares and circles are black on a thin, soft white halo
+      // (the square under them may be covered by another layer's, of any
+      // colour); free texts and names keep their colour on a full halo.
+      const QColor fill = spot.size > 0 ? QColor(Qt::black) : QColor::fromRgb(spot.colour);
       QColor halo = haloColourFor(fill);
       if (spot.size > 0) halo.setAlpha(190);
       drawHaloText(painter, QPointF(place.left(), place.top() + fm.ascent()), spot.text, f, fill, halo,

@@ -177,7 +177,7 @@ class PlotView : public QGraphicsView {
     QPointF at;
     double size = 0;
     QString text;
-    QRgb colour = 0;  // the text's colour (free text) or its symbol's fill
+    QRgb colour = 0;  // the colour of free text and names
   };
   struct DrawnLayer {
     QGraphicsItemGroup* group = nullptr;
