@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -55,7 +56,12 @@ void saveAdvancedSettingsShot(AnalysisWindow& window, const QString& folder, QSt
                       .successful)
       continue;
     if (w.CalcAreaMarkerClick("SerPrognos", k, false)) {
-      centre = PlotView::toScene(areas->items[k].x, areas->items[k].y);
+      // The middle of the area's squares.
+      double x = 0, y = 0;
+      int n = 0;
+      for (const TSeriesItem& it : areas->items)
+        if (it.label == areas->items[k].label) x += it.x, y += it.y, ++n;
+      centre = PlotView::toScene(x / n, y / n);
       break;
     }
   }
@@ -65,7 +71,9 @@ void saveAdvancedSettingsShot(AnalysisWindow& window, const QString& folder, QSt
   tab->map()->scale(2.5, 2.5);
   tab->map()->centerOn(centre);
   // The side panel shows the diameter chart.
-  if (auto* scroll = tab->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(tab->dbhChart(), 0, 0);
+  QCoreApplication::processEvents();
+  if (auto* scroll = tab->findChild<QScrollArea*>())
+    scroll->verticalScrollBar()->setValue(tab->dbhChart()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 40);
   QCoreApplication::processEvents();
   const QString file = QDir(folder).filePath(QStringLiteral("map_avancerat.png"));
   if (window.grab().save(file))
