@@ -1,17 +1,91 @@
 #include "mapshots.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "analysis/panel/presentcalcarea.h"
+#include "analysis/striproads/tathet.h"
 #include "analysiswindow.h"
 #include "maptab.h"
 #include "plotview.h"
 #include "tabs/striproadstab.h"
+#include "workspace/childform.h"
 
 namespace quorvik {
+
+namespace {
+
+// The map with the advanced settings open (the access code typed into its
+// edit), the actual and the smoothed figures and the calculation areas with
+// their labels, zoomed in on a calculation area that is picked so that the
+// template chart shows (map_avancerat.png). The map's fit is restored after.
+void saveAdvancedSettingsShot(AnalysisWindow& window, const QString& folder, QStringList& written, QString& failure) {
+  MapTab* tab = window.mapTab();
+  auto* code = tab->findChild<QLineEdit*>(QStringLiteral("LblEdLasUpp"));
+  auto* panel = tab->findChild<QToolButton*>(QStringLiteral("CategoryPanel1"));
+  if (!code || !panel) {
+    failure += QStringLiteral("the advanced settings are missing\n");
+    return;
+  }
+  panel->setChecked(true);
+  code->setFocus();
+  for (const QChar c : QString::fromUtf8(tathet::advancedSettingsCode.data(),
+                                         static_cast<int>(tathet::advancedSettingsCode.size()))) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(code, &press);
+  }
+  for (const char* box : {"CBVisaFaktiskaSiffror", "CBVisaUtjamnadeSiffror", "CBVisaBerakningsytor"})
+    if (auto* b = tab->findChild<QCheckBox*>(QString::fromLatin1(box))) b->setChecked(true);
+  // The first area with a prognosis is picked.
+  TChildForm& w = window.workspace();
+  const TSeries* areas = w.series.find("SerPrognos");
+  QPointF centre;
+  for (std::size_t k = 0; areas && k < areas->items.size(); ++k) {
+    const auto area = calcAreaOfLabel(areas->items[k].label, w.clusters);
+    if (!area || !w.clusters[static_cast<std::size_t>(area->first)]
+                      .subClusters[static_cast<std::size_t>(area->second)]
+                      .successful)
+      continue;
+    if (w.CalcAreaMarkerClick("SerPrognos", k, false)) {
+      // The middle of the area's squares.
+      double x = 0, y = 0;
+      int n = 0;
+      for (const TSeriesItem& it : areas->items)
+        if (it.label == areas->items[k].label) x += it.x, y += it.y, ++n;
+      centre = PlotView::toScene(x / n, y / n);
+      break;
+    }
+  }
+  tab->refresh();
+  QCoreApplication::processEvents();
+  tab->map()->fitToContents();
+  tab->map()->scale(2.5, 2.5);
+  tab->map()->centerOn(centre);
+  // The side panel shows the diameter chart.
+  QCoreApplication::processEvents();
+  if (auto* scroll = tab->findChild<QScrollArea*>())
+    scroll->verticalScrollBar()->setValue(tab->dbhChart()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 40);
+  QCoreApplication::processEvents();
+  const QString file = QDir(folder).filePath(QStringLiteral("map_avancerat.png"));
+  if (window.grab().save(file))
+    written << file;
+  else
+    failure += QStringLiteral("cannot write ") + file + QLatin1Char('\n');
+  code->clear();
+  panel->setChecked(false);
+  tab->map()->fitToContents();
+}
+
+}  // namespace
 
 QStringList saveMapShots(AnalysisWindow& window, const QString& folder, const QString& mapImage,
                          const QString& boundaries, QString& failure) {
@@ -46,6 +120,7 @@ QStringList saveMapShots(AnalysisWindow& window, const QString& folder, const QS
     shoot(QStringLiteral("map_layer%1.png").arg(item));
   }
   layers->setCurrentIndex(0);
+  saveAdvancedSettingsShot(window, folder, written, failure);
   if (!mapImage.isEmpty() || !boundaries.isEmpty()) {
     if (!mapImage.isEmpty() && !tab->loadMapImage(mapImage)) failure += QStringLiteral("map image not loaded\n");
     if (!boundaries.isEmpty() && !tab->loadBoundaries(boundaries)) failure += QStringLiteral("boundaries not loaded\n");

@@ -10,8 +10,10 @@ namespace quorvik {
 class AnalysisWindow;
 
 // Writes the pictures into `folder` (map_uttag.png, map_kvar.png,
-// map_layer0.png .. map_layer4.png as the selector offers them, and
-// map_kartbild_granser.png when `mapImage` or `boundaries` is given).
+// map_layer0.png .. map_layer4.png as the selector offers them,
+// map_avancerat.png with the advanced settings open and a calculation area
+// picked, and map_kartbild_granser.png when `mapImage` or `boundaries` is
+// given).
 // Returns the files written; `failure` names what could not be done.
 QStringList saveMapShots(AnalysisWindow& window, const QString& folder, const QString& mapImage,
                          const QString& boundaries, QString& failure);

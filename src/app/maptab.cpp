@@ -27,6 +27,7 @@
 #include "analysis/maplayers.h"
 #include "analysis/panel/presentcalcarea.h"
 #include "common/numtext.h"
+#include "keycharts.h"
 #include "plotview.h"
 #include "qtext.h"
 #include "workspace/childform.h"
@@ -127,8 +128,8 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   chartGmall_->setKeepAspect(false);
   chartDbh_->setView(dbhChartView);
   chartDbh_->setKeepAspect(false);
-  chartDbh_->setMinimumHeight(140);
-  chartGmall_->setFixedWidth(240);
+  chartDbh_->setMinimumHeight(230);  // the plot, its axes and the species legend
+  chartGmall_->setFixedWidth(250);
 
   // ---- the map, its coordinate read-out and the template chart ----
   auto* mapColumn = new QVBoxLayout;
@@ -689,13 +690,7 @@ void MapTab::showFigures() {
       item->setText(text);
     }
   btnTotPrognos_->setEnabled(w_.clusters.size() >= 2);
-  chartDbh_->setSeries(w_.series);
-  chartGmall_->setVisible(w_.ChartGmall.visible);
-  if (w_.ChartGmall.visible) {
-    chartGmall_->setSeries(w_.series);
-    chartGmall_->fitToContents();
-  }
-  chartDbh_->fitToContents();
+  showKeyFigureCharts(*chartDbh_, *chartGmall_, w_);
 }
 
 void MapTab::redraw() {

@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -18,7 +19,10 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <tuple>
 
+#include "common/numtext.h"
+#include "halotext.h"
 #include "qtext.h"
 
 namespace quorvik {
@@ -68,58 +72,28 @@ class ArrowItem : public QGraphicsLineItem {
   }
 };
 
-// Draws `label` centred on the item in screen pixels, when the item is wide
-// enough on screen for it and for the text.
-void paintLabel(QPainter* painter, const QRectF& rect, const QString& label) {
-  const QTransform t = painter->worldTransform();
-  const QRectF onScreen = t.mapRect(rect);
-  if (onScreen.width() < PlotView::labelMinimumPixels) return;
-  // A label wider than its symbol would run into its neighbours' labels.
-  if (painter->fontMetrics().horizontalAdvance(label) > onScreen.width() - 2) return;
-  painter->save();
-  painter->resetTransform();
-  painter->setPen(Qt::black);
-  painter->drawText(onScreen, Qt::AlignCenter, label);
-  painter->restore();
-}
-
-// Squares and circles that carry their label and draw it over themselves
-// once the zoom leaves room for it.
-class LabelledRectItem : public QGraphicsRectItem {
+// A text symbol: its text is drawn by the view's label pass (with the other
+// labels, above every symbol); the item itself only takes the place.
+class TextSymbolItem : public QGraphicsSimpleTextItem {
  public:
-  using QGraphicsRectItem::QGraphicsRectItem;
-  QString label;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
-    QGraphicsRectItem::paint(painter, option, widget);
-    if (!label.isEmpty()) paintLabel(painter, rect(), label);
-  }
-};
-
-class LabelledEllipseItem : public QGraphicsEllipseItem {
- public:
-  using QGraphicsEllipseItem::QGraphicsEllipseItem;
-  QString label;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
-    QGraphicsEllipseItem::paint(painter, option, widget);
-    if (!label.isEmpty()) paintLabel(painter, rect(), label);
-  }
+  using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
 // A layer of many circles, markers or squares drawn by one graphics item:
 // a hundred thousand stems as separate items cost seconds to draw; drawn
-// together, grouped by colour, they cost milliseconds. Labels and picking
-// work as for single items.
+// together, grouped by colour, they cost milliseconds. Picking works as for
+// single items; the view draws the labels.
 class BatchLayerItem : public QGraphicsItem {
  public:
-  BatchLayerItem(SeriesKind kind, const std::vector<TSeriesItem>& items, bool labelled, const QRectF& bounds)
-      : kind_(kind), labelled_(labelled), bounds_(bounds) {
+  BatchLayerItem(SeriesKind kind, const std::vector<TSeriesItem>& items, const QRectF& bounds)
+      : kind_(kind), bounds_(bounds) {
     symbols_.reserve(items.size());
     for (const TSeriesItem& it : items) {
       Symbol sym;
       sym.centre = PlotView::toScene(it.x, it.y);
       sym.size = std::abs(it.x2);
       sym.colour = QColor(it.colour.r, it.colour.g, it.colour.b).rgb();
-      if (labelled && !it.label.empty() && it.label != " ") sym.label = qstr(it.label);
       symbols_.push_back(std::move(sym));
     }
     // Drawn colour by colour.
@@ -187,13 +161,6 @@ class BatchLayerItem : public QGraphicsItem {
     }
     if (kind_ == SeriesKind::Point) flushPoints();
     painter->restore();
-    if (!labelled_) return;
-    for (const Symbol& sym : symbols_) {
-      if (sym.label.isEmpty()) continue;
-      const double half = kind_ == SeriesKind::Square ? sym.size / 2 : sym.size;
-      const QRectF r(sym.centre.x() - half, sym.centre.y() - half, 2 * half, 2 * half);
-      if (r.intersects(exposed)) paintLabel(painter, r, sym.label);
-    }
   }
 
   // The symbol under scene position p (the last drawn of several); -1 when none.
@@ -213,10 +180,8 @@ class BatchLayerItem : public QGraphicsItem {
     QPointF centre;
     double size = 0;
     QRgb colour = 0;
-    QString label;
   };
   SeriesKind kind_;
-  bool labelled_;
   QRectF bounds_;
   std::vector<Symbol> symbols_;
   std::vector<size_t> order_;
@@ -226,7 +191,7 @@ class BatchLayerItem : public QGraphicsItem {
 // by one item.
 constexpr size_t batchLayerSize = 2000;
 
-QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous, bool labelled) {
+QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesItem* previous) {
   const QColor colour = colourOf(it);
   const QPointF p = PlotView::toScene(it.x, it.y);
   switch (kind) {
@@ -240,18 +205,16 @@ QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesIte
     }
     case SeriesKind::Bubble: {
       const double r = std::abs(it.x2);
-      auto* e = new LabelledEllipseItem(p.x() - r, p.y() - r, 2 * r, 2 * r);
+      auto* e = new QGraphicsEllipseItem(p.x() - r, p.y() - r, 2 * r, 2 * r);
       e->setPen(cosmeticPen(colour.darker(150), 1));
       e->setBrush(colour);
-      if (labelled && it.label != " ") e->label = qstr(it.label);
       return e;
     }
     case SeriesKind::Square: {
       const double s = std::abs(it.x2);
-      auto* r = new LabelledRectItem(p.x() - s / 2, p.y() - s / 2, s, s);
+      auto* r = new QGraphicsRectItem(p.x() - s / 2, p.y() - s / 2, s, s);
       r->setPen(cosmeticPen(colour.darker(130), 1));
       r->setBrush(colour);
-      if (labelled && it.label != " ") r->label = qstr(it.label);
       return r;
     }
     case SeriesKind::Line: {
@@ -276,7 +239,7 @@ QGraphicsItem* makeItem(SeriesKind kind, const TSeriesItem& it, const TSeriesIte
       return poly;
     }
     case SeriesKind::Text: {
-      auto* t = new QGraphicsSimpleTextItem(qstr(it.label));
+      auto* t = new TextSymbolItem(qstr(it.label));
       t->setFlag(QGraphicsItem::ItemIgnoresTransformations);
       t->setBrush(colour);
       t->setPos(p);
@@ -383,7 +346,7 @@ void PlotView::setSeries(const TSeriesSet& series) {
     DrawnLayer d;
     auto old = drawn_.find(s->name);
     if (old != drawn_.end() && old->second.fingerprint == h) {
-      d = old->second;
+      d = std::move(old->second);
       drawn_.erase(old);
     } else {
       if (old != drawn_.end()) {
@@ -404,8 +367,28 @@ void PlotView::setSeries(const TSeriesSet& series) {
         d.hasBounds = true;
         if (s->kind == SeriesKind::Square) d.symbolSize = std::max(d.symbolSize, std::abs(it.x2));
         if (s->kind == SeriesKind::Bubble) d.symbolSize = std::max(d.symbolSize, 2 * std::abs(it.x2));
+        // The labels the view draws: texts always, the others when the layer shows its labels.
+        if (!it.label.empty() && it.label != " " && (s->kind == SeriesKind::Text || s->labelsShown)) {
+          LabelSpot spot;
+          spot.colour = colourOf(it).rgb();
+          spot.text = qstr(it.label);
+          switch (s->kind) {
+            case SeriesKind::Text: spot.at = toScene(it.x, it.y); break;
+            case SeriesKind::Square:
+              spot.at = toScene(it.x, it.y), spot.size = std::abs(it.x2);
+              break;
+            case SeriesKind::Bubble:
+              spot.at = toScene(it.x, it.y), spot.size = 2 * std::abs(it.x2);
+              break;
+            case SeriesKind::Arrow:
+              spot.at = toScene(it.x2, it.y2), spot.size = -1;
+              break;
+            default: spot.text.clear(); break;
+          }
+          if (!spot.text.isEmpty()) d.labels.push_back(std::move(spot));
+        }
         if (batch) continue;
-        QGraphicsItem* item = makeItem(s->kind, it, previous, s->labelsShown);
+        QGraphicsItem* item = makeItem(s->kind, it, previous);
         item->setData(ItemIndexKey, static_cast<qulonglong>(i));
         if (!it.label.empty() && s->kind != SeriesKind::Text) item->setToolTip(qstr(it.label));
         // Parenting (rather than addToGroup) keeps large layers fast; the
@@ -414,7 +397,7 @@ void PlotView::setSeries(const TSeriesSet& series) {
         previous = &it;
       }
       if (batch && d.hasBounds) {
-        auto* item = new BatchLayerItem(s->kind, s->items, s->labelsShown, d.bounds);
+        auto* item = new BatchLayerItem(s->kind, s->items, d.bounds);
         item->setData(BatchKey, true);
         item->setParentItem(d.group);
       }
@@ -422,18 +405,25 @@ void PlotView::setSeries(const TSeriesSet& series) {
     d.group->setZValue(z++);
     d.group->setOpacity(s->translucent ? 0.35 : 1.0);
     if (s->labelsShown && d.symbolSize > 0) labelGroups_.push_back({qstr(s->name), d.symbolSize});
+    // A series on the right axis is scaled to the left one by the fit.
+    const bool right = chart_ && !axes_.rightSeries.empty() && s->name == axes_.rightSeries;
+    d.group->setTransform(right ? QTransform::fromScale(1, rightScale_) : QTransform());
     if (d.hasBounds) {
-      bounds = any ? unite(bounds, d.bounds) : d.bounds;
+      // The right axis's series counts with its positions only: its values are scaled.
+      const QRectF b = right ? QRectF(d.bounds.left(), 0, d.bounds.width(), 0) : d.bounds;
+      bounds = any ? unite(bounds, b) : b;
       any = true;
     }
     layers_.push_back(d.group);
-    kept.emplace(s->name, d);
+    kept.emplace(s->name, std::move(d));
   }
   // Layers no longer drawn go.
   for (auto& [name, d] : drawn_) delete d.group;
   drawn_ = std::move(kept);
 
   contents_ = any ? bounds : QRectF();
+  dataBounds_ = contents_;
+  hasData_ = any;
   if (contents_.width() < minimumFitExtent || contents_.height() < minimumFitExtent) {
     const QPointF c = contents_.center();
     const double w = std::max(contents_.width(), minimumFitExtent);
@@ -481,6 +471,10 @@ void PlotView::fitToContents() {
 
 void PlotView::applyFit() {
   if (viewport()->width() <= 0 || viewport()->height() <= 0) return;
+  if (chart_) {
+    applyChartFit();
+    return;
+  }
   fitInView(contents_.adjusted(-contents_.width() * 0.03, -contents_.height() * 0.03, contents_.width() * 0.03,
                                contents_.height() * 0.03),
             keepAspect_ ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
@@ -537,6 +531,384 @@ void PlotView::resizeEvent(QResizeEvent* event) {
 void PlotView::showEvent(QShowEvent* event) {
   QGraphicsView::showEvent(event);
   if (autoFit_) applyFit();
+}
+
+// ---- labels ----
+
+namespace {
+
+// A grid of screen cells over the labels drawn so far, to find a new label's
+// collisions without testing every drawn label.
+class LabelPlacer {
+ public:
+  bool free(const QRectF& r) const {
+    for (int cx = cell(r.left()); cx <= cell(r.right()); ++cx)
+      for (int cy = cell(r.top()); cy <= cell(r.bottom()); ++cy) {
+        auto it = cells_.find(key(cx, cy));
+        if (it == cells_.end()) continue;
+        for (std::size_t k : it->second)
+          if (rects_[k].intersects(r)) return false;
+      }
+    return true;
+  }
+  void take(const QRectF& r) {
+    const std::size_t k = rects_.size();
+    rects_.push_back(r);
+    for (int cx = cell(r.left()); cx <= cell(r.right()); ++cx)
+      for (int cy = cell(r.top()); cy <= cell(r.bottom()); ++cy) cells_[key(cx, cy)].push_back(k);
+  }
+
+ private:
+  static constexpr double cellSize = 48;
+  static int cell(double v) { return static_cast<int>(std::floor(v / cellSize)); }
+  static std::int64_t key(int x, int y) { return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y); }
+  std::vector<QRectF> rects_;
+  std::map<std::int64_t, std::vector<std::size_t>> cells_;
+};
+
+}  // namespace
+
+void PlotView::drawLabels(QPainter& painter) {
+  drawnLabels_.clear();
+  const QTransform t = viewportTransform();
+  const QRectF shown = QRectF(viewport()->rect()).adjusted(-4, -4, 4, 4);
+  const QFont base = font();
+  const double basePixels = QFontMetricsF(base).height();
+  LabelPlacer placer;
+  // The top layer first: its labels have the first choice of place.
+  for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+    QGraphicsItemGroup* group = *layer;
+    if (!group->isVisible()) continue;
+    const QString name = group->data(SeriesNameKey).toString();
+    const auto found = drawn_.find(name.toStdString());
+    if (found == drawn_.end() || found->second.labels.empty()) continue;
+    painter.setOpacity(group->opacity() < 1 ? 0.8 : 1.0);
+    for (const LabelSpot& spot : found->second.labels) {
+      const QPointF at = t.map(spot.at);
+      if (!shown.contains(at) && spot.size <= 0) continue;
+      QFont f = base;
+      QRectF symbol;  // the symbol the label must stay inside, screen pixels
+      if (spot.size > 0) {
+        const double half = spot.size / 2;
+        symbol = t.mapRect(QRectF(spot.at.x() - half, spot.at.y() - half, spot.size, spot.size));
+        if (!symbol.intersects(shown) || symbol.width() < labelMinimumPixels) continue;
+        // Smaller squares take a smaller font, down to a readable least.
+        const double pixels = std::clamp(symbol.height() * 0.45, std::min(10.0, basePixels), basePixels);
+        f.setPixelSize(static_cast<int>(std::lround(pixels * 0.8)));
+      }
+      const QFontMetricsF fm(f);
+      const double w = fm.horizontalAdvance(spot.text), h = fm.height();
+      if (spot.size > 0 && w > symbol.width() - 2) continue;  // it would run into the neighbours
+      // Where the label may go: centred, else a line above or below (inside its symbol).
+      QRectF place;
+      bool placed = false;
+      // A name beside an arrow's head goes to its right, or to its left at the plot's edge.
+      const QRectF room = plotRect();
+      const bool leftOfHead = spot.size < 0 && at.x() + 4 + w > room.right();
+      for (double shift : {0.0, -1.0, 1.0, -2.0, 2.0}) {
+        QRectF r;
+        if (spot.size < 0)
+          r = QRectF(leftOfHead ? at.x() - 4 - w : at.x() + 4, at.y() - 4 - h + shift * h, w, h);
+        else
+          r = QRectF(at.x() - w / 2, at.y() - h / 2 + shift * h, w, h);
+        if (spot.size > 0 && (r.top() < symbol.top() - 1 || r.bottom() > symbol.bottom() + 1)) continue;
+        if (!placer.free(r.adjusted(-1, 0, 1, 0))) continue;
+        place = r;
+        placed = true;
+        break;
+      }
+      if (!placed) continue;
+      placer.take(place.adjusted(-1, 0, 1, 0));
+      // Figures in squares and circles are black on a thin, soft white halo
+      // (the square under them may be covered by another layer's, of any
+      // colour); free texts and names keep their colour on a full halo.
+      const QColor fill = spot.size > 0 ? QColor(Qt::black) : QColor::fromRgb(spot.colour);
+      QColor halo = haloColourFor(fill);
+      if (spot.size > 0) halo.setAlpha(190);
+      drawHaloText(painter, QPointF(place.left(), place.top() + fm.ascent()), spot.text, f, fill, halo,
+                   spot.size > 0 ? 2 : 3);
+      drawnLabels_.push_back({name, spot.text, place});
+    }
+  }
+  painter.setOpacity(1);
+}
+
+// ---- the chart frame ----
+
+namespace {
+
+// A round step of about a fifth of the range for the axis ticks.
+double tickStep(double range) {
+  if (!(range > 0)) return 1;
+  const double raw = range / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (raw <= m * p) return m * p;
+  return 10 * p;
+}
+
+QString tickText(double v, double step) {
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  if (std::abs(v) < step * 1e-6) v = 0;
+  return qstr(fixedText(v, decimals));
+}
+
+constexpr double legendSymbol = 14, legendGap = 10, framePad = 6;
+// The markers at the ends of the data lie this many pixels inside the plot area.
+constexpr double markerRoom = markerRadius + 3;
+
+}  // namespace
+
+void PlotView::setChartAxes(const ChartAxes& axes) {
+  chart_ = true;
+  axes_ = axes;
+  setDragMode(QGraphicsView::NoDrag);
+  if (autoFit_) applyFit();
+  viewport()->update();
+}
+
+void PlotView::setLegend(const std::vector<LegendEntry>& legend) {
+  legend_ = legend;
+  if (chart_ && autoFit_) applyFit();
+  viewport()->update();
+}
+
+QRectF PlotView::plotRect() const {
+  const QRectF v(viewport()->rect());
+  if (!chart_) return v;
+  return v.adjusted(marginLeft_, marginTop_, -marginRight_, -marginBottom_);
+}
+
+std::vector<std::vector<int>> PlotView::legendRows(double width) const {
+  std::vector<std::vector<int>> rows;
+  const QFontMetricsF fm(font());
+  double x = framePad;
+  for (int k = 0; k < static_cast<int>(legend_.size()); ++k) {
+    const double w = legendSymbol + 4 + fm.horizontalAdvance(legend_[static_cast<std::size_t>(k)].text);
+    if (rows.empty() || (x + w > width - framePad && !rows.back().empty())) {
+      rows.emplace_back();
+      x = framePad;
+    }
+    rows.back().push_back(k);
+    x += w + legendGap;
+  }
+  return rows;
+}
+
+double PlotView::legendHeight(double width) const {
+  const auto rows = legendRows(width);
+  return rows.empty() ? 0 : static_cast<double>(rows.size()) * (QFontMetricsF(font()).height() + 2) + 2;
+}
+
+void PlotView::applyChartFit() {
+  const QFontMetricsF fm(font());
+  const QRectF v(viewport()->rect());
+  // The data ranges (x, y up), widened to the ranges the chart shows at least.
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+  if (hasData_) {
+    x0 = dataBounds_.left(), x1 = dataBounds_.right();
+    y0 = -dataBounds_.bottom(), y1 = -dataBounds_.top();
+  }
+  const auto widen = [](double& lo, double& hi, double fixedLo, double fixedHi) {
+    if (std::isfinite(fixedLo)) lo = std::min(lo, fixedLo);
+    if (std::isfinite(fixedHi)) hi = std::max(hi, fixedHi);
+    if (!(hi > lo)) lo -= 1, hi += 1;
+  };
+  widen(x0, x1, axes_.xMin, axes_.xMax);
+  widen(y0, y1, axes_.yMin, axes_.yMax);
+  // The margins: the widest value on the vertical axis and its title on the
+  // left; values, title and legend below; the title above.
+  const double sy = axes_.yStep > 0 ? axes_.yStep : tickStep(y1 - y0);
+  double widest = 0;
+  for (double y = std::ceil(y0 / sy) * sy; y <= y1 + 1e-9; y += sy)
+    widest = std::max(widest, fm.horizontalAdvance(tickText(y, sy)));
+  marginLeft_ = framePad + widest + 6 + (axes_.leftTitle.isEmpty() ? 0 : fm.height() + 2);
+  QGraphicsItemGroup* right = axes_.rightSeries.empty() ? nullptr : layer(qstr(axes_.rightSeries));
+  marginRight_ = right ? framePad + fm.horizontalAdvance(tickText(axes_.rightMaximum, 1)) + 6 +
+                             (axes_.rightTitle.isEmpty() ? 0 : fm.height() + 2)
+                       : 12;
+  marginBottom_ = 6 + fm.height() + (axes_.bottomTitle.isEmpty() ? 0 : fm.height() + 2) + legendHeight(v.width()) + 2;
+  marginTop_ = 10;
+  if (!axes_.title.isEmpty()) {
+    QFont tf = font();
+    if (axes_.titlePointSize > 0) tf.setPointSize(axes_.titlePointSize);
+    const int lines = static_cast<int>(axes_.title.trimmed().split(QLatin1Char('\n')).size());
+    marginTop_ += lines * QFontMetricsF(tf).height();
+  }
+  const QRectF plot = plotRect();
+  if (plot.width() < 10 || plot.height() < 10) return;
+  // Room for the markers at the ends of the data: the data ranges grow so
+  // that each end lies `markerRoom` pixels inside the plot area.
+  const auto pad = [](double lo, double hi, double dataLo, double dataHi, double pixels) {
+    const double room = markerRoom * (hi - lo) / std::max(1.0, pixels - 2 * markerRoom);
+    return std::pair{std::min(lo, dataLo - room), std::max(hi, dataHi + room)};
+  };
+  if (hasData_) {
+    std::tie(x0, x1) = pad(x0, x1, dataBounds_.left(), dataBounds_.right(), plot.width());
+    std::tie(y0, y1) = pad(y0, y1, -dataBounds_.bottom(), -dataBounds_.top(), plot.height());
+  }
+  const double sx = plot.width() / (x1 - x0), syScale = plot.height() / (y1 - y0);
+  setTransform(QTransform::fromScale(sx, syScale));
+  // The right axis runs from 0 to its maximum a marker's room below the top.
+  if (right && axes_.rightMaximum > 0) {
+    rightScale_ = std::max(1e-9, y1 - markerRoom / syScale) / axes_.rightMaximum;
+    right->setTransform(QTransform::fromScale(1, rightScale_));
+  }
+  // The viewport's centre shows the scene point that puts the ranges on the plot area.
+  const QPointF centre(x0 + (v.width() / 2 - plot.left()) / sx, -y1 + (v.height() / 2 - plot.top()) / syScale);
+  const QRectF need(QPointF(x0, -y1), QPointF(x1, -y0));
+  const QRectF scene = sceneRect();
+  if (!scene.contains(need.adjusted(-v.width() / sx, -v.height() / syScale, v.width() / sx, v.height() / syScale)))
+    setSceneRect(scene.united(need.adjusted(-2 * need.width() - v.width() / sx, -2 * need.height() - v.height() / syScale,
+                                            2 * need.width() + v.width() / sx, 2 * need.height() + v.height() / syScale)));
+  centerOn(centre);
+}
+
+QRectF PlotView::visibleAxes() const {
+  const QRectF plot = plotRect();
+  const QTransform inv = viewportTransform().inverted();
+  const QPointF p0 = inv.map(plot.topLeft()), p1 = inv.map(plot.bottomRight());
+  return QRectF(QPointF(p0.x(), -p1.y()), QPointF(p1.x(), -p0.y()));
+}
+
+void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
+  QGraphicsView::drawBackground(painter, rect);
+  if (!chart_) return;
+  // Light grid lines at the vertical axis's ticks, under the series.
+  const QRectF plot = plotRect();
+  const QRectF ax = visibleAxes();
+  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : tickStep(ax.height());
+  const QTransform t = viewportTransform();
+  painter->save();
+  painter->resetTransform();
+  painter->setPen(cosmeticPen(QColor(225, 225, 225), 1));
+  for (double y = std::ceil(ax.top() / sy) * sy; y <= ax.bottom() + 1e-9; y += sy) {
+    const double py = t.map(QPointF(0, -y)).y();
+    painter->drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+  }
+  painter->restore();
+}
+
+void PlotView::drawForeground(QPainter* painter, const QRectF& rect) {
+  QGraphicsView::drawForeground(painter, rect);
+  painter->save();
+  painter->resetTransform();
+  if (chart_) {
+    // Nothing is drawn outside the plot area: the frame covers it.
+    const QRectF plot = plotRect();
+    QPainterPath outside;
+    outside.addRect(QRectF(viewport()->rect()));
+    QPainterPath inside;
+    inside.addRect(plot);
+    painter->fillPath(outside.subtracted(inside), backgroundBrush());
+    painter->setClipRect(plot);
+  }
+  drawLabels(*painter);
+  painter->setClipping(false);
+  if (chart_) drawChartFrame(*painter);
+  painter->restore();
+}
+
+void PlotView::drawChartFrame(QPainter& p) {
+  const QRectF plot = plotRect();
+  const QRectF ax = visibleAxes();
+  const QTransform t = viewportTransform();
+  const QFontMetricsF fm(font());
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(QPen(QColor(128, 128, 128), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::black);
+  // The horizontal axis: ticks at round steps with their values.
+  const double sx = tickStep(ax.width());
+  for (double x = std::ceil(ax.left() / sx) * sx; x <= ax.right() + 1e-9; x += sx) {
+    const double px = t.map(QPointF(x, 0)).x();
+    p.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.bottom() + 4));
+    const QString text = tickText(x, sx);
+    p.drawText(QPointF(px - fm.horizontalAdvance(text) / 2, plot.bottom() + 4 + fm.ascent()), text);
+  }
+  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : tickStep(ax.height());
+  for (double y = std::ceil(ax.top() / sy) * sy; y <= ax.bottom() + 1e-9; y += sy) {
+    const double py = t.map(QPointF(0, -y)).y();
+    p.drawLine(QPointF(plot.left() - 4, py), QPointF(plot.left(), py));
+    const QString text = tickText(y, sy);
+    p.drawText(QPointF(plot.left() - 6 - fm.horizontalAdvance(text), py + fm.ascent() / 2 - 1), text);
+  }
+  // The right axis of a series drawn on its own scale.
+  if (!axes_.rightSeries.empty() && layer(qstr(axes_.rightSeries)) && axes_.rightMaximum > 0) {
+    const double step = tickStep(axes_.rightMaximum);
+    for (double r = 0; r <= axes_.rightMaximum + 1e-9; r += step) {
+      const double py = t.map(QPointF(0, -r * rightScale_)).y();
+      if (py < plot.top() - 1 || py > plot.bottom() + 1) continue;
+      p.drawLine(QPointF(plot.right(), py), QPointF(plot.right() + 4, py));
+      p.drawText(QPointF(plot.right() + 6, py + fm.ascent() / 2 - 1), tickText(r, step));
+    }
+    if (!axes_.rightTitle.isEmpty()) {
+      p.save();
+      p.translate(viewport()->width() - framePad - fm.descent(),
+                  plot.center().y() + fm.horizontalAdvance(axes_.rightTitle) / 2);
+      p.rotate(-90);
+      p.drawText(QPointF(0, 0), axes_.rightTitle);
+      p.restore();
+    }
+  }
+  // The axis titles.
+  double below = plot.bottom() + 6 + fm.height();
+  if (!axes_.bottomTitle.isEmpty()) {
+    p.drawText(QPointF(plot.center().x() - fm.horizontalAdvance(axes_.bottomTitle) / 2, below + fm.ascent()),
+               axes_.bottomTitle);
+    below += fm.height() + 2;
+  }
+  if (!axes_.leftTitle.isEmpty()) {
+    p.save();
+    p.translate(framePad + fm.ascent(), plot.center().y() + fm.horizontalAdvance(axes_.leftTitle) / 2);
+    p.rotate(-90);
+    p.drawText(QPointF(0, 0), axes_.leftTitle);
+    p.restore();
+  }
+  // The title above the plot area, line by line.
+  if (!axes_.title.isEmpty()) {
+    QFont tf = font();
+    if (axes_.titlePointSize > 0) tf.setPointSize(axes_.titlePointSize);
+    const QFontMetricsF tm(tf);
+    double y = 4 + tm.ascent();
+    for (const QString& line : axes_.title.trimmed().split(QLatin1Char('\n'))) {
+      const QColor halo = axes_.titleOutline.isValid() ? axes_.titleOutline : haloColourFor(axes_.titleColour);
+      drawHaloText(p, QPointF(viewport()->width() / 2.0 - tm.horizontalAdvance(line) / 2, y), line, tf,
+                   axes_.titleColour, halo);
+      y += tm.height();
+    }
+  }
+  // The legend, in rows below the axis titles.
+  double y = below + 2;
+  for (const std::vector<int>& row : legendRows(viewport()->width())) {
+    double x = framePad;
+    for (int k : row) {
+      const LegendEntry& e = legend_[static_cast<std::size_t>(k)];
+      const QPointF mid(x + legendSymbol / 2, y + fm.height() / 2);
+      p.setPen(QPen(e.colour.darker(150), 1));
+      p.setBrush(e.colour);
+      switch (e.shape) {
+        case LegendEntry::Shape::Dot: p.drawEllipse(mid, markerRadius + 0.5, markerRadius + 0.5); break;
+        case LegendEntry::Shape::Band:
+          p.drawRect(QRectF(x + 1, mid.y() - 5, legendSymbol - 2, 10));
+          break;
+        case LegendEntry::Shape::Arrow: {
+          p.setPen(QPen(e.colour, 2));
+          p.drawLine(QPointF(x, mid.y()), QPointF(x + legendSymbol - 4, mid.y()));
+          p.setPen(Qt::NoPen);
+          p.drawPolygon(QPolygonF({QPointF(x + legendSymbol, mid.y()), QPointF(x + legendSymbol - 6, mid.y() - 4),
+                                   QPointF(x + legendSymbol - 6, mid.y() + 4)}));
+          break;
+        }
+      }
+      p.setPen(Qt::black);
+      p.drawText(QPointF(x + legendSymbol + 4, y + fm.ascent()), e.text);
+      x += legendSymbol + 4 + fm.horizontalAdvance(e.text) + legendGap;
+    }
+    y += fm.height() + 2;
+  }
 }
 
 }  // namespace quorvik

@@ -11,13 +11,25 @@
 // item's y, so that northing points up. Point markers, texts and arrow heads
 // keep their size on screen; bubbles, squares, lines and areas are in map units.
 //
+// The labels of all layers (the texts of text layers, the figures of squares
+// and circles, the names at arrow heads) are drawn by the view over every
+// symbol, top layer first, each with a halo in a contrasting colour; a label
+// that would overlap one already drawn moves a line up or down inside its
+// symbol, or is left out, so that labels never pile up.
+//
+// A chart (a view given chart axes) draws a frame around its plot area:
+// ticks, axis titles, an optional title and a legend; its axis ranges leave
+// room for the markers at their ends.
+//
 // The view only reads the series; it never computes a value of the model.
+#include <QColor>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +55,46 @@ class PlotView : public QGraphicsView {
   static constexpr int BatchKey = 2;
 
   explicit PlotView(QWidget* parent = nullptr);
+
+  // The frame of a chart: titles and the axis ranges it shows at least
+  // (NaN: from the drawn items alone).
+  static constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct ChartAxes {
+    QString bottomTitle, leftTitle;
+    double xMin = nan, xMax = nan, yMin = nan, yMax = nan;
+    double yStep = 0;  // tick step of the vertical axis; 0: a round step
+    QString title;     // above the plot area; lines split at line breaks
+    QColor titleColour = Qt::black;
+    QColor titleOutline;  // invalid: a halo chosen for the title's colour
+    int titlePointSize = 0;  // 0: the view's font
+    // A series drawn against its own axis on the right, from 0 to
+    // `rightMaximum` (shares in percent beside figures of another unit).
+    std::string rightSeries;
+    QString rightTitle;
+    double rightMaximum = 100;
+  };
+  struct LegendEntry {
+    enum class Shape { Dot, Arrow, Band };
+    Shape shape = Shape::Dot;
+    QColor colour;
+    QString text;
+  };
+  // Turns the view into a chart with this frame (and keeps it one).
+  void setChartAxes(const ChartAxes& axes);
+  void setLegend(const std::vector<LegendEntry>& legend);
+  bool isChart() const { return chart_; }
+  const ChartAxes& chartAxes() const { return axes_; }
+  const std::vector<LegendEntry>& legend() const { return legend_; }
+  // The plot area in viewport pixels: the whole viewport for a map.
+  QRectF plotRect() const;
+  // The label texts drawn at the last paint, in drawing order, with their
+  // rectangles in viewport pixels.
+  struct DrawnLabel {
+    QString series;
+    QString text;
+    QRectF rect;
+  };
+  const std::vector<DrawnLabel>& drawnLabels() const { return drawnLabels_; }
 
   // Which series the view draws: those whose view is `view` ("" the main map).
   void setView(const std::string& view) { view_ = view; }
@@ -93,9 +145,19 @@ class PlotView : public QGraphicsView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
+  void drawForeground(QPainter* painter, const QRectF& rect) override;
 
  private:
   void applyFit();
+  void applyChartFit();
+  void drawLabels(QPainter& painter);
+  void drawChartFrame(QPainter& painter);
+  // The legend's rows for the viewport's width: entries per row.
+  std::vector<std::vector<int>> legendRows(double width) const;
+  double legendHeight(double width) const;
+  // The ranges the chart shows (x, y up) from the viewport.
+  QRectF visibleAxes() const;
 
   QGraphicsScene* scene_;
   std::string view_;
@@ -108,12 +170,22 @@ class PlotView : public QGraphicsView {
   };
   std::vector<LabelGroup> labelGroups_;
   // The drawn layers by series name, with what they were drawn from.
+  // A label of a layer: its text at a scene position; `size` is the side of
+  // the square or the diameter of the circle it names (map units), 0 for
+  // free text, -1 for a name beside an arrow's head.
+  struct LabelSpot {
+    QPointF at;
+    double size = 0;
+    QString text;
+    QRgb colour = 0;  // the colour of free text and names
+  };
   struct DrawnLayer {
     QGraphicsItemGroup* group = nullptr;
     std::uint64_t fingerprint = 0;
     QRectF bounds;
     bool hasBounds = false;
     double symbolSize = 0;
+    std::vector<LabelSpot> labels;
   };
   std::map<std::string, DrawnLayer> drawn_;
   QGraphicsPixmapItem* background_ = nullptr;
@@ -124,6 +196,15 @@ class PlotView : public QGraphicsView {
   bool autoFit_ = true;
   bool keepAspect_ = true;
   std::function<bool(const QString&)> clickable_;
+  // The chart frame.
+  bool chart_ = false;
+  ChartAxes axes_;
+  std::vector<LegendEntry> legend_;
+  QRectF dataBounds_;  // the drawn items' extent in scene coordinates, unpadded
+  bool hasData_ = false;
+  double rightScale_ = 1;  // left-axis units per right-axis unit
+  double marginLeft_ = 0, marginTop_ = 0, marginRight_ = 0, marginBottom_ = 0;
+  std::vector<DrawnLabel> drawnLabels_;
 };
 
 }  // namespace quorvik

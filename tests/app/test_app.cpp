@@ -147,6 +147,90 @@ class AppTest : public QObject {
     QCOMPARE(text->text(), QString("1.0002"));
   }
 
+  // Labels never pile up. Three labels name the middle square of a 3 x 3
+  // block: the figures of two square layers and a calculation area's text
+  // above them. The top layer's label takes the middle; a label below it
+  // moves a line up or down while its square has room, and is left out
+  // when not. No two drawn labels overlap.
+  void plotViewLabelsDoNotPileUp_data() {
+    QTest::addColumn<double>("squarePixels");
+    QTest::addColumn<QStringList>("middle");  // the labels drawn inside the middle square, top first
+    QTest::newRow("small squares: one line each") << 20.0 << QStringList{"1.5"};
+    QTest::newRow("large squares: stacked") << 64.0 << QStringList{"1.5", "34", "12"};
+  }
+  void plotViewLabelsDoNotPileUp() {
+    QFETCH(double, squarePixels);
+    QFETCH(QStringList, middle);
+    TSeriesSet set;
+    TSeries& actual = addSeries(set, "SerFaktiskaSiffror", SeriesKind::Square, 1, true, 0);
+    TSeries& smoothed = addSeries(set, "SerUtjamnadeSiffror", SeriesKind::Square, 2, true, 0);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        actual.items.push_back({10.0 * i, 10.0 * j, 10, 0, RGB{0, 160, 0}, "12"});
+        smoothed.items.push_back({10.0 * i, 10.0 * j, 10, 0, RGB{0, 200, 0}, "34"});
+      }
+    addSeries(set, "SerPrognosText", SeriesKind::Text, 45, true, 0).items.push_back({10, 10, 0, 0, RGB{255, 255, 0}, "1.5"});
+    PlotView view;
+    view.resize(400, 400);
+    view.show();
+    view.setSeries(set);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setTransform(QTransform::fromScale(squarePixels / 10, squarePixels / 10));
+    view.centerOn(PlotView::toScene(10, 10));
+    view.viewport()->grab();
+
+    const auto& drawn = view.drawnLabels();
+    QVERIFY(!drawn.empty());
+    for (std::size_t a = 0; a < drawn.size(); ++a)
+      for (std::size_t b = a + 1; b < drawn.size(); ++b)
+        QVERIFY2(!drawn[a].rect.intersects(drawn[b].rect),
+                 qPrintable(drawn[a].text + QStringLiteral(" over ") + drawn[b].text));
+    const QRectF square = view.mapFromScene(QRectF(PlotView::toScene(5, 15), PlotView::toScene(15, 5))).boundingRect();
+    QStringList inMiddle;
+    for (const auto& l : drawn)
+      if (square.contains(l.rect.center())) inMiddle << l.text;
+    QCOMPARE(inMiddle, middle);
+    // Every other square shows the top figure layer.
+    int smoothedLabels = 0;
+    for (const auto& l : drawn) smoothedLabels += l.series == QLatin1String("SerUtjamnadeSiffror") ? 1 : 0;
+    QCOMPARE(smoothedLabels, 9 - (middle.contains(QStringLiteral("34")) ? 0 : 1));
+  }
+
+  // A yellow calculation-area label reads on any colour of square: its text
+  // has a dark halo, also where the square under it is as light as the text.
+  void plotViewTextLabelsHaveADarkHalo_data() {
+    QTest::addColumn<QColor>("square");
+    QTest::newRow("yellow square") << QColor(255, 255, 0);
+    QTest::newRow("silver square") << QColor(192, 192, 192);
+    QTest::newRow("light green square") << QColor(180, 255, 180);
+  }
+  void plotViewTextLabelsHaveADarkHalo() {
+    QFETCH(QColor, square);
+    TSeriesSet set;
+    addSeries(set, "SerPrognos", SeriesKind::Square, 5, true, 0)
+        .items.push_back({0, 0, 100, 0, RGB{static_cast<unsigned char>(square.red()),
+                                            static_cast<unsigned char>(square.green()),
+                                            static_cast<unsigned char>(square.blue())}, ""});
+    addSeries(set, "SerPrognosText", SeriesKind::Text, 45, true, 0).items.push_back({0, 0, 0, 0, RGB{255, 255, 0}, "888"});
+    PlotView view;
+    view.resize(300, 300);
+    view.show();
+    view.setSeries(set);
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage picture = view.viewport()->grab().toImage();
+    QCOMPARE(view.drawnLabels().size(), std::size_t{1});
+    const QRect label = view.drawnLabels().front().rect.toAlignedRect();
+    int dark = 0, yellow = 0;
+    for (int x = label.left(); x <= label.right(); ++x)
+      for (int y = label.top(); y <= label.bottom(); ++y) {
+        const QColor c = picture.pixelColor(x, y);
+        dark += c.lightness() < 60 ? 1 : 0;
+        yellow += c.red() > 230 && c.green() > 230 && c.blue() < 40 ? 1 : 0;
+      }
+    QVERIFY2(dark > 10, "a dark halo around the text");
+    QVERIFY2(yellow > 5, "the text itself");
+  }
+
   void messageSinkRecordsInsteadOfShowingBoxes() {
     QStatusBar bar;
     QtMessageSink sink(nullptr, &bar, QtMessageSink::Mode::Recording);

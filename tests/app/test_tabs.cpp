@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGraphicsItemGroup>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -571,6 +573,73 @@ class TabsTest : public QObject {
     QCOMPARE(more->text(), QStringLiteral("Mer >>"));
   }
 
+  // The charts of the key-figure panel can be read: axis titles, a legend,
+  // and every marker inside the plot area (none cut at its edges).
+  void theKeyFigureChartsHaveAxisTitlesALegendAndTheirMarkersInside() {
+    ShownWindow win(*sim_, "panel_charts");
+    // One area with a prognosis: the template chart shows its bands, its
+    // points before and after the thinning and its arrow.
+    TChildForm& w = win.w();
+    const TSeries* areas = w.series.find("SerPrognos");
+    QVERIFY(areas);
+    bool picked = false;
+    for (std::size_t k = 0; k < areas->items.size() && !picked; ++k) {
+      const auto area = calcAreaOfLabel(areas->items[k].label, w.clusters);
+      if (!area ||
+          !w.clusters[static_cast<std::size_t>(area->first)].subClusters[static_cast<std::size_t>(area->second)].successful)
+        continue;
+      picked = w.CalcAreaMarkerClick("SerPrognos", k, false);
+    }
+    QVERIFY(picked);
+    win.tab()->refresh();
+    QCoreApplication::processEvents();
+    for (const char* name : {"ChartDbhFordeln", "ChartGmall"}) {
+      auto* chart = child<PlotView>(win.tab(), name);
+      QVERIFY2(chart->isVisible() && chart->isChart(), name);
+      QVERIFY2(!chart->chartAxes().bottomTitle.isEmpty() && !chart->chartAxes().leftTitle.isEmpty(), name);
+      QVERIFY2(!chart->legend().empty(), name);
+      chart->viewport()->grab();
+      const QRectF inside = chart->plotRect().adjusted(3, 3, -3, -3);  // a marker's radius
+      int markers = 0;
+      for (QGraphicsItemGroup* layer : chart->layers())
+        for (QGraphicsItem* item : layer->childItems()) {
+          if (!(item->flags() & QGraphicsItem::ItemIgnoresTransformations) || item->type() == QGraphicsSimpleTextItem::Type)
+            continue;
+          const QPoint at = chart->mapFromScene(item->scenePos());
+          QVERIFY2(inside.contains(at), qPrintable(QStringLiteral("%1: marker at %2, %3 outside the plot area")
+                                                       .arg(QLatin1String(name)).arg(at.x()).arg(at.y())));
+          ++markers;
+        }
+      QVERIFY2(markers > 0, name);
+      // The arrows from before to after the thinning end inside too.
+      if (QGraphicsItemGroup* arrows = chart->layer(QStringLiteral("ChartGmallArrows")))
+        for (QGraphicsItem* item : arrows->childItems()) {
+          const QLineF line = static_cast<QGraphicsLineItem*>(item)->line();
+          for (const QPointF end : {line.p1(), line.p2()})
+            QVERIFY2(chart->plotRect().adjusted(-1, -1, 1, 1).contains(chart->mapFromScene(end)), name);
+        }
+    }
+  }
+
+  // The template chart comes and goes beside the map without moving it: the
+  // map keeps its place, size and scale when an area with a prognosis is picked.
+  void theMapKeepsItsPlaceWhenTheTemplateChartShows() {
+    ShownWindow win(*sim_, "panel_geometry");
+    auto* chart = child<PlotView>(win.tab(), "ChartGmall");
+    win.w().ChartGmall.visible = false;  // as while an area without a prognosis is shown
+    win.tab()->refresh();
+    QCoreApplication::processEvents();
+    QVERIFY(!chart->isVisible());
+    const auto place = [&] { return QRect(win.map()->mapTo(win.window.get(), QPoint(0, 0)), win.map()->size()); };
+    const QRect before = place();
+    const QTransform scale = win.map()->transform();
+    child<QToolButton>(win.tab(), "BtnTotPrognos")->click();
+    QCoreApplication::processEvents();
+    QVERIFY(chart->isVisible());
+    QCOMPARE(place(), before);
+    QCOMPARE(win.map()->transform(), scale);
+  }
+
   // ---- follow-up ----
 
   void followUpTablesEqualTheReport() {
@@ -672,6 +741,41 @@ class TabsTest : public QObject {
         QCOMPARE(a[i].y, b[i].y);
         QVERIFY(a[i].colour == b[i].colour);
       }
+    }
+  }
+
+  // The points coloured by their class's status lie over the grey computed
+  // class means: where both mark the same value, the status colour shows.
+  void functionChartsDrawTheStatusPointsOverTheComputedMeans() {
+    OpenedWindow win(*sim_, "status_points");
+    auto* tab = win.tab<FollowUpTab>();
+    win.tabs.setCurrentWidget(tab);
+    win.tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win.tabs));
+    struct Case {
+      const char* chart;
+      const char* points;
+      const char* computed;
+    } cases[] = {{functionseries::volumeChart, functionseries::volumePoints, functionseries::volumeComputed},
+                 {functionseries::heightChart, functionseries::heightPoints, functionseries::heightComputed}};
+    for (const Case& c : cases) {
+      auto* chart = child<ChartView>(tab, c.chart);
+      const QImage picture = chart->grab().toImage();
+      const auto& points = chart->drawn().at(c.points).items;
+      const auto& computed = chart->drawn().at(c.computed).items;
+      QCOMPARE(points.size(), computed.size());
+      int same = 0;
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        if (points[k].x != computed[k].x || points[k].y != computed[k].y) continue;
+        const QPoint at = chart->toPixel(points[k].x, points[k].y).toPoint();
+        const QColor status(points[k].colour.r, points[k].colour.g, points[k].colour.b);
+        QVERIFY2(picture.pixelColor(at) == status,
+                 qPrintable(QStringLiteral("%1, class %2: %3 instead of %4")
+                                .arg(QLatin1String(c.chart)).arg(k + 1)
+                                .arg(picture.pixelColor(at).name(), status.name())));
+        ++same;
+      }
+      QVERIFY2(same > 0, c.chart);
     }
   }
 

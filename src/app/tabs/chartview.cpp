@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/numtext.h"
+#include "halotext.h"
 #include "qtext.h"
 
 namespace quorvik {
@@ -254,6 +255,13 @@ void ChartView::paintEvent(QPaintEvent*) {
 
   p.setClipRect(plot);
   const double pixelsPerUnit = plot.width() / axes_.width();
+  struct Label {
+    QPointF at;
+    QString text;
+    QColor colour;
+    bool besidePoint;  // beside an arrow's head; otherwise centred on its point
+  };
+  std::vector<Label> labels;
   for (const std::string& name : order_) {
     const TSeries& s = series_.at(name);
     const auto wide = penMetres_.find(name);
@@ -295,10 +303,8 @@ void ChartView::paintEvent(QPaintEvent*) {
             drawArrowHead(p, at, to, c, arrowHeadLength, 2 * arrowHeadHalfWidth);
           if (s.kind == SeriesKind::Arrow && metres && wide->second.headLength > 0)
             drawArrowHead(p, at, to, c, wide->second.headLength * pixelsPerUnit, wide->second.headWidth * pixelsPerUnit);
-          if (s.kind == SeriesKind::Arrow && !it.label.empty()) {
-            p.setPen(c);
-            p.drawText(to + QPointF(4, -4), qstr(it.label));
-          }
+          // The label (a strip road's number) beside the arrow's end.
+          if (s.kind == SeriesKind::Arrow && !it.label.empty()) labels.push_back({to, qstr(it.label), c, true});
           break;
         }
         case SeriesKind::Area: {
@@ -308,14 +314,35 @@ void ChartView::paintEvent(QPaintEvent*) {
           p.drawPolygon(QPolygonF({toPixel(from.x, 0), toPixel(from.x, from.y), at, toPixel(it.x, 0)}));
           break;
         }
-        case SeriesKind::Text: {
-          const QString t = qstr(it.label);
-          p.setPen(c);
-          p.drawText(at - QPointF(fm.horizontalAdvance(t) / 2, -fm.ascent() / 2), t);
+        case SeriesKind::Text:
+          if (!it.label.empty()) labels.push_back({at, qstr(it.label), c, false});
           break;
-        }
       }
       previous = &it;
+    }
+  }
+
+  // The names and texts over every series, the top series' first, each
+  // haloed so that it reads on a road's own colour and on the map image; a
+  // label that would cover one already drawn tries the other sides of its
+  // point and is left out when none is free.
+  std::vector<QRectF> placed;
+  const double h = fm.height();
+  for (auto label = labels.rbegin(); label != labels.rend(); ++label) {
+    const double w = fm.horizontalAdvance(label->text);
+    const QPointF a = label->at;
+    std::vector<QRectF> candidates;
+    if (label->besidePoint)
+      candidates = {QRectF(a.x() + 4, a.y() - 4 - h, w, h), QRectF(a.x() + 4, a.y() + 4, w, h),
+                    QRectF(a.x() - 4 - w, a.y() - 4 - h, w, h), QRectF(a.x() - 4 - w, a.y() + 4, w, h)};
+    else
+      candidates = {QRectF(a.x() - w / 2, a.y() - h / 2, w, h), QRectF(a.x() - w / 2, a.y() - 3 * h / 2, w, h),
+                    QRectF(a.x() - w / 2, a.y() + h / 2, w, h)};
+    for (const QRectF& r : candidates) {
+      if (std::any_of(placed.begin(), placed.end(), [&](const QRectF& q) { return q.intersects(r); })) continue;
+      placed.push_back(r);
+      drawHaloText(p, QPointF(r.left(), r.top() + fm.ascent()), label->text, font(), label->colour);
+      break;
     }
   }
 }

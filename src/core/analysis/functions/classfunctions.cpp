@@ -16,18 +16,25 @@ double pointX(int k) { return k == 1 ? 20.0 : 20.0 * k + 10.0; }
 // x of the stair vertex of a class: 0 for class 1, the class's lower bound for the others.
 double stairX(int k) { return k == 1 ? 0.0 : 20.0 * k; }
 
-void prepareSeries(TSeries& s, const char* chart, SeriesKind kind) {
+// Drawing order within a function chart: the computed class means (grey)
+// at the bottom, the function line over them, and the points coloured by
+// their status on top, so that a raised, estimated or edited class shows its
+// colour over the grey mean it replaced.
+constexpr int computedOrder = 0, lineOrder = 1, pointsOrder = 2;
+
+void prepareSeries(TSeries& s, const char* chart, SeriesKind kind, int order) {
   s.clear();
   s.view = chart;
   s.kind = kind;
   s.active = true;
+  s.order = order;
 }
 
 // Refills the line and the points of one chart and the table row from row 2.
 void showFunction(const TClassFunction& f, TTextGrid& grid, int row, const std::string& title, TSeries& line,
                   TSeries& points, const char* chart) {
-  prepareSeries(line, chart, SeriesKind::Line);
-  prepareSeries(points, chart, SeriesKind::Point);
+  prepareSeries(line, chart, SeriesKind::Line, lineOrder);
+  prepareSeries(points, chart, SeriesKind::Point, pointsOrder);
   grid.clearRow(row);
   grid.set(row, 0, title);
   for (int i = 0; i <= dbhClassCount; ++i) grid.set(row, i + 1, numText(f.rows[2][i]));
@@ -143,6 +150,7 @@ void buildClassFunction(TClassFunction& f, const std::array<double, 21>& sum, co
   ursprung.clear();
   ursprung.kind = SeriesKind::Point;
   ursprung.active = true;
+  ursprung.order = computedOrder;
   for (int k = 1; k <= dbhClassCount; ++k) {
     TSeriesItem p;
     p.x = pointX(k);
