@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "workspace/childform.h"
 #include "common/datetext.h"
+#include "common/language.h"
 #include "platform/stemcorrection.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::WorkspaceFixture;
 
@@ -136,6 +139,9 @@ TEST(WorkspaceOpen, RealFilesRunEveryStageWithOnlyTheMessageThatTheyAreTooSmallF
     w->onStage = [&](const std::string& s) { stages.push_back(s); };
     w->OpenFiles({dir.copy(testing::realHpr(name))});
     EXPECT_TRUE(w->Kestrom);
+    // (Norwegian machines' species groups named for another species than
+    // their code give a message of their own, read under Swedish.)
+    std::erase_if(w->messages, [](const std::string& m) { return m.rfind("Trädslagsgruppen ", 0) == 0; });
     ASSERT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(w->messages[0].rfind("Inga beräkningsytor: den avverkade arealen (", 0), 0u) << w->messages[0];
     EXPECT_NE(w->messages[0].find(" ha) är mindre än en beräkningsytas minsta areal (0.7 ha)."), std::string::npos);
@@ -144,6 +150,49 @@ TEST(WorkspaceOpen, RealFilesRunEveryStageWithOnlyTheMessageThatTheyAreTooSmallF
     EXPECT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(stages.size(), 9u);  // SkrivLogg to settings UI_2: none was cut short
   }
+}
+
+// Norwegian machines write a running number where the species code belongs:
+// with the Norwegian language the group's name decides the species. In any
+// language a group named for one species while its code gives another is
+// said once per object, naming the group, its code and the species.
+TEST(WorkspaceOpen, NorwegianGroupNamesDecideTheSpeciesAndMisnamedGroupsAreSaid) {
+  struct Case {
+    const char* file;
+    int language;
+    std::vector<std::pair<int, int>> species;  // SpeciesGroupKey -> class
+    std::vector<std::string> said;              // pieces of the one message, none when empty
+  };
+  const Case cases[] = {
+      {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", langNorwegian, {{340, 1}, {341, 2}, {342, 3}, {343, 5}}, {}},
+      {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", langSwedish, {{342, 5}, {343, 3}},
+       {"Trädslagsgruppen \"Bjork\" har koden \"3\", som ger trädslaget Övrigt, fast namnet säger Björk."}},
+      {"HPR_V0300_TimberMaticH_020125_20210211.hpr", langNorwegian, {{89, 1}, {90, 2}, {91, 5}, {92, 2}}, {}},
+      {"HPR_V0300_TimberMaticH_020125_20210211.hpr", langEnglish, {{92, 3}},
+       {"\"TØRRGRAN\"", "code \"4\"", "species Birch", "says Spruce"}},
+      {"HPR_V0303_MaxiXplorer_0324_20220424.hpr", langNorwegian, {{235, 1}, {236, 2}, {237, 3}, {238, 5}}, {}},
+      {"HPR_V0303_MaxiXplorer_0324_20220424.hpr", langSwedish, {{237, 5}, {238, 3}}, {"\"Bjørk\"", "\"3\""}},
+      {"HPR_V0306_TimberMaticH_021015_20241119.hpr", langSwedish, {{110, 3}, {111, 5}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " language " + std::to_string(c.language));
+    setLanguageCode(c.language);
+    TempDir dir;
+    WorkspaceFixture fx;
+    auto w = fx.workspace();
+    // Two files of one object: the message comes once.
+    const fs::path copy = dir.copy(testing::realHpr(c.file));
+    const fs::path second = dir.path / ("b_" + copy.filename().string());
+    fs::copy_file(copy, second);
+    w->OpenFiles({copy, second});
+    for (auto [key, cls] : c.species) EXPECT_EQ(w->FSspIndexDict.at(key), cls) << key;
+    std::vector<std::string> groups;
+    for (const std::string& m : w->messages)
+      if (m.find("\" har ") != std::string::npos || m.find("\" has ") != std::string::npos) groups.push_back(m);
+    ASSERT_EQ(groups.size(), c.said.empty() ? 0u : 1u);
+    for (const std::string& piece : c.said) EXPECT_NE(groups[0].find(piece), std::string::npos) << groups[0];
+  }
+  setLanguageCode(langSwedish);
 }
 
 TEST(WorkspaceOpen, TwoFilesOfOneContractGiveOneCaptionEntry) {

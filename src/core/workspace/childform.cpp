@@ -96,6 +96,7 @@ void TChildForm::initialise() {
   DistanceError = false;
   voStrList.clear();
   FSspIndexDict.clear();
+  speciesGroupsWarned.clear();
   stemRead.stemKeyDict.clear();
   stemRead.stemKeyDict.reserve(50000);
   machObjVo.clear();

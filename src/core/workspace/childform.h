@@ -109,6 +109,7 @@ class TChildForm {
   typedefsReadHpr::THprData hprData;
   std::vector<TypeDefs::TStem> stems;
   std::unordered_map<int, int> FSspIndexDict;  // species group key -> species class 1..5
+  std::vector<std::string> speciesGroupsWarned;  // the opening's messages of misnamed species groups
   std::vector<int> newCoords;
   int firstCoordsIndex = -1;
   double lat = 0;

@@ -25,6 +25,12 @@ void TChildForm::ReadHpr(const HprDocument& doc) {
   if (auto d = parseIsoDate(datumStr)) startDate = *d;
   // The first document that names a species group decides its class.
   for (const auto& [key, speciesClass] : f.speciesClasses) FSspIndexDict.emplace(key, speciesClass);
+  // A species group named for another species than its code: said once per object.
+  for (const std::string& warning : f.speciesWarnings)
+    if (std::find(speciesGroupsWarned.begin(), speciesGroupsWarned.end(), warning) == speciesGroupsWarned.end()) {
+      speciesGroupsWarned.push_back(warning);
+      showMessage(warning);
+    }
 
   // The grid size from its edit.
   if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000) gridSize = static_cast<int>(*g);

@@ -11,6 +11,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
+#include "harvest/species.h"
 
 namespace quorvik {
 
@@ -50,9 +51,50 @@ std::string manufacturerOf(std::string_view baseManufacturer) {
   return "";
 }
 
-// The species code of a group; with Latvian machines the group's name decides.
+// A group name in capitals, the Nordic letters included ("Bjørk" is "BJØRK").
+std::string upperName(std::string_view text) {
+  std::string s = upper(trim(text));
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) == 0xC3) {
+      unsigned char& next = reinterpret_cast<unsigned char&>(s[i + 1]);
+      // å ä æ ö ø (U+00E5, E4, E6, F6, F8) to Å Ä Æ Ö Ø: 0x20 lower in the second byte.
+      if (next == 0xA5 || next == 0xA4 || next == 0xA6 || next == 0xB6 || next == 0xB8) next -= 0x20;
+      ++i;
+    }
+  return s;
+}
+
+// Norwegian machines write a running number in SpeciesGroupInfo; their group
+// names are the species. The code a name stands for, or empty.
+std::string norwegianCode(const std::string& name) {
+  if (name == "FURU") return "1";
+  if (name == "GRAN" || name == "TØRRGRAN") return "2";
+  if (name == "BJØRK" || name == "BJORK") return "4";
+  if (name == "CONTORTA") return "M";
+  if (name == "LAUV" || name == "ANDRE" || name == "BIOVIRKE") return "3";
+  return {};
+}
+
+// The species class a group name plainly names in any of the program's
+// languages (pine, spruce, birch, contorta), or 0.
+int speciesClassNamed(const std::string& name) {
+  static const std::pair<const char*, int> names[] = {
+      {"TALL", 1},  {"FURU", 1},     {"PINE", 1},     {"MÄNTY", 1}, {"PRIEDE", 1}, {"GRAN", 2},
+      {"SPRUCE", 2}, {"KUUSI", 2},   {"EGLE", 2},     {"TØRRGRAN", 2}, {"BJÖRK", 3}, {"BJØRK", 3},
+      {"BJORK", 3}, {"BIRCH", 3},    {"KOIVU", 3},    {"BERZS", 3}, {"CONTORTA", 4}};
+  for (const auto& [n, c] : names)
+    if (name == n) return c;
+  return 0;
+}
+
+// The species code of a group; with Latvian and Norwegian machines the
+// group's name decides.
 std::string speciesCode(const pugi::xml_node& spGr) {
   std::string code(trim(childText(spGr, "SpeciesGroupInfo")));
+  if (languageCode() == langNorwegian) {
+    if (std::string named = norwegianCode(upperName(childText(spGr, "SpeciesGroupName"))); !named.empty())
+      code = named;
+  }
   if (languageCode() == langLatvian) {
     std::string name = upper(trim(childText(spGr, "SpeciesGroupName")));
     static const char* broadleaves[] = {"LAPU KOKI",   "APSE",  "BALTALKSNIS", "MELNALKSNIS", "OSIS",
@@ -103,7 +145,20 @@ readhpr::TDocumentFacts readhpr::ReadHpr(const HprDocument& doc, bool headerKnow
   for (const pugi::xml_node& spGr : doc.machineChildren().speciesGroups) {
     auto key = parseInt(childText(spGr, "SpeciesGroupKey"));
     if (!key) continue;
-    f.speciesClasses.emplace(static_cast<int>(*key), speciesClassOfCode(speciesCode(spGr)));
+    const std::string code = speciesCode(spGr);
+    const int speciesClass = speciesClassOfCode(code);
+    f.speciesClasses.emplace(static_cast<int>(*key), speciesClass);
+    // A group whose name names one species while its code gives another.
+    const std::string name = nameText(cleanText(trim(childText(spGr, "SpeciesGroupName"))));
+    if (const int named = speciesClassNamed(upperName(name)); named != 0 && named != speciesClass)
+      f.speciesWarnings.push_back(sel(
+          "Trädslagsgruppen \"" + name + "\" har koden \"" + code + "\", som ger trädslaget " +
+              speciesName(speciesClass) + ", fast namnet säger " + speciesName(named) + ".",
+          "The species group \"" + name + "\" has the code \"" + code + "\", which gives the species " +
+              speciesName(speciesClass) + ", though the name says " + speciesName(named) + ".",
+          "Treslagsgruppen \"" + name + "\" har koden \"" + code + "\", som gir treslaget " +
+              speciesName(speciesClass) + ", selv om navnet sier " + speciesName(named) + ".",
+          "", "F"));
   }
 
   // 5. The stem-correction processor's header.

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "harvest/hprdocument.h"
 
@@ -27,6 +28,9 @@ struct TDocumentFacts {
   TContract contract;         // of the first object definition (contract number may be empty)
   std::string startDate;      // its first 10 characters
   std::map<int, int> speciesClasses;  // species group key -> species class 1..5
+  // Groups whose name names another species than their code gives, one
+  // message each.
+  std::vector<std::string> speciesWarnings;
   TKestromHeader kestrom;     // read only when asked for
 };
 
