@@ -146,6 +146,10 @@ void MainWindow::createSettingsWindow(const Startup& startup) {
   mdi_->addSubWindow(sub);
   sub->showMaximized();
   settingsSub_ = sub;
+  // The settings document may have been made since the tab was last shown.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+    if (activated && activated == settingsSub_) settingsWindow_->showDocumentDate();
+  });
   mainForm_.SetProtectedChild(handleOf(sub));
   mainForm_.ChildCreated(handleOf(sub));
 }
