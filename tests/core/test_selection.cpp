@@ -273,9 +273,9 @@ TEST_F(SelectionFixture, TheAfterBlockIsEmptyUntilAnInventoryIsImported) {
   EXPECT_EQ(g.at(7, 3), "0");
 }
 
-// The units of the stem count, volume and basal area rows say "/ha" exactly
-// when the figures are per hectare (per hektar ticked and an area to divide
-// by); the mean stem and the diameters and heights never do.
+// The units of the volume and basal area rows say "/ha" exactly when the
+// figures are per hectare (per hektar ticked and an area to divide by); the
+// mean stem and the diameters and heights never do.
 TEST_F(SelectionFixture, UnitsFollowThePerHectareChoice) {
   w->stems = {stem(200, 0, 0, 0.3, 1), stem(220, 90, 0, 0.4, 2)};
   const struct {
@@ -285,19 +285,17 @@ TEST_F(SelectionFixture, UnitsFollowThePerHectareChoice) {
     size_t row;
     const char* title;
   } cases[] = {
-      {false, 2.5, langSwedish, 5, "Stamantal före "},
-      {true, 2.5, langSwedish, 5, "Stamantal före (st/ha)"},
-      {true, 0, langSwedish, 5, "Stamantal före "},  // nothing to divide by: totals
       {false, 2.5, langSwedish, 10, "Volym urval enl hpr (m3fub)"},
       {true, 2.5, langSwedish, 10, "Volym urval enl hpr (m3fub/ha)"},
-      {true, 0, langSwedish, 10, "Volym urval enl hpr (m3fub)"},
+      {true, 0, langSwedish, 10, "Volym urval enl hpr (m3fub)"},  // nothing to divide by: totals
+      {true, 0, langSwedish, 19, "Grundyta efter enl inv (m2)"},
       {false, 2.5, langSwedish, 19, "Grundyta efter enl inv (m2)"},
       {true, 2.5, langSwedish, 19, "Grundyta efter enl inv (m2/ha)"},
       {true, 2.5, langSwedish, 14, "Medelstam urval enl hpr (m3fub)"},
       {true, 2.5, langSwedish, 22, "DBH urval enl hpr (mm)"},
       {true, 2.5, langSwedish, 30, "HGV urval enl hpr (m)"},
-      {true, 2.5, langEnglish, 6, "No of stems selection based on hpr (no/ha)"},
-      {true, 2.5, langFinnish, 6, "Lukumäärävalinnan mukaan hpr(kpl/ha)"},
+      {true, 2.5, langEnglish, 10, "Volume selection based on hpr (m3fub/ha)"},
+      {true, 2.5, langFinnish, 18, "Pohjapinta-alavalinnan mukaan hpr(m2/ha)"},
       {true, 2.5, langNorwegian, 17, "Grundflatefør(m2/ha)"},
   };
   for (const auto& c : cases) {

@@ -208,8 +208,8 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
       for (size_t k = 0; k < 6; ++k) sums[B][j][k] = sums[H][j][k] + sums[A][j][k];
 
   // 3. The titles. The columns are the total and the five species classes;
-  // the per-hectare figures (stems, volume, basal area) name their unit per
-  // hectare exactly when they are shown per hectare.
+  // the volume and basal area name their unit per hectare exactly when they
+  // are shown per hectare (the stem count names no unit).
   const bool perHa = c.CbPerHektar && q > 0;
   TTextGrid& g = s.sgSammanstallning;
   g.cells.assign(32, std::vector<std::string>(summaryColumns));  // rows 0..31: the last is the HGV after the harvest
@@ -230,13 +230,12 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
   const std::string afterSuffix = sel(" efter enl inv ", " after based on inv ", "etter (inv) ", " after based on inv ", "F");
   const std::string suffix[3] = {firstSuffix, partSuffix, afterSuffix};
   const Block shown[3] = {c.RbAllaAvverkade ? H : B, P, A};
-  const std::string stemsUnit = perHa ? sel("(st/ha)", "(no/ha)", "(st/ha)", "(no/ha)", "(kpl/ha)") : std::string();
   const std::string volumeUnit = perHa ? perHectareUnit(volEnhetStr) : volEnhetStr;
   const std::string basalUnit = perHa ? "(m2/ha)" : "(m2)";
   for (int b = 0; b < 3; ++b) {
     const auto& sf = suffix[b];
     g.set(static_cast<size_t>(5 + b), 0,
-          sel("Stamantal", "No of stems", "Antall stammer", "No of stems", "Lukumäärä") + sf + stemsUnit);
+          sel("Stamantal", "No of stems", "Antall stammer", "No of stems", "Lukumäärä") + sf);
     g.set(static_cast<size_t>(9 + b), 0, sel("Volym", "Volume", "Volum", "Volume", "Määrä") + sf + volumeUnit);
     // The mean stem is a volume per stem, whatever the area.
     g.set(static_cast<size_t>(13 + b), 0,
