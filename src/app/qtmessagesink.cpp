@@ -130,8 +130,10 @@ void QtMessageSink::setSplashText(const std::string& text) {
 }
 
 void QtMessageSink::fitSplash() {
-  splash_->adjustSize();
-  splash_->resize(std::max(splash_->width(), 420), std::max(splash_->height(), 120));
+  // The text's own size, not adjustSize(), which holds a window to two
+  // thirds of the screen and would cut a long status.
+  const QSize text = splash_->sizeHint();
+  splash_->resize(std::max(text.width(), 420), std::max(text.height(), 120));
   if (parent_) {
     const QRect frame = parent_->frameGeometry();
     splash_->move(frame.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
