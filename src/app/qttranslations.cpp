@@ -61,6 +61,8 @@ constexpr CommonText commonTexts[] = {
     {"QFileDialog", "Detail View", "Detaljvy", "Detaljvisning", "Yksityiskohtainen näkymä"},
     {"QFileDialog", "All Files (*)", "Alla filer (*)", "Alle filer (*)", "Kaikki tiedostot (*)"},
     {"QFileDialog", "Directory:", "Mapp:", "Mappe:", "Kansio:"},
+    {"QFileSystemModel", "Computer", "Dator", "Datamaskin", "Tietokone"},
+    {"QFileSystemModel", "My Computer", "Den här datorn", "Min datamaskin", "Oma tietokone"},
     {"QFileSystemModel", "Name", "Namn", "Navn", "Nimi"},
     {"QFileSystemModel", "Size", "Storlek", "Størrelse", "Koko"},
     {"QFileSystemModel", "Type", "Typ", "Type", "Tyyppi"},
