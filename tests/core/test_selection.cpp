@@ -331,6 +331,24 @@ TEST_F(SelectionFixture, TheColumnHeadersAreTheSpeciesNames) {
   }
 }
 
+// The summary per hectare on the calculated area follows a new calculation
+// of the area (here: a grid without squares, so no area), as the area box
+// does.
+TEST_F(SelectionFixture, PerHectareFollowsANewCalculatedArea) {
+  for (int i = 0; i < 10; ++i) w->stems.push_back(stem(100, 0));
+  w->totAreal = 2.5;
+  w->controls.selection.CbPerHektar = true;
+  w->UrvalAvverkade();
+  const auto& g = w->selection.sgSammanstallning;
+  EXPECT_EQ(g.at(1, 1), "2.5");
+  EXPECT_EQ(g.at(6, 1), "4");
+  w->cbFyllTommaClick();  // any area setting calculates the area again
+  EXPECT_EQ(w->totAreal, 0);
+  EXPECT_EQ(g.at(1, 0), "");  // no area: totals, without the area row
+  EXPECT_EQ(g.at(6, 1), "10");
+  EXPECT_EQ(replacementAreaText(w->controls.selection, w->totAreal), "");
+}
+
 // The replacement-area box shows the calculated area while "Använd beräknad
 // areal" is ticked, and the typed area otherwise.
 TEST(SelectionArea, TheBoxShowsTheAreaInUse) {
