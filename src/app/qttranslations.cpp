@@ -115,8 +115,8 @@ bool QtCommonTextsTranslator::isEmpty() const {
 
 void installQtTranslations(int languageCode) {
   // The translators of the previous language, owned by the application.
-  static QPointer<QTranslator> qtCatalogue, commonTexts;
-  for (QPointer<QTranslator>* t : {&qtCatalogue, &commonTexts})
+  static QPointer<QTranslator> qtCatalogue, commonTable;
+  for (QPointer<QTranslator>* t : {&qtCatalogue, &commonTable})
     if (*t) {
       QCoreApplication::removeTranslator(*t);
       delete t->data();
@@ -127,8 +127,8 @@ void installQtTranslations(int languageCode) {
   if (names.empty()) return;
   // Qt searches the translator installed last first: the common texts go in
   // first, so that Qt's own catalogue answers wherever it has the text.
-  commonTexts = new QtCommonTextsTranslator(languageCode, app);
-  QCoreApplication::installTranslator(commonTexts);
+  commonTable = new QtCommonTextsTranslator(languageCode, app);
+  QCoreApplication::installTranslator(commonTable);
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   auto* catalogue = new QTranslator(app);
   for (const QString& name : names)
