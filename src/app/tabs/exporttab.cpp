@@ -61,6 +61,7 @@ ExportTab::ExportTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(works
   fl->addWidget(memo2_, 1);
   fsPlace_ = placeLabel("lblForestandPlace");
   fl->addWidget(fsPlace_);
+  fl->addStretch(1);  // the rows at the top of the group, the space below them
   connect(btnForestand_, &QPushButton::clicked, this, [this] {
     act([this] {
       const auto written = w_.BitBtnExporteraForestandClick(w_.hprPath);
