@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libpugixml-dev libxml2-dev libshp-dev rapidjson-dev
   qt6-base-dev libgtest-dev
+  # Qt's own dialog texts (buttons, file dialog) in the program's languages
+  qt6-translations-l10n
   # test-only: independent references and a headless display
   proj-bin gdal-bin xvfb libxml2-utils python3
   # test-only: the report page opened by a headless browser

@@ -38,6 +38,18 @@ AnalysisWindow::AnalysisWindow(const TWorkspaceEnv& env, QWidget* parent)
   connect(mapTab_, &MapTab::modelChanged, this, [this] { refreshAnalysisTabs(tabs_); });
   tabs_->addTab(log_, qsel("Logg", "Log", "Logg", "", "Loki"));
   tabs_->addTab(messages_, qsel("Meddelanden", "Messages", "Meldinger", "", "Viestit"));
+  showMessages();
+}
+
+void AnalysisWindow::showMessages() {
+  messages_->clear();
+  for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
+  if (w_->messages.empty()) {
+    // One greyed line, so that an empty tab reads as "nothing to report".
+    auto* none = new QListWidgetItem(qsel("Inga meddelanden.", "No messages.", "Ingen meldinger.", "", "Ei viestejä."));
+    none->setFlags(Qt::NoItemFlags);
+    messages_->addItem(none);
+  }
 }
 
 // The window's close writes the installation settings it leaves for the next.
@@ -56,8 +68,7 @@ void AnalysisWindow::openFiles(const std::vector<std::filesystem::path>& files) 
 void AnalysisWindow::refresh() {
   setWindowTitle(qstr(w_->texts.Caption));
   log_->setPlainText(displayText(w_->texts.Memo1));
-  messages_->clear();
-  for (const std::string& m : w_->messages) messages_->addItem(displayText(m));
+  showMessages();
   mapTab_->refresh();
   refreshAnalysisTabs(tabs_);
 }

@@ -43,6 +43,9 @@ class AnalysisWindow : public QWidget {
   QTabWidget* pages() const { return tabs_; }
 
  private:
+  // The workspace's messages; one line saying there are none until the first arrives.
+  void showMessages();
+
   std::unique_ptr<TChildForm> w_;
   QTabWidget* tabs_;
   MapTab* mapTab_;

@@ -33,6 +33,7 @@
 #include "monitor/monitoredobject.h"
 #include "monitor/sizelimit.h"
 #include "qtext.h"
+#include "qttranslations.h"
 #include "settingswindow.h"
 
 namespace quorvik {
@@ -88,6 +89,8 @@ MainWindow::MainWindow(InstallationStore& store, const Startup& startup, QWidget
                                                                  ? QtMessageSink::Mode::Recording
                                                                  : QtMessageSink::Mode::Interactive);
   mainForm_.FormCreate(store_, *sink_);
+  // Qt's own buttons and dialogs speak the installation's language.
+  installQtTranslations(mainForm_.languageCode);
 
   setWindowTitle(qstr(TMainForm::Caption(programFileVersion())));
   mdi_->setViewMode(QMdiArea::TabbedView);
@@ -146,6 +149,10 @@ void MainWindow::createSettingsWindow(const Startup& startup) {
   mdi_->addSubWindow(sub);
   sub->showMaximized();
   settingsSub_ = sub;
+  // The settings document may have been made since the tab was last shown.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* activated) {
+    if (activated && activated == settingsSub_) settingsWindow_->showDocumentDate();
+  });
   mainForm_.SetProtectedChild(handleOf(sub));
   mainForm_.ChildCreated(handleOf(sub));
 }
@@ -570,6 +577,7 @@ void MainWindow::referenceSystemDialog() {
 void MainWindow::selectLanguage(int position) {
   // Windows opened from now on and all messages use it; the open windows keep their texts.
   const std::string message = mainForm_.LanguageSelected(position);
+  installQtTranslations(mainForm_.languageCode);
   sink_->showMessage(message);
   setCaptions();
 }

@@ -123,18 +123,27 @@ void QtMessageSink::setSplashText(const std::string& text) {
   if (mode_ == Mode::Recording) recorded.setSplashText(text);
   if (!splash_) return;
   splash_->setText(displayText(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  // A longer status than the one the window was shown with ("Delar upp
+  // aggregerade hpr-filer" after the sort's first status) must show whole.
+  if (splash_->isVisible()) fitSplash();
   repaint();
+}
+
+void QtMessageSink::fitSplash() {
+  // The text's own size, not adjustSize(), which holds a window to two
+  // thirds of the screen and would cut a long status.
+  const QSize text = splash_->sizeHint();
+  splash_->resize(std::max(text.width(), 420), std::max(text.height(), 120));
+  if (parent_) {
+    const QRect frame = parent_->frameGeometry();
+    splash_->move(frame.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
+  }
 }
 
 void QtMessageSink::showSplash() {
   if (mode_ == Mode::Recording) recorded.showSplash();
   if (!splash_) return;
-  splash_->adjustSize();
-  splash_->resize(std::max(splash_->width(), 420), std::max(splash_->height(), 120));
-  if (parent_) {
-    const QRect frame = parent_->frameGeometry();
-    splash_->move(frame.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
-  }
+  fitSplash();
   splash_->show();
   splash_->raise();
   repaint();

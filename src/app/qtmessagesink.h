@@ -45,6 +45,8 @@ class QtMessageSink : public MessageSink {
   RecordingSink recorded;
 
  private:
+  // Sizes the splash window to its text (at least 420 by 120) over the main window.
+  void fitSplash();
   void repaint();
 
   QWidget* parent_;

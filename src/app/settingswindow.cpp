@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QEvent>
+#include <QShowEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -422,6 +423,16 @@ QGroupBox* SettingsWindow::templateGroup() {
   return RadioGrpSelectThinningTemplate_;
 }
 
+void SettingsWindow::showDocumentDate() {
+  form_.ShowDocumentDate();
+  Label2_->setText(qstr(form_.Label2));
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  showDocumentDate();
+}
+
 void SettingsWindow::refresh() {
   refreshing_ = true;
   edMappnamn_->setText(qstr(form_.katalogval));
@@ -452,7 +463,7 @@ void SettingsWindow::refresh() {
   CBUteslutBransleanpassade_->setChecked(form_.CBUteslutBransleanpassade);
   edSettingsDocName_->setText(qstr(form_.edSettingsDocName));
   GroupBox3_->setToolTip(qstr(form_.edSettingsDocName));
-  Label2_->setText(qstr(form_.Label2));
+  showDocumentDate();
   chbxAgeAlwaysThinning_->setChecked(form_.chbxAgeAlwaysThinning);
   ChkBxOnlyDomHeightModel_->setChecked(form_.ChkBxOnlyDomHeightModel);
   chbxAggregatedFile_->setChecked(form_.chbxAggregatedFile);

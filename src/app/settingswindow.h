@@ -26,6 +26,8 @@ class SettingsWindow : public QWidget {
   explicit SettingsWindow(TSettingsForm& form, QWidget* parent = nullptr);
   // Shows the form's current values.
   void refresh();
+  // Shows the settings document's date, or that there is none.
+  void showDocumentDate();
 
   // The monitored folder's buttons, handled by the main window:
   // btnMarkeraMapp, btnOppnaMapp, bttnDeleteFolderSelection, the size check
@@ -42,6 +44,8 @@ class SettingsWindow : public QWidget {
  protected:
   // A double-click on a cataloguing choice sets "Utför nu".
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The document may have come to exist since the window was last shown.
+  void showEvent(QShowEvent* event) override;
 
  private:
   QGroupBox* monitoredFolderGroup();

@@ -3,6 +3,9 @@
 // analysis windows, the message sink never blocks in recording mode.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QListWidget>
 #include <QGraphicsItemGroup>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -256,6 +259,33 @@ class AppTest : public QObject {
     QCOMPARE(fallbackAnswer({Button::Yes, Button::No}), Button::No);
     QCOMPARE(fallbackAnswer({Button::Retry, Button::Ignore}), Button::Ignore);
     QCOMPARE(fallbackAnswer({}), Button::OK);
+  }
+
+  // A status longer than the one the splash window was shown with (the sort
+  // shows the window, then cuts aggregated files) shows whole.
+  void theSplashWindowFitsEachNewStatus_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("cutting after an empty status") << QString() << QString("Delar upp aggregerade hpr-filer");
+    QTest::newRow("cutting after a short status") << QString("Flyttar filer")
+                                                  << QString("Delar upp aggregerade hpr-fil(er)");
+    QTest::newRow("two lines") << QString("Klar")
+                               << QString("Konverterar pri-filer,\nläser in hpr-fil(er) och uppdaterar analyser");
+  }
+  void theSplashWindowFitsEachNewStatus() {
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QStatusBar bar;
+    QtMessageSink sink(nullptr, &bar, QtMessageSink::Mode::Recording);
+    sink.setSplashText(first.toStdString());
+    sink.showSplash();
+    sink.setSplashText(next.toStdString());
+    QLabel* splash = sink.splashLabel();
+    QVERIFY(splash->isVisible());
+    QVERIFY2(splash->width() >= splash->sizeHint().width(),
+             qPrintable(QString("%1 < %2").arg(splash->width()).arg(splash->sizeHint().width())));
+    QVERIFY(splash->height() >= splash->sizeHint().height());
+    sink.hideSplash();
   }
 
   void qsettingsStoreKeepsValuesInOtherSettings() {
@@ -643,6 +673,134 @@ class AppTest : public QObject {
       if (e.is_directory() && e.path().filename().string().rfind("VO86_2017-03-09", 0) == 0)
         filed = fs::exists(e.path() / copy.filename());
     QVERIFY(filed);
+  }
+
+  // The messages tab of a window without messages shows one greyed line
+  // saying so, in the installation's language, until the first message.
+  void theMessagesTabSaysWhenThereAreNone_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("none");
+    QTest::newRow("Swedish") << int(langSwedish) << QString("Inga meddelanden.");
+    QTest::newRow("English") << int(langEnglish) << QString("No messages.");
+    QTest::newRow("Norwegian") << int(langNorwegian) << QString("Ingen meldinger.");
+    QTest::newRow("Finnish") << int(langFinnish) << QString("Ei viestejä.");
+    QTest::newRow("Latvian") << int(langLatvian) << QString("No messages.");
+  }
+  void theMessagesTabSaysWhenThereAreNone() {
+    QFETCH(int, language);
+    QFETCH(QString, none);
+    setLanguageCode(language);
+    RecordingSink sink;
+    MemoryStore store;
+    TSettingsForm settings;
+    settings.FormCreate(store, 1);
+    TWorkspaceEnv env;
+    env.sink = &sink;
+    env.store = &store;
+    env.settings = &settings;
+    AnalysisWindow window(env);
+    QListWidget* list = window.messageList();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), none);
+    QCOMPARE(list->item(0)->flags(), Qt::NoItemFlags);  // greyed, nothing to select or copy
+
+    window.workspace().messages = {"first\rsecond", "third"};
+    window.refresh();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QString("first\nsecond"));
+    QCOMPARE(list->item(1)->text(), QString("third"));
+  }
+
+  // The settings window's start makes the settings document when the program
+  // folder has none: it says so once, then shows the new file's date. A
+  // document gone or made again while the program runs shows when the tab
+  // is shown again.
+  void theSettingsTabShowsTheDocumentOnceItIsMade_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("dated");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("Swedish") << int(langSwedish) << QString("Fil-datum: ") << QString("Inställningsfil saknas.");
+    QTest::newRow("English") << int(langEnglish) << QString("File date: ") << QString("Settings file not found.");
+    QTest::newRow("Norwegian") << int(langNorwegian) << QString("Fil dato: ")
+                               << QString("Innstillingsfil ikke funnet");
+  }
+  void theSettingsTabShowsTheDocumentOnceItIsMade() {
+    QFETCH(int, language);
+    QFETCH(QString, dated);
+    QFETCH(QString, missing);
+    QTemporaryDir program, config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    MemoryStore store;
+    store.writeInt("LanguageCode", language);
+    const fs::path document = fs::path(program.path().toStdString()) / fs::path(settingsDocumentFileName);
+    {
+      MainWindow window(store, {fs::path(program.path().toStdString()), true});
+      auto* label = child<QLabel>(window.settingsWindow(), "Label2");
+      QVERIFY(fs::exists(document));
+      QVERIFY2(label->text().startsWith(dated), qPrintable(label->text()));
+      const auto& messages = window.messageSink().recorded.messages;
+      QVERIFY(std::find(messages.begin(), messages.end(), missing.toStdString()) != messages.end());
+
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      fs::remove(document);
+      window.settingsWindow()->hide();
+      window.settingsWindow()->show();
+      QCOMPARE(label->text(), missing);
+      std::ofstream(document) << "<x/>";
+      window.settingsWindow()->refresh();
+      QVERIFY2(label->text().startsWith(dated), qPrintable(label->text()));
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  // Qt's own buttons speak the chosen language: the standard buttons of a
+  // button box (which Debian's Swedish catalogue lacks) and the buttons of
+  // Qt's own file dialog. Choosing another language in the program puts
+  // the new language's texts in place for the dialogs opened afterwards.
+  void qtButtonsSpeakTheChosenLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("open");
+    QTest::newRow("Swedish") << int(langSwedish) << QString("OK") << QString("Avbryt") << QString("Öppna");
+    QTest::newRow("English") << int(langEnglish) << QString("OK") << QString("Cancel") << QString("Open");
+    QTest::newRow("Norwegian") << int(langNorwegian) << QString("OK") << QString("Avbryt") << QString("Åpne");
+    // Qt's own Finnish catalogue has the buttons: its texts win over ours.
+    QTest::newRow("Finnish") << int(langFinnish) << QString("OK") << QString("Peru") << QString("Avaa");
+  }
+  void qtButtonsSpeakTheChosenLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, ok);
+    QFETCH(QString, cancel);
+    QFETCH(QString, open);
+    auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
+    MemoryStore store;
+    store.writeInt("LanguageCode", langEnglish);
+    MainWindow window(store, {{}, true});
+    // The language command, as the user chooses in its dialog.
+    window.choose = [language](const QString&, const QString&, const QStringList&, int) { return language - 1; };
+    child<QAction>(&window, "Action2")->trigger();
+    QCOMPARE(languageCode(), language);
+
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(plain(box.button(QDialogButtonBox::Ok)->text()), ok);
+    QCOMPARE(plain(box.button(QDialogButtonBox::Cancel)->text()), cancel);
+
+    QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QStringList texts;
+    for (QAbstractButton* b : buttons->buttons()) texts << plain(b->text());
+    QVERIFY2(texts.contains(open) && texts.contains(cancel), qPrintable(texts.join(QLatin1Char(','))));
+
+    // Back to English: Qt's own texts again.
+    window.choose = [](const QString&, const QString&, const QStringList&, int) { return 1; };
+    child<QAction>(&window, "Action2")->trigger();
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    QCOMPARE(plain(english.button(QDialogButtonBox::Cancel)->text()), QString("Cancel"));
   }
 
   void nothingIsWrittenOutsideTheStoreTheProgramFolderAndTheFilesFolder() {

@@ -684,10 +684,14 @@ class TabsTest : public QObject {
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(win.w->controls.selection.edKranvinkel, std::string("60"));
     QCOMPARE(grid->item(1, 1)->text().toStdString(), win.w->selection.SgUrvalAvverkade.at(1, 1));
+    // While the calculated area is used the area box shows it, not a blank.
+    auto* area = child<QLineEdit>(tab, "lblEdErsBerAreal");
+    QVERIFY(win.w->totAreal > 0);
+    QCOMPARE(area->text(), qstr(numText(win.w->totAreal)));
+    QVERIFY(!area->isEnabled());
     // Per hectare with a replacement area of 2 ha.
     child<QCheckBox>(tab, "CbAnvBerAreal")->click();
     QVERIFY(child<QLineEdit>(tab, "lblEdErsBerAreal")->isEnabled());
-    auto* area = child<QLineEdit>(tab, "lblEdErsBerAreal");
     area->setText(QStringLiteral("2,0"));
     QTest::keyClick(area, Qt::Key_Return);
     child<QCheckBox>(tab, "CbPerHektar")->click();
@@ -695,6 +699,11 @@ class TabsTest : public QObject {
     auto* table = child<QTableWidget>(tab, "sgSammanstallning");
     QCOMPARE(table->item(1, 1)->text(), QStringLiteral("2"));
     QCOMPARE(cellsOf(table), cellsOf(win.w->selection.sgSammanstallning));
+    // Ticked again: the calculated area in the box; unticked: the typed one back.
+    child<QCheckBox>(tab, "CbAnvBerAreal")->click();
+    QCOMPARE(area->text(), qstr(numText(win.w->totAreal)));
+    child<QCheckBox>(tab, "CbAnvBerAreal")->click();
+    QCOMPARE(area->text(), QStringLiteral("2.0"));
     // The pop-up copy commands give the grid's text.
     auto* view = static_cast<TextGridView*>(table);
     QCOMPARE(view->copyTable().toStdString(), copyTable(win.w->selection.sgSammanstallning));

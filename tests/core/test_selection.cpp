@@ -233,5 +233,141 @@ TEST_F(SelectionFixture, TheFuelAdaptedShareIsOfTheFuelAdaptedStemsAndAtMostAll)
   }
 }
 
+
+// Before an inventory is imported nothing is known of the stand after the
+// harvest: the "efter enl inv" block is empty, not a block of zeros, while
+// the harvest's blocks are filled. The table has a column for the total and
+// one per species class, each with its header, and no column beyond them.
+TEST_F(SelectionFixture, TheAfterBlockIsEmptyUntilAnInventoryIsImported) {
+  w->stems = {stem(200, 0, 0, 0.3, 1), stem(220, 90, 0, 0.4, 2)};
+  w->totAreal = 2.5;
+  w->UrvalAvverkade();
+  const auto& g = w->selection.sgSammanstallning;
+  ASSERT_EQ(g.cells.front().size(), 7u);
+  ASSERT_EQ(g.colWidths.size(), 7u);
+  const char* headers[] = {"Totalt", "Tall", "Gran", "Björk", "Contorta", "Övrigt"};
+  for (size_t col = 1; col < 7; ++col) EXPECT_EQ(g.at(0, col), headers[col - 1]);
+
+  const struct {
+    size_t row;        // the block's row of the "after" block ...
+    const char* fact;  // ... and a harvest row of the same quantity that is filled
+    size_t harvestRow;
+  } rows[] = {{7, "stems", 6},       {11, "volume", 10}, {15, "mean stem", 14}, {19, "basal area", 18},
+              {23, "DBH", 22},       {27, "DGV", 26},    {31, "HGV", 30}};
+  for (const auto& r : rows) {
+    EXPECT_NE(g.at(r.row, 0), "") << r.fact << ": the row keeps its title";
+    EXPECT_NE(g.at(r.harvestRow, 1), "") << r.fact << " of the harvest";
+    for (size_t col = 1; col < 7; ++col) EXPECT_EQ(g.at(r.row, col), "") << r.fact << " after, column " << col;
+  }
+  // Per hectare changes nothing: still no inventory.
+  w->controls.selection.CbPerHektar = true;
+  w->UpdateSammanstallning();
+  for (const auto& r : rows) EXPECT_EQ(g.at(r.row, 1), "") << r.fact << " after, per hectare";
+
+  // With inventory trees the block is there, zeros included for a species without trees.
+  w->inventory.invTrslArr = {{"Tall", 1}};
+  w->inventory.invTradArr = {{0, 200, 0.3, 15}};
+  w->controls.selection.CbPerHektar = false;
+  w->UpdateSammanstallning();
+  EXPECT_EQ(g.at(7, 1), "1");
+  EXPECT_EQ(g.at(7, 3), "0");
+}
+
+// The units of the volume and basal area rows say "/ha" exactly when the
+// figures are per hectare (per hektar ticked and an area to divide by); the
+// mean stem and the diameters and heights never do.
+TEST_F(SelectionFixture, UnitsFollowThePerHectareChoice) {
+  w->stems = {stem(200, 0, 0, 0.3, 1), stem(220, 90, 0, 0.4, 2)};
+  const struct {
+    bool perHektar;
+    double area;
+    int language;
+    size_t row;
+    const char* title;
+  } cases[] = {
+      {false, 2.5, langSwedish, 10, "Volym urval enl hpr (m3fub)"},
+      {true, 2.5, langSwedish, 10, "Volym urval enl hpr (m3fub/ha)"},
+      {true, 0, langSwedish, 10, "Volym urval enl hpr (m3fub)"},  // nothing to divide by: totals
+      {true, 0, langSwedish, 19, "Grundyta efter enl inv (m2)"},
+      {false, 2.5, langSwedish, 19, "Grundyta efter enl inv (m2)"},
+      {true, 2.5, langSwedish, 19, "Grundyta efter enl inv (m2/ha)"},
+      {true, 2.5, langSwedish, 14, "Medelstam urval enl hpr (m3fub)"},
+      {true, 2.5, langSwedish, 22, "DBH urval enl hpr (mm)"},
+      {true, 2.5, langSwedish, 30, "HGV urval enl hpr (m)"},
+      {true, 2.5, langEnglish, 10, "Volume selection based on hpr (m3fub/ha)"},
+      {true, 2.5, langFinnish, 18, "Pohjapinta-alavalinnan mukaan hpr(m2/ha)"},
+      {true, 2.5, langNorwegian, 17, "Grundflatefør(m2/ha)"},
+  };
+  for (const auto& c : cases) {
+    setLanguageCode(c.language);
+    w->totAreal = c.area;
+    w->controls.selection.CbPerHektar = c.perHektar;
+    w->UrvalAvverkade();
+    EXPECT_EQ(w->selection.sgSammanstallning.at(c.row, 0), c.title)
+        << "per hektar " << c.perHektar << ", " << c.area << " ha, language " << c.language;
+  }
+}
+
+// The comparison table's headers are the species table's names in each
+// language, "Totalt" first.
+TEST_F(SelectionFixture, TheColumnHeadersAreTheSpeciesNames) {
+  w->stems = {stem(200, 0, 0, 0.3, 1)};
+  const struct {
+    int language;
+    const char* total;
+    const char* pine;
+    const char* broadleaf;
+  } cases[] = {{langSwedish, "Totalt", "Tall", "Övrigt"},
+               {langEnglish, "Total", "Pine", "Broadl."},
+               {langNorwegian, "Totalt", "Furu", "Övrigt"},
+               {langFinnish, "Total", "Mänty", "Muu puulaji"}};
+  for (const auto& c : cases) {
+    setLanguageCode(c.language);
+    w->UrvalAvverkade();
+    const auto& g = w->selection.sgSammanstallning;
+    EXPECT_EQ(g.at(0, 1), c.total) << c.language;
+    EXPECT_EQ(g.at(0, 2), c.pine) << c.language;
+    EXPECT_EQ(g.at(0, 6), c.broadleaf) << c.language;
+  }
+}
+
+// The summary per hectare on the calculated area follows a new calculation
+// of the area (here: a grid without squares, so no area), as the area box
+// does.
+TEST_F(SelectionFixture, PerHectareFollowsANewCalculatedArea) {
+  for (int i = 0; i < 10; ++i) w->stems.push_back(stem(100, 0));
+  w->totAreal = 2.5;
+  w->controls.selection.CbPerHektar = true;
+  w->UrvalAvverkade();
+  const auto& g = w->selection.sgSammanstallning;
+  EXPECT_EQ(g.at(1, 1), "2.5");
+  EXPECT_EQ(g.at(6, 1), "4");
+  w->cbFyllTommaClick();  // any area setting calculates the area again
+  EXPECT_EQ(w->totAreal, 0);
+  EXPECT_EQ(g.at(1, 0), "");  // no area: totals, without the area row
+  EXPECT_EQ(g.at(6, 1), "10");
+  EXPECT_EQ(replacementAreaText(w->controls.selection, w->totAreal), "");
+}
+
+// The replacement-area box shows the calculated area while "Använd beräknad
+// areal" is ticked, and the typed area otherwise.
+TEST(SelectionArea, TheBoxShowsTheAreaInUse) {
+  const struct {
+    bool useCalculated;
+    const char* typed;
+    double totAreal;
+    const char* shown;
+  } cases[] = {
+      {true, "", 2.53, "2.53"},   {true, "4", 2.53, "2.53"}, {true, "", 0, ""},
+      {false, "4", 2.53, "4"},    {false, "", 2.53, ""},
+  };
+  for (const auto& c : cases) {
+    TSelectionControls ctl;
+    ctl.CbAnvBerAreal = c.useCalculated;
+    ctl.lblEdErsBerAreal = c.typed;
+    EXPECT_EQ(replacementAreaText(ctl, c.totAreal), c.shown) << c.useCalculated << " '" << c.typed << "' " << c.totAreal;
+  }
+}
+
 }  // namespace
 }  // namespace quorvik

@@ -3,7 +3,9 @@
 // codes and children, and the choices an analysis window leaves for the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 #include <optional>
 #include <stdexcept>
@@ -185,6 +187,36 @@ TEST(SettingsForm, StartChecksTheSettingsDocument) {
     }
     EXPECT_EQ(form.Memo1, std::vector<std::string>{"Inställningar sparas automatiskt när en hpr-fil analyserats."});
     EXPECT_TRUE(form.instLoaded);
+  }
+}
+
+// A program folder without the settings document: the start says it is
+// missing, makes it, and then shows the new file's date, not that it is
+// missing. The label follows the file as it goes and comes again.
+TEST(SettingsForm, TheDocumentDateFollowsTheFile) {
+  const struct {
+    int language;
+    const char* dated;
+    const char* missing;
+  } cases[] = {{langSwedish, "Fil-datum: ", "Inställningsfil saknas."},
+               {langEnglish, "File date: ", "Settings file not found."},
+               {langNorwegian, "Fil dato: ", "Innstillingsfil ikke funnet"}};
+  for (const auto& c : cases) {
+    testing::LanguageScope scope(c.language);
+    Installation inst(false);
+    TSettingsDocument doc(inst.sink, inst.program.path);
+    TSettingsForm form = inst.start(doc);
+    const fs::path file = inst.program.path / docName;
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(form.Label2.rfind(c.dated, 0), 0u) << form.Label2;
+    EXPECT_NE(std::find(inst.sink.messages.begin(), inst.sink.messages.end(), c.missing), inst.sink.messages.end());
+
+    fs::remove(file);
+    form.ShowDocumentDate();
+    EXPECT_EQ(form.Label2, c.missing);
+    std::ofstream(file, std::ios::binary) << schedules("Allmän");
+    form.ShowDocumentDate();
+    EXPECT_EQ(form.Label2.rfind(c.dated, 0), 0u) << form.Label2;
   }
 }
 

@@ -61,6 +61,7 @@ ExportTab::ExportTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(works
   fl->addWidget(memo2_, 1);
   fsPlace_ = placeLabel("lblForestandPlace");
   fl->addWidget(fsPlace_);
+  fl->addStretch(1);  // the rows at the top of the group, the space below them
   connect(btnForestand_, &QPushButton::clicked, this, [this] {
     act([this] {
       const auto written = w_.BitBtnExporteraForestandClick(w_.hprPath);
@@ -108,6 +109,8 @@ void ExportTab::refresh() {
   if (edFsName_->text().toStdString() != w_.texts.LblEdFsName) edFsName_->setText(qstr(w_.texts.LblEdFsName));
   if (edShpName_->text().toStdString() != w_.texts.LblEdShpName) edShpName_->setText(qstr(w_.texts.LblEdShpName));
   memo2_->setPlainText(displayText(w_.Memo2));
+  // Nothing to show is no empty box: the memo appears when the export has something to say.
+  memo2_->setVisible(!w_.Memo2.empty());
   label35_->setVisible(w_.Label35Visible);
   btnForestand_->setEnabled(w_.kestromControlsEnabled);
   btnShape_->setEnabled(w_.kestromControlsEnabled);

@@ -89,6 +89,7 @@ FollowUpTab::FollowUpTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(w
   rl->addWidget(rbBioflagga_);
   rl->addWidget(rbKranOchBio_);
   rl->addWidget(rbKranEllerBio_);
+  rl->addStretch();  // the five choices together at the top, as the angle type's two
   top->addWidget(rule);
 
   auto* angleType = new QGroupBox(qsel("Kranvinkel", "Boom angle", "Kranvinkel", "", "Puomin kulma"));
@@ -329,7 +330,8 @@ void FollowUpTab::refresh() {
   setChecked(rbAllaAvverkade_, c.RbAllaAvverkade);
   setChecked(cbPerHektar_, c.CbPerHektar);
   setChecked(cbAnvBerAreal_, c.CbAnvBerAreal);
-  edErsBerAreal_->setText(qstr(c.lblEdErsBerAreal));
+  // While the calculated area is used the box shows it (and cannot be edited).
+  edErsBerAreal_->setText(qstr(replacementAreaText(c, w_.totAreal)));
   edErsBerAreal_->setEnabled(w_.selection.lblEdErsBerArealEnabled);
   sgSammanstallning_->show(&w_.selection.sgSammanstallning);
 

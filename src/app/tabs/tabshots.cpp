@@ -3,7 +3,10 @@
 // the chosen language, and saves every tab, and every sheet of a tab that
 // has sheets, as OUT/tab_<name>_<lang>.png.
 //
-//   quorvik-tabshots --out DIR --lang sv|en FILE.hpr... [FILE.inv...]
+//   quorvik-tabshots --out DIR --lang sv|en [--size WxH] FILE.hpr... [FILE.inv...]
+//
+// The object log and the messages are saved as tab_log_<lang>.png and
+// tab_messages_<lang>.png.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include "common/messagesink.h"
 #include "platform/stemcorrection.h"
 #include "qtext.h"
+#include "qttranslations.h"
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
 #include "tabcommon.h"
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QLocale::setDefault(QLocale::c());
-  QString out = QStringLiteral("."), lang = QStringLiteral("sv");
+  QString out = QStringLiteral("."), lang = QStringLiteral("sv"), size = QStringLiteral("1400x900");
   std::vector<std::filesystem::path> hpr, inv;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
       out = args[++i];
     else if (args[i] == QLatin1String("--lang") && i + 1 < args.size())
       lang = args[++i];
+    else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
+      size = args[++i];
     else if (args[i].endsWith(QLatin1String(".inv")))
       inv.push_back(toPath(args[i]));
     else
@@ -48,6 +54,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   setLanguageCode(codes.at(lang));
+  installQtTranslations(codes.at(lang));
 
   RecordingSink sink;
   MemoryStore store;
@@ -61,7 +68,8 @@ int main(int argc, char** argv) {
   env.processor = &processor;
   env.programFolder = toPath(QCoreApplication::applicationDirPath());
   AnalysisWindow window(env);
-  window.resize(1400, 900);
+  const QStringList wh = size.split(QLatin1Char('x'));
+  window.resize(wh.value(0).toInt() > 0 ? wh.value(0).toInt() : 1400, wh.value(1).toInt() > 0 ? wh.value(1).toInt() : 900);
   window.show();
   window.openFiles(hpr);
   TChildForm& w = window.workspace();
@@ -102,6 +110,11 @@ int main(int argc, char** argv) {
         save(s == 0 ? name->second : name->second + QString::number(s + 1));
       }
     }
+    for (const auto& [objectName, name] : {std::pair{"Memo1", "log"}, std::pair{"messages", "messages"}})
+      if (auto* page = tabs->findChild<QWidget*>(QString::fromLatin1(objectName))) {
+        tabs->setCurrentWidget(page);
+        save(QString::fromLatin1(name));
+      }
     QCoreApplication::exit(status);
   });
   return QApplication::exec();

@@ -158,12 +158,9 @@ void TSettingsForm::FormCreate(InstallationStore& store, int code, const TStart&
   }
   // The window always shows the program's own document, whatever the store holds.
   edSettingsDocName = reinterpret_cast<const char*>(start.settingsDocument.u8string().c_str());
-  if (const std::string date = fileDateText(start.settingsDocument); date.empty()) {
-    Label2 = sel("Inställningsfil saknas.", "Settings file not found.", "Innstillingsfil ikke funnet", "", "F");
-    message(Label2);
-  } else {
-    Label2 = sel("Fil-datum: ", "File date: ", "Fil dato: ", "", "Tiedoston päivämäärä") + date;
-  }
+  shownDocument_ = start.settingsDocument;
+  ShowDocumentDate();
+  if (fileDateText(start.settingsDocument).empty()) message(Label2);
   Memo1 = {sel("Inställningar sparas automatiskt när en hpr-fil analyserats.",
                "Settings saved automatically when hpr-fil has been analyzed.",
                "Instillinger spares automatiskt när en hpr-fil analyserats.", "",
@@ -184,7 +181,20 @@ void TSettingsForm::FormCreate(InstallationStore& store, int code, const TStart&
                      : std::to_string(SelectedThinningTemplateIndex)));
     }
   }
+  // Loading makes the document when it was missing: the label shows its date.
+  ShowDocumentDate();
   filling = false;
+}
+
+void TSettingsForm::ShowDocumentDate() {
+  std::string date = fileDateText(shownDocument_);
+  // Where the program folder cannot be written the document lies in the
+  // user's configuration folder.
+  if (date.empty() && document_ && !document_->documentPath().empty()) date = fileDateText(document_->documentPath());
+  if (date.empty())
+    Label2 = sel("Inställningsfil saknas.", "Settings file not found.", "Innstillingsfil ikke funnet", "", "F");
+  else
+    Label2 = sel("Fil-datum: ", "File date: ", "Fil dato: ", "", "Tiedoston päivämäärä") + date;
 }
 
 void TSettingsForm::fillTemplates() {

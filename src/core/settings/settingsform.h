@@ -50,6 +50,11 @@ class TSettingsForm {
   // still opens with what was read.
   void FormCreate(InstallationStore& store, int referenceSystemCode, const TStart& start);
 
+  // Shows in Label2 the date of the settings document, or that there is none:
+  // the window's start makes the document when it is missing, and the label
+  // follows when the file has come to exist.
+  void ShowDocumentDate();
+
   // Where the handlers' messages go (set by the full start).
   void SetMessageSink(MessageSink* sink) { sink_ = sink; }
 
@@ -135,6 +140,7 @@ class TSettingsForm {
   InstallationStore* store_ = nullptr;
   MessageSink* sink_ = nullptr;
   TSettingsDocument* document_ = nullptr;
+  std::filesystem::path shownDocument_;  // the program's own document, as shown
   // The files of the template items (item 0: none), as the folder spells them.
   std::vector<std::filesystem::path> templateFiles_;
 };

@@ -24,6 +24,8 @@ void TChildForm::BuildAreaGrid() {
 
 void TChildForm::UpdateArea() {
   recomputeArea();
+  // The follow-up summary per hectare on the calculated area follows it.
+  if (controls.selection.CbPerHektar && controls.selection.CbAnvBerAreal) UpdateSammanstallning();
   try {
     PresentSelection();
   } catch (const std::exception&) {

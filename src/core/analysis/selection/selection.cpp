@@ -136,6 +136,18 @@ void selectHarvestedTrees(TSelectionState& s, const TSelectionControls& c, std::
 namespace {
 
 enum Block { H = 0, P = 1, A = 2, B = 3 };
+
+// The table's columns: the row titles, the total (slot 0) and the five
+// species classes (slots 1..5). The sums keep a seventh slot that no stem or
+// inventory species fills; it has no column.
+constexpr size_t summarySlots = 6;
+constexpr size_t summaryColumns = summarySlots + 1;
+
+// "(m3fub)" per hectare: "(m3fub/ha)".
+std::string perHectareUnit(const std::string& unit) {
+  if (!unit.empty() && unit.back() == ')') return unit.substr(0, unit.size() - 1) + "/ha)";
+  return unit + "/ha";
+}
 enum Quantity { Count = 0, Volume = 1, Basal = 2, DbhSum = 3, DbhBasal = 4, HeightBasal = 5 };
 
 void addTree(std::array<std::array<double, 6>, 7>& sums, int slot, int dbh, double vol, double heightM) {
@@ -153,6 +165,11 @@ void addTree(std::array<std::array<double, 6>, 7>& sums, int slot, int dbh, doub
 }
 
 }  // namespace
+
+std::string replacementAreaText(const TSelectionControls& c, double totAreal) {
+  if (!c.CbAnvBerAreal) return c.lblEdErsBerAreal;
+  return totAreal > 0 ? numText(totAreal) : std::string();
+}
 
 bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const std::vector<TypeDefs::TStem>& stems,
                         const std::vector<TypeDefs::TInvTrad>& trees, const std::vector<TypeDefs::TInvTrsl>& species,
@@ -190,12 +207,17 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
     for (size_t j = 0; j < 7; ++j)
       for (size_t k = 0; k < 6; ++k) sums[B][j][k] = sums[H][j][k] + sums[A][j][k];
 
-  // 3. The titles.
+  // 3. The titles. The columns are the total and the five species classes;
+  // the volume and basal area name their unit per hectare exactly when they
+  // are shown per hectare (the stem count names no unit).
+  const bool perHa = c.CbPerHektar && q > 0;
   TTextGrid& g = s.sgSammanstallning;
-  g.cells.assign(33, std::vector<std::string>(8));
-  g.colWidths = {250, 90, 90, 90, 90, 90, 90, 90};
-  g.set(0, 1, sel("Totalt", "Total", "Total", "Total", "Kaikki yhteensä"));
-  for (int j = 1; j <= 6; ++j) g.set(0, static_cast<size_t>(j + 1), speciesName(j));
+  g.cells.assign(32, std::vector<std::string>(summaryColumns));  // rows 0..31: the last is the HGV after the harvest
+  g.colWidths.assign(summaryColumns, 90);
+  g.colWidths[0] = 250;
+  // The column headers are the species table's: "Totalt" and the five classes.
+  g.set(0, 1, sel("Totalt", "Total", "Totalt", "Total", "Total"));
+  for (size_t j = 1; j < summarySlots; ++j) g.set(0, j + 1, speciesName(static_cast<int>(j)));
   g.set(1, 0, sel("Areal (ha)", "Area (ha)", "Areal (ha)", "Area (ha)", "Alue (ha)"));
   g.set(2, 0, sel("Uttagsandel (%)", "Thinning grad (%)", "Uttaksandel (%)", "Thinning grad (%)", "F"));
   g.set(3, 0, sel("Uttagskvot", "Thinning quota", "Uttakskvote", "Thinning quota", "F"));
@@ -208,13 +230,18 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
   const std::string afterSuffix = sel(" efter enl inv ", " after based on inv ", "etter (inv) ", " after based on inv ", "F");
   const std::string suffix[3] = {firstSuffix, partSuffix, afterSuffix};
   const Block shown[3] = {c.RbAllaAvverkade ? H : B, P, A};
+  const std::string volumeUnit = perHa ? perHectareUnit(volEnhetStr) : volEnhetStr;
+  const std::string basalUnit = perHa ? "(m2/ha)" : "(m2)";
   for (int b = 0; b < 3; ++b) {
     const auto& sf = suffix[b];
-    g.set(static_cast<size_t>(5 + b), 0, sel("Stamantal", "No of stems", "Antall stammer", "No of stems", "Lukumäärä") + sf);
-    g.set(static_cast<size_t>(9 + b), 0, sel("Volym", "Volume", "Volum", "Volume", "Määrä") + sf + volEnhetStr);
+    g.set(static_cast<size_t>(5 + b), 0,
+          sel("Stamantal", "No of stems", "Antall stammer", "No of stems", "Lukumäärä") + sf);
+    g.set(static_cast<size_t>(9 + b), 0, sel("Volym", "Volume", "Volum", "Volume", "Määrä") + sf + volumeUnit);
+    // The mean stem is a volume per stem, whatever the area.
     g.set(static_cast<size_t>(13 + b), 0,
           sel("Medelstam", "Mean stem vol", "Middelstam vol", "Mean stem vol", "Keskirunko") + sf + volEnhetStr);
-    g.set(static_cast<size_t>(17 + b), 0, sel("Grundyta", "Basal area", "Grundflate", "Basal area", "Pohjapinta-ala") + sf + "(m2)");
+    g.set(static_cast<size_t>(17 + b), 0,
+          sel("Grundyta", "Basal area", "Grundflate", "Basal area", "Pohjapinta-ala") + sf + basalUnit);
     g.set(static_cast<size_t>(21 + b), 0, std::string("DBH") + sf + "(mm)");
     g.set(static_cast<size_t>(25 + b), 0,
           sel("DGV", "Dbw", "DGV", "Dbw", "Keskipituudella painotettu pohjapinta-ala") + sf + "(mm)");
@@ -223,14 +250,13 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
   }
 
   // 5. The area row.
-  const bool perHa = c.CbPerHektar && q > 0;
   if (perHa)
     g.set(1, 1, numText(q));
   else
     g.clearRow(1);
 
   // 6. Removal share and thinning quotient.
-  for (size_t j = 0; j < 7; ++j) {
+  for (size_t j = 0; j < summarySlots; ++j) {
     const size_t col = j + 1;
     if (sums[B][j][Basal] > 0)
       g.set(2, col, std::to_string(roundHalfEven(100.0 * sums[H][j][Basal] / sums[B][j][Basal])));
@@ -241,10 +267,12 @@ bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const s
     }
   }
 
-  // 7. The blocks.
+  // 7. The blocks. Without inventory trees nothing was measured after the
+  // harvest: that block stays empty rather than showing zeros.
   for (size_t b = 0; b < 3; ++b) {
+    if (shown[b] == A && !inventory) continue;
     const auto& blk = sums[shown[b]];
-    for (size_t j = 0; j < 7; ++j) {
+    for (size_t j = 0; j < summarySlots; ++j) {
       const auto& v = blk[j];
       const size_t col = j + 1;
       if (perHa) {

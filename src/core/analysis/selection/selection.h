@@ -38,7 +38,7 @@ struct TSelectionControls {
 // The stage's state.
 struct TSelectionState {
   TTextGrid SgUrvalAvverkade;   // the selection's totals: column 1
-  TTextGrid sgSammanstallning;  // the comparison table, 8 columns
+  TTextGrid sgSammanstallning;  // the comparison table: titles, total, five species
   TClassSums sums;              // the selected stems by DBH class
   int fuelAdapted = 0;          // F: stems with fuel adaptation above 1
   int selectedFuelAdapted = 0;  // S: selected stems with selection value above 1
@@ -63,6 +63,10 @@ void selectHarvestedTrees(TSelectionState& s, const TSelectionControls& c, std::
 bool updateSummaryTable(TSelectionState& s, const TSelectionControls& c, const std::vector<TypeDefs::TStem>& stems,
                         const std::vector<TypeDefs::TInvTrad>& trees, const std::vector<TypeDefs::TInvTrsl>& species,
                         double totAreal, const std::string& volEnhetStr);
+
+// What the replacement-area box shows: the calculated area while the
+// calculated area is used (empty while there is none), else the area typed.
+std::string replacementAreaText(const TSelectionControls& c, double totAreal);
 
 // The selection value of one stem under the rule `c` at crane angle `angle` (already within -180..180).
 int selectionValue(const TSelectionControls& c, int bioAdapt, int angle);
