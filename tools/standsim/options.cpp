@@ -57,8 +57,13 @@ the harvester
   --spot-min M --spot-max M  distance between working spots (default 8 and 15)
   --reach M              crane reach (default 10)
   --grade F              share of basal area removed, roads included (default 0.30)
-  --grade template       each sub-stand thinned down to the basal area of the
-                         thinning template's line at its dominant height
+  --grade template       each sub-stand thinned down to the thinning template's
+                         line after thinning at its dominant height, within
+                         1.5 m2/ha of it as operators hit it
+  --grade heavy          each sub-stand thinned 1.5-4 m2/ha below the band the
+                         template accepts (the template's verdict: too hard)
+  --grade light          each sub-stand left 1.5-4 m2/ha above that band (too
+                         light; the strip roads are taken whatever is left)
   --quotient F           thinning quotient between the strip roads: quadratic
                          mean diameter of the trees taken there over that of
                          the trees within reach before (default 0.8)
@@ -212,8 +217,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       {"--reach", real(&o.craneReach)},
       {"--grade",
        [&](const std::string& v) {
-         o.gradeTemplate = v == "template";
-         return o.gradeTemplate || real(&o.grade)(v);
+         o.gradeAim = v == "template" ? GradeAim::Template
+                      : v == "heavy"  ? GradeAim::Heavy
+                      : v == "light"  ? GradeAim::Light
+                                      : GradeAim::Share;
+         return o.gradeAim != GradeAim::Share || real(&o.grade)(v);
        }},
       {"--quotient", real(&o.quotient)},
       {"--gps-sigma", real(&o.gpsSigma)},
