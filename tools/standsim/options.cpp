@@ -44,7 +44,11 @@ the objects
                          pine/spruce/birch/contorta/other broadleaf; repeat for
                          up to three sub-stands (replaces the defaults
                          14:2200:22:65/15/15/0/5 18:1600:26:20/60/15/0/5
-                         22:1100:28:45/30/10/10/5)
+                         22:1100:28:45/30/10/10/5). Every sub-stand is due for
+                         thinning: its basal area lies 0-25 % (uniformly) above
+                         the thinning template's thin-now line, the line after
+                         thinning over 0.7, since the strip roads alone take
+                         15-19 % and a usual first thinning takes some 30 %
   --northing M --easting M  SWEREF 99 TM centre of the first object
                          (default 6400000, 500000)
 
