@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "common/cleantext.h"
 #include "common/language.h"
@@ -154,7 +157,22 @@ void writeStandValues(Writer& w, const std::array<double, 6>& v) {
   w.EndObject();
 }
 
-void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs::TSubCluster& s) {
+// The squares (easting index, northing index) with area of every calculation
+// area, by cluster and area index.
+using AreaSquares = std::map<std::pair<int, int>, std::vector<std::pair<int, int>>>;
+AreaSquares areaSquares(const TChildForm& f) {
+  AreaSquares out;
+  for (int i = 0; i < f.areaGrid.rows(); ++i)
+    for (int j = 0; j < f.areaGrid.cols(); ++j) {
+      const auto& sq = f.areaGrid.at(i, j);
+      if (sq.area > 0 && sq.clusterIndex >= 0 && sq.subClusterIndex >= 0)
+        out[{sq.clusterIndex, sq.subClusterIndex}].push_back({i, j});
+    }
+  return out;
+}
+
+void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs::TSubCluster& s,
+                   const std::vector<std::pair<int, int>>* squares) {
   const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
   w.StartObject();
   key(w, "index"), w.Int(a);
@@ -190,16 +208,33 @@ void writeCalcArea(Writer& w, const TChildForm& f, int c, int a, const TypeDefs:
   key(w, "serGmallColour"), w.Int(s.serGmallColour);
   const auto grade = s.successful ? verdict::gradeColour(s, inst) : std::nullopt;
   key(w, "gradeColour"), w.Int(grade ? grade->r + 256 * grade->g + 65536 * grade->b : -1);
+  // What the template says of the predicted remaining stand: "too hard",
+  // "right" or "too light" ("" without a successful prognosis).
+  const std::string form =
+      s.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[s.loggingFormIndex][0] : "";
+  key(w, "templateJudgement"), str(w, verdict::judgementText(verdict::judgeArea(s, inst, form)));
   key(w, "removal");
   writeStandValues(w, s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses]);
   key(w, "remaining");
   writeStandValues(w, s.trslKvarArr[0]);
   key(w, "before");
   writeStandValues(w, s.trslForeArr[0]);
+  // The area's squares in the grid (easting index, northing index).
+  key(w, "squares");
+  w.StartArray();
+  if (squares)
+    for (const auto& [i, j] : *squares) {
+      w.StartArray();
+      w.Int(i);
+      w.Int(j);
+      w.EndArray();
+    }
+  w.EndArray();
   w.EndObject();
 }
 
 void writeClusters(Writer& w, const TChildForm& f) {
+  const AreaSquares squares = areaSquares(f);
   w.StartArray();
   for (size_t c = 0; c < f.clusters.size(); ++c) {
     const auto& cl = f.clusters[c];
@@ -214,7 +249,11 @@ void writeClusters(Writer& w, const TChildForm& f) {
     key(w, "calcAreas");
     w.StartArray();
     for (size_t a = 0; a < cl.subClusters.size(); ++a)
-      if (cl.subClusters[a].area > 0) writeCalcArea(w, f, static_cast<int>(c), static_cast<int>(a), cl.subClusters[a]);
+      if (cl.subClusters[a].area > 0) {
+        const auto it = squares.find({static_cast<int>(c), static_cast<int>(a)});
+        writeCalcArea(w, f, static_cast<int>(c), static_cast<int>(a), cl.subClusters[a],
+                      it != squares.end() ? &it->second : nullptr);
+      }
     w.EndArray();
     w.EndObject();
   }

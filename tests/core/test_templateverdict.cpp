@@ -3,6 +3,8 @@
 // class; and the template chart for one and for two shown areas.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "analysis/prognosis/templateverdict.h"
 #include "settings/settingsdocument.h"
 #include "workspace_fixture.h"
@@ -132,6 +134,46 @@ TEST(TemplateVerdict, GradeClassFromGradeOrOwnBasalArea) {
   TemplateVerdict(failed, inst, "Slutavverkning", std::nullopt);
   failed.successful = false;
   EXPECT_FALSE(verdict::gradeColour(failed, inst));
+}
+
+// The judgement in words follows the band the verdict colours: below the
+// template's lower curve too hard, up to its upper curve right, above it too
+// light; the species part and the height interval found as the verdict finds them.
+TEST(TemplateJudgement, FollowsTheVerdictsBand) {
+  using verdict::TemplateJudgement;
+  const TypeDefs::TInst& inst = defaultInst();
+  struct Case {
+    char species;
+    double H, remaining;
+    TemplateJudgement judgement;
+  };
+  // Pine at 18 m: 16.42331 to 21.42331; spruce at 18 m: 18.14604 to 23.14604;
+  // broadleaf at 18 m: 14.92331 to 19.92331.
+  for (const Case c : {Case{'T', 18, 15.0, TemplateJudgement::TooHard}, Case{'T', 18, 16.4, TemplateJudgement::TooHard},
+                       Case{'T', 18, 16.5, TemplateJudgement::Right}, Case{'T', 18, 21.4, TemplateJudgement::Right},
+                       Case{'T', 18, 21.5, TemplateJudgement::TooLight}, Case{'G', 18, 17.0, TemplateJudgement::TooHard},
+                       Case{'G', 18, 23.1, TemplateJudgement::Right}, Case{'G', 18, 23.2, TemplateJudgement::TooLight},
+                       Case{'B', 18, 15.0, TemplateJudgement::Right}, Case{'B', 18, 20.0, TemplateJudgement::TooLight}}) {
+    SCOPED_TRACE(std::string(1, c.species) + " " + std::to_string(c.remaining));
+    TSubCluster a = pineArea(c.H, c.remaining);
+    a.domTrsl = c.species;
+    EXPECT_EQ(verdict::judgeArea(a, inst, "Förstagallring"), c.judgement);
+    EXPECT_EQ(verdict::judge(verdict::templateCurves(inst, "", c.species, 24, c.H), c.remaining), c.judgement);
+    // The same area's colour: red outside the band, green inside.
+    TemplateVerdict(a, inst, "Förstagallring", std::nullopt);
+    EXPECT_EQ(a.serGmallColour, c.judgement == TemplateJudgement::Right ? rgb(200, 255, 200) : rgb(255, 128, 128));
+  }
+  // No judgement without a successful prognosis, without a schedule for the
+  // logging form, or with fewer than two curves.
+  TSubCluster failed = pineArea(18, 18);
+  failed.successful = false;
+  EXPECT_EQ(verdict::judgeArea(failed, inst, "Förstagallring"), TemplateJudgement::None);
+  const TypeDefs::TInst custom = customInst();
+  EXPECT_TRUE(verdict::templateCurves(custom, "Gallring", 'T', 24, 18).empty());
+  EXPECT_EQ(verdict::templateCurves(custom, "Förstagallring", 'T', 24, 18).size(), 2u);
+  EXPECT_EQ(verdict::judge({10.0}, 12), TemplateJudgement::None);
+  EXPECT_STREQ(verdict::judgementText(TemplateJudgement::TooHard), "too hard");
+  EXPECT_STREQ(verdict::judgementText(TemplateJudgement::None), "");
 }
 
 TEST(TemplateVerdict, StemTemplatesCompareStemsPerHectare) {

@@ -1,7 +1,8 @@
 // The follow-up on simulated thinnings: the inventory of the standing trees
 // against the simulated remaining stand, the crane-angle selection against
-// the simulated strip road trees, and the prognosis of stands thinned to
-// their template line (or much harder) against the simulated stand.
+// the simulated strip road trees, and the prognosis and the template's
+// verdict of stands thinned to their template line, clearly below its band
+// or clearly above it, against the simulated stand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,9 @@
 #include <map>
 #include <numbers>
 
+#include "analysis/prognosis/templateverdict.h"
 #include "opened.h"
+#include "settings/settingsdocument.h"
 
 namespace standsim::test {
 namespace {
@@ -97,6 +100,11 @@ struct AreaVerdict {
   std::string model;  // the grade model's tag; "/2021" when the strip-road density was used
   double kv30 = 0, target = 0, height = 0;
   int tathetSt = 0;
+  // The template's judgement on the predicted remaining stand, and on the
+  // basal area truly left in the area's squares (at the area's own dominant
+  // height and species).
+  quorvik::verdict::TemplateJudgement judged = quorvik::verdict::TemplateJudgement::None;
+  quorvik::verdict::TemplateJudgement truthJudged = quorvik::verdict::TemplateJudgement::None;
 };
 
 // The calculation areas of a simulated object with the basal area left
@@ -135,71 +143,95 @@ std::vector<AreaVerdict> verdicts(const SimOptions& o, const TempDir& dir) {
     v.tathetSt = a.tathetSt;
     v.target = a.malGy;
     v.height = a.OH;
+    const auto& inst = quorvik::defaultInst();
+    const std::string form = inst.loggingFormArr.size() > a.loggingFormIndex ? inst.loggingFormArr[a.loggingFormIndex][0] : "";
+    v.judged = quorvik::verdict::judgeArea(a, inst, form);
+    v.truthJudged = quorvik::verdict::judge(quorvik::verdict::templateCurves(inst, form, a.domTrsl, a.SI, a.OH), v.truth);
     out.push_back(v);
   }
   return out;
 }
 
-TEST(SimulatedFollowUp, TemplateGradedStandsAndMuchHarderOnes) {
-  double sumAbs = 0, worst = 0, area = 0, within = 0, templateGrade = 0, templateHard = 0;
+TEST(SimulatedFollowUp, TemplateGradedStandsAndHeavyAndLightOnes) {
+  using quorvik::verdict::TemplateJudgement;
+  double sumAbs = 0, worst = 0, area = 0, within = 0, templateGrade = 0, agreed = 0;
+  std::map<TemplateJudgement, double> templateJudged;  // area by the prognosis's judgement
   int n = 0;
   for (unsigned seed = 61; seed <= 70; ++seed) {
     SimOptions o = smallRun(seed, 3000);
-    o.gradeTemplate = true;
+    o.gradeAim = GradeAim::Template;
     TempDir dir("template" + std::to_string(seed));
     for (const auto& v : verdicts(o, dir)) {
       const double e = std::fabs(v.predicted - v.truth);
       std::printf("seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated m2/ha, grade %.2f, model %s (kv30 %.2f, "
-                  "%d stems, height %.1f m, target %.1f)\n",
-                  seed, v.area, v.predicted, v.truth, v.grade, v.model.c_str(), v.kv30, v.tathetSt, v.height, v.target);
+                  "%d stems, height %.1f m, target %.1f), %s / %s\n",
+                  seed, v.area, v.predicted, v.truth, v.grade, v.model.c_str(), v.kv30, v.tathetSt, v.height, v.target,
+                  quorvik::verdict::judgementText(v.judged), quorvik::verdict::judgementText(v.truthJudged));
       sumAbs += e * v.area;
       area += v.area;
       within += e <= 1.0 ? v.area : 0;
       templateGrade += v.grade * v.area;
-      templateHard += v.successful && v.gradeClass >= 3 ? v.area : 0;
+      agreed += v.judged == v.truthJudged ? v.area : 0;
+      templateJudged[v.judged] += v.area;
       worst = std::max(worst, e);
       ++n;
     }
   }
   ASSERT_GT(n, 5);
   std::printf("template grade, ten seeds: %d areas, %.1f ha; area-weighted mean absolute error %.2f m2/ha, "
-              "largest %.2f m2/ha, %.0f %% of the area within 1 m2/ha\n",
-              n, area, sumAbs / area, worst, 100 * within / area);
-  // The simulated stands are thinned down to the line; the prognosis's
-  // target is the line moved towards the stand before the thinning that the
-  // strip roads' basal area per length implies.
-  EXPECT_LT(sumAbs / area, 1.0);
-  EXPECT_LT(worst, 5.0);
+              "largest %.2f m2/ha, %.0f %% of the area within 1 m2/ha; verdict as the truth's on %.0f %% of the area\n",
+              n, area, sumAbs / area, worst, 100 * within / area, 100 * agreed / area);
+  // The simulated stands are thinned to the template's line; the
+  // prognosis's target is the line moved towards the stand before the
+  // thinning that the strip roads' basal area per length implies.
+  EXPECT_LT(sumAbs / area, 1.5);
+  // An area along the object's edge, whose squares hold trees beyond the
+  // crane's reach that nobody thinned, may lie farther off.
+  EXPECT_LT(worst, 7.5);
+  EXPECT_GT(agreed, 0.7 * area);
 
-  // Thinned much harder: the prognosis sees a harder thinning (its grade and
-  // its grade class). Its grade is the removal over the removal plus the
-  // target, so it reaches 40 % only where the removal exceeds two thirds of
-  // the target; a 40 % thinning of a stand 45 % above the line removes about
-  // 58 % of it, and lands in the template's warning classes ("35 % and
-  // more" and above), where no template thinning lands.
-  double hard = 0, harder = 0, all = 0, hardGrade = 0;
-  for (unsigned seed = 71; seed <= 73; ++seed) {
-    SimOptions o = smallRun(seed, 3000);
-    o.grade = 0.4;
-    TempDir dir("hard" + std::to_string(seed));
-    for (const auto& v : verdicts(o, dir)) {
-      std::printf("grade 0.4 seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated, %s, grade %.2f, class %d, "
-                  "model %s (kv30 %.2f, %d stems, target %.1f)\n",
-                  seed, v.area, v.predicted, v.truth, v.successful ? "successful" : "failed", v.grade, v.gradeClass,
-                  v.model.c_str(), v.kv30, v.tathetSt, v.target);
-      all += v.area;
-      hard += v.successful && v.gradeClass >= 4 ? v.area : 0;
-      harder += v.successful && v.gradeClass >= 3 ? v.area : 0;
-      hardGrade += v.grade * v.area;
+  // Thinned clearly below the template's band, or left clearly above it:
+  // the prognosis sees a harder (lighter) thinning than the template
+  // thinning, and the template judges it too hard (too light) far more often
+  // than the template-thinned objects. Not always: the prognosis predicts
+  // the stand left at its target (moved by the strip-road density model two
+  // thirds of the way towards its own estimate), so a thinning far from the
+  // line is seen only in part.
+  struct Aim {
+    GradeAim aim;
+    TemplateJudgement judgement;
+    const char* name;
+  };
+  for (const Aim a : {Aim{GradeAim::Heavy, TemplateJudgement::TooHard, "heavy"},
+                      Aim{GradeAim::Light, TemplateJudgement::TooLight, "light"}}) {
+    double hit = 0, all = 0, grade = 0;
+    for (unsigned seed = 71; seed <= 73; ++seed) {
+      SimOptions o = smallRun(seed, 3000);
+      o.gradeAim = a.aim;
+      TempDir dir(std::string(a.name) + std::to_string(seed));
+      for (const auto& v : verdicts(o, dir)) {
+        std::printf("%s seed %u: %.2f ha, remaining %.1f predicted, %.1f simulated, %s, grade %.2f, model %s "
+                    "(kv30 %.2f, %d stems, target %.1f), %s / %s\n",
+                    a.name, seed, v.area, v.predicted, v.truth, v.successful ? "successful" : "failed", v.grade,
+                    v.model.c_str(), v.kv30, v.tathetSt, v.target, quorvik::verdict::judgementText(v.judged),
+                    quorvik::verdict::judgementText(v.truthJudged));
+        all += v.area;
+        hit += v.judged == a.judgement ? v.area : 0;
+        grade += v.grade * v.area;
+      }
+    }
+    ASSERT_GT(all, 0);
+    std::printf("%s: %.0f %% of %.1f ha judged %s; predicted grade %.2f against %.2f for the template-thinned objects\n",
+                a.name, 100 * hit / all, all, quorvik::verdict::judgementText(a.judgement), grade / all,
+                templateGrade / area);
+    EXPECT_GT(hit, 0.2 * all) << a.name;
+    EXPECT_GT(hit / all, 3 * templateJudged[a.judgement] / area) << a.name;
+    if (a.aim == GradeAim::Heavy) {
+      EXPECT_GT(grade / all, templateGrade / area + 0.05);
+    } else {
+      EXPECT_LT(grade / all, templateGrade / area - 0.05);
     }
   }
-  ASSERT_GT(all, 0);
-  std::printf("grade 0.4: %.0f %% of %.1f ha judged thinned too hard (40 %% and more), %.0f %% 35 %% and more "
-              "(template-thinned: %.0f %%); predicted grade %.2f against %.2f for the template-thinned objects\n",
-              100 * hard / all, all, 100 * harder / all, 100 * templateHard / area, hardGrade / all, templateGrade / area);
-  EXPECT_GT(hardGrade / all, templateGrade / area + 0.05);
-  EXPECT_GT(harder, all / 2);
-  EXPECT_LT(templateHard, area / 10);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--out", "x", "--stand", "18:1600:26:0/0/0/0/0"}, "--stand"},
                       BadCase{{"--out", "x", "--stands", "4"}, "--stands"},
                       BadCase{{"--out", "x", "--grade", "1.5"}, "--grade"},
+                      BadCase{{"--out", "x", "--grade", "hard"}, "--grade"},
                       BadCase{{"--out", "x", "--road-width", "9"}, "--road-width"},
                       BadCase{{"--out", "x", "--northing", "100"}, "Sweden"},
                       BadCase{{"--out", "x", "--start-date", "12/02/2024"}, "--start-date"},
@@ -64,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--out", "x", "--split", "week"}, "--split"},
                       BadCase{{"--out", "x", "--bogus"}, "--bogus"},
                       BadCase{{"--out", "x", "--seed"}, "--seed"}));
+
+// The grade: a share, or an aim at the thinning template; a share given
+// after an aim replaces it.
+TEST(StandsimOptions, GradeSharesAndAims) {
+  struct Case {
+    std::vector<std::string> grades;
+    GradeAim aim;
+    double share;
+  };
+  for (const Case& c : {Case{{}, GradeAim::Share, 0.30}, Case{{"0.4"}, GradeAim::Share, 0.4},
+                        Case{{"template"}, GradeAim::Template, 0.30}, Case{{"heavy"}, GradeAim::Heavy, 0.30},
+                        Case{{"light"}, GradeAim::Light, 0.30}, Case{{"heavy", "0.25"}, GradeAim::Share, 0.25}}) {
+    std::vector<std::string> args{"--out", "x"};
+    for (const auto& g : c.grades) args.insert(args.end(), {"--grade", g});
+    const auto cl = parse(args);
+    ASSERT_EQ(cl.error, "");
+    EXPECT_EQ(cl.options.gradeAim, c.aim) << args.back();
+    EXPECT_DOUBLE_EQ(cl.options.grade, c.share) << args.back();
+  }
+}
 
 TEST(StandsimOptions, HelpListsEveryOption) {
   auto cl = parse({"--help"});

@@ -32,6 +32,14 @@ struct SubStand {
   Polygon polygon;
   double areaHa = 0;
   Vec2 seed;               // the Voronoi seed that defines the sub-stand
+  // How far the basal area before the thinning lies above the thinning
+  // template's thin-now line (0.1: 10 % above it).
+  double aboveThinNow = 0;
+  double thinNow = 0;      // m2/ha: the thin-now line at the sub-stand's dominant height
+  // With a grade aim: where the operator leaves the sub-stand, m2/ha from
+  // the template's line (Template), below its lower curve (Heavy) or above
+  // its upper curve (Light).
+  double aimOffset = 0;
 };
 
 struct Line {

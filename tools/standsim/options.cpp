@@ -44,7 +44,11 @@ the objects
                          pine/spruce/birch/contorta/other broadleaf; repeat for
                          up to three sub-stands (replaces the defaults
                          14:2200:22:65/15/15/0/5 18:1600:26:20/60/15/0/5
-                         22:1100:28:45/30/10/10/5)
+                         22:1100:28:45/30/10/10/5). Every sub-stand is due for
+                         thinning: its basal area lies 0-25 % (uniformly) above
+                         the thinning template's thin-now line, the line after
+                         thinning over 0.7, since the strip roads alone take
+                         15-19 % and a usual first thinning takes some 30 %
   --northing M --easting M  SWEREF 99 TM centre of the first object
                          (default 6400000, 500000)
 
@@ -57,8 +61,13 @@ the harvester
   --spot-min M --spot-max M  distance between working spots (default 8 and 15)
   --reach M              crane reach (default 10)
   --grade F              share of basal area removed, roads included (default 0.30)
-  --grade template       each sub-stand thinned down to the basal area of the
-                         thinning template's line at its dominant height
+  --grade template       each sub-stand thinned down to the thinning template's
+                         line after thinning at its dominant height, within
+                         1.5 m2/ha of it as operators hit it
+  --grade heavy          each sub-stand thinned 1.5-4 m2/ha below the band the
+                         template accepts (the template's verdict: too hard)
+  --grade light          each sub-stand left 1.5-4 m2/ha above that band (too
+                         light; the strip roads are taken whatever is left)
   --quotient F           thinning quotient between the strip roads: quadratic
                          mean diameter of the trees taken there over that of
                          the trees within reach before (default 0.8)
@@ -212,8 +221,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       {"--reach", real(&o.craneReach)},
       {"--grade",
        [&](const std::string& v) {
-         o.gradeTemplate = v == "template";
-         return o.gradeTemplate || real(&o.grade)(v);
+         o.gradeAim = v == "template" ? GradeAim::Template
+                      : v == "heavy"  ? GradeAim::Heavy
+                      : v == "light"  ? GradeAim::Light
+                                      : GradeAim::Share;
+         return o.gradeAim != GradeAim::Share || real(&o.grade)(v);
        }},
       {"--quotient", real(&o.quotient)},
       {"--gps-sigma", real(&o.gpsSigma)},

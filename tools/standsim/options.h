@@ -23,6 +23,11 @@ struct StandSpec {
 std::vector<StandSpec> defaultStands();
 
 enum class SplitMode { Count, Day };
+// How hard each sub-stand is thinned: a fixed share of its basal area, or
+// towards the thinning template's line after thinning (with the spread of
+// real operators' work), clearly below the template's band (too hard), or
+// clearly above it (too light).
+enum class GradeAim { Share, Template, Heavy, Light };
 enum class CraneData { Profile, Boom, Extension };
 
 struct SimOptions {
@@ -47,7 +52,7 @@ struct SimOptions {
   double spotMax = 15;
   double craneReach = 10;      // m
   double grade = 0.30;         // share of basal area removed, strip roads included
-  bool gradeTemplate = false;  // instead: each sub-stand thinned to its template line's basal area
+  GradeAim gradeAim = GradeAim::Share;  // Share: `grade`; otherwise the remaining basal area the template sets
   double quotient = 0.8;       // between the roads: quadratic mean diameter taken / within reach before
   double gpsSigma = 1.5;       // m, per axis
   double bearingSigma = 3.0;   // degrees, recorded machine bearing

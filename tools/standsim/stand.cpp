@@ -1,6 +1,7 @@
 #include "stand.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -17,12 +18,14 @@ namespace {
 constexpr double kWeibullShape[kSpecies] = {3.0, 2.7, 2.6, 3.0, 2.4};
 constexpr double kDiameterFactor[kSpecies] = {1.0, 1.0, 0.88, 1.05, 0.8};
 constexpr double kDbhThreshold = 40.0;  // mm
-// Basal area before the thinning over the template line's (what a thinning
-// to the line leaves): 1 / 0.69, a thinning of 31 %.
-constexpr double kBeforeOverLine = 1.45;
 // Height curves (Näslund, exponent 2, diameter in cm): constant a per species
-// and the species' height relative to the dominant height.
-constexpr double kNaslundA[kSpecies] = {1.6, 1.8, 1.3, 1.5, 1.2};
+// and the species' height relative to the dominant height. The constants
+// keep the curves as flat as in stands at first thinning: the
+// basal-area-weighted mean height some 2 m below the dominant height (with
+// twice these constants it lay 3.3 m below, and the 90th percentile of the
+// removed trees' heights, which the analysis takes for the dominant height,
+// 2.5 m below).
+constexpr double kNaslundA[kSpecies] = {0.8, 0.9, 0.65, 0.75, 0.6};
 constexpr double kHeightFactor[kSpecies] = {1.0, 1.0, 0.95, 1.0, 0.9};
 
 Polygon objectBoundary(Rng& rng, Vec2 centre, double areaHa, double orientation) {
@@ -181,24 +184,49 @@ ObjectModel makeObject(const SimOptions& o, int index, Vec2 centre, double areaH
     }
   }
 
+  // How far above the thinning template's thin-now line each sub-stand has
+  // grown, and where the operator aims to leave it: drawn from a stream of
+  // their own, so that the trees and the harvest draw as before.
+  Rng arng(o.seed, "due " + std::to_string(index));
+  for (auto& s : obj.stands) {
+    s.aboveThinNow = arng.uniform(0, kAboveThinNowMax);
+    switch (o.gradeAim) {
+      case GradeAim::Template: s.aimOffset = std::clamp(arng.normal(0, 0.6), -1.5, 1.5); break;
+      case GradeAim::Heavy:
+      case GradeAim::Light: s.aimOffset = arng.uniform(1.5, 4.0); break;
+      default: break;
+    }
+  }
+
   // Diameters, then heights from curves through the dominant height.
   for (int si = 0; si < n; ++si) {
     const StandSpec& spec = obj.stands[si].spec;
-    // A stand due for thinning: its basal area lies well above the thinning
-    // template's line at its dominant height (the line is what a thinning
-    // should leave standing), so that thinning down to the line takes about
-    // 30 % of the basal area, the strip roads' 16 to 20 % included.
-    double pine = spec.mix[0] + spec.mix[3], spruce = spec.mix[1], mixSum = 0;
-    for (double m : spec.mix) mixSum += m;
-    if (mixSum > 0) pine /= mixSum, spruce /= mixSum;
-    const double line = templateLine(spec.dominantHeight, std::round(100 * pine), std::round(100 * spruce));
-    double basalArea = std::clamp(kBeforeOverLine * line, 8.0, 45.0);  // m2/ha
+    // A stand due for thinning: its basal area lies above the thinning
+    // template's thin-now line at its dominant height. Its dominant species
+    // (which template part applies) from the mix, by basal area.
+    std::array<double, kSpecies> share{};
+    for (int sp = 0; sp < kSpecies; ++sp) share[sp] = spec.mix[sp] * kDiameterFactor[sp] * kDiameterFactor[sp];
+    const TemplateBand band = templateBand(spec.dominantHeight, dominantSpecies(share), spec.siteIndex);
+    obj.stands[si].thinNow = band.line() * kThinNowOverLine;
+    const double basalArea = std::clamp(obj.stands[si].thinNow * (1 + obj.stands[si].aboveThinNow), 8.0, 60.0);  // m2/ha
     double dq = std::sqrt(basalArea / spec.stemsPerHa * 4.0 / std::numbers::pi) * 1000.0;
     std::vector<double> diameters;
+    double drawn = 0;  // m2
     for (auto& t : obj.trees) {
       if (t.stand != si) continue;
       double c = kWeibullShape[t.species];
       t.dbh = kDbhThreshold + trng.weibull(c, weibullScale(c, dq * kDiameterFactor[t.species]));
+      drawn += std::numbers::pi / 4 * t.dbh * t.dbh / 1e6;
+    }
+    // The drawn diameters scaled so that the sub-stand holds exactly that
+    // basal area (the species' smaller diameters and the placing of the
+    // trees leave the draw a few per cent off).
+    const double scale = drawn > 0 && obj.stands[si].areaHa > 0
+                             ? std::sqrt(basalArea * obj.stands[si].areaHa / drawn)
+                             : 1.0;
+    for (auto& t : obj.trees) {
+      if (t.stand != si) continue;
+      t.dbh *= scale;
       diameters.push_back(t.dbh);
     }
     auto top = static_cast<std::size_t>(std::max<std::int64_t>(1, quorvik::roundHalfEven(100.0 * obj.stands[si].areaHa)));

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/prognosis/templateverdict.h"
+#include "settings/settingsdocument.h"
+
 namespace standsim {
 
 double SelectionRule::probability(double dbh) const {
@@ -46,37 +49,63 @@ double solveOffset(const std::vector<DiameterClass>& classes, SelectionRule r, d
 
 }  // namespace
 
-double templateBasalArea(const ObjectModel& obj, std::size_t stand) {
-  double pine = 0, spruce = 0, all = 0;
-  for (const auto& t : obj.trees) {
-    if (t.stand != stand) continue;
-    const double g = t.dbh * t.dbh;
-    all += g;
-    if (t.species == 0 || t.species == 3) pine += g;
-    if (t.species == 1) spruce += g;
-  }
-  if (!(all > 0)) return 0;
-  return templateLine(obj.stands[stand].spec.dominantHeight, std::round(100 * pine / all), std::round(100 * spruce / all));
+char dominantSpecies(const std::array<double, kSpecies>& v) {
+  const double all = v[0] + v[1] + v[2] + v[3] + v[4];
+  if (all / 2 < v[2] + v[4]) return 'B';
+  if (v[1] > v[0] + v[3]) return 'G';
+  return 'T';
 }
 
-double templateLine(double H, double c, double g) {
-  const double b = 100 - c - g;
-  double line = 0.7955 * H + 4.60431;
-  if (b > 50)
-    line -= b / 100 * 2.5;
-  else if (c < g || (c > g && H < 17))
-    line = 1.095 * H + 0.93604;
-  return line;
+char standSpecies(const ObjectModel& obj, std::size_t stand) {
+  std::array<double, kSpecies> v{};
+  for (const auto& t : obj.trees)
+    if (t.stand == stand) v[t.species] += t.dbh * t.dbh * t.height;
+  return dominantSpecies(v);
+}
+
+TemplateBand templateBand(double H, char species, double siteIndex) {
+  TemplateBand b;
+  b.species = species;
+  const auto curves = quorvik::verdict::templateCurves(quorvik::defaultInst(), "", species,
+                                                       static_cast<int>(std::lround(siteIndex)), H);
+  if (curves.size() >= 2) {
+    b.lower = curves[curves.size() - 2];
+    b.upper = curves.back();
+  }
+  return b;
+}
+
+TemplateBand templateBand(const ObjectModel& obj, std::size_t stand) {
+  const StandSpec& spec = obj.stands[stand].spec;
+  return templateBand(spec.dominantHeight, standSpecies(obj, stand), spec.siteIndex);
+}
+
+double aimedBasalArea(const ObjectModel& obj, std::size_t stand, const SimOptions& o) {
+  const double offset = obj.stands[stand].aimOffset;
+  switch (o.gradeAim) {
+    case GradeAim::Template: return templateBand(obj, stand).line() + offset;
+    case GradeAim::Heavy: return templateBand(obj, stand).lower - offset;
+    case GradeAim::Light: return templateBand(obj, stand).upper + offset;
+    default: return -1;
+  }
+}
+
+const char* templateJudgement(const ObjectModel& obj, std::size_t stand, double remaining) {
+  const StandSpec& spec = obj.stands[stand].spec;
+  const auto curves = quorvik::verdict::templateCurves(quorvik::defaultInst(), "", standSpecies(obj, stand),
+                                                       static_cast<int>(std::lround(spec.siteIndex)),
+                                                       spec.dominantHeight);
+  return quorvik::verdict::judgementText(quorvik::verdict::judge(curves, remaining));
 }
 
 double standGrade(const ObjectModel& obj, std::size_t stand, const SimOptions& o) {
-  if (!o.gradeTemplate) return o.grade;
+  if (o.gradeAim == GradeAim::Share) return o.grade;
   double g = 0;
   for (const auto& t : obj.trees)
     if (t.stand == stand) g += std::numbers::pi / 4 * t.dbh * t.dbh / 1e6;
   const double area = obj.stands[stand].areaHa;
   if (!(g > 0) || !(area > 0)) return 0;
-  return std::clamp(1 - templateBasalArea(obj, stand) / (g / area), 0.0, 0.9);
+  return std::clamp(1 - aimedBasalArea(obj, stand, o) / (g / area), 0.0, 0.9);
 }
 
 std::vector<SelectionRule> solveSelection(const ObjectModel& obj, const SimOptions& o) {

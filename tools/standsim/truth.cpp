@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "common/numtext.h"
 #include "inventory.h"
@@ -162,6 +163,40 @@ std::string truthJson(const SimResult& r) {
     for (double m : s.spec.mix) w.Double(m);
     w.EndArray();
     triple(w, perStand[k], s.areaHa);
+    // The thinning template (the default settings) at the sub-stand: its
+    // band after thinning, the thin-now line the stand had grown above, the
+    // basal area the operator aimed to leave, and what the template says of
+    // the true remaining stand.
+    {
+      const std::size_t si = static_cast<std::size_t>(standOf[k].second);
+      const TemplateBand band = templateBand(obj, si);
+      const double ha = s.areaHa > 0 ? s.areaHa : 1;
+      w.Key("template");
+      w.StartObject();
+      w.Key("species");
+      w.String(std::string(1, band.species).c_str());
+      w.Key("lower_ha");
+      w.Double(rounded(band.lower, 3));
+      w.Key("line_ha");
+      w.Double(rounded(band.line(), 3));
+      w.Key("upper_ha");
+      w.Double(rounded(band.upper, 3));
+      w.Key("thin_now_ha");
+      w.Double(rounded(s.thinNow, 3));
+      w.Key("basal_area_before_ha");
+      w.Double(rounded(perStand[k].before.basalArea / ha, 4));
+      w.Key("basal_area_after_ha");
+      w.Double(rounded(perStand[k].after.basalArea / ha, 4));
+      const double aim = aimedBasalArea(obj, si, o);
+      w.Key("aimed_after_ha");
+      if (aim >= 0)
+        w.Double(rounded(aim, 3));
+      else
+        w.Null();
+      w.Key("judgement");
+      w.String(templateJudgement(obj, si, perStand[k].after.basalArea / ha));
+      w.EndObject();
+    }
     w.Key("polygon");
     polygon(w, s.polygon);
     w.EndObject();
@@ -400,14 +435,6 @@ std::string truthJson(const SimResult& r) {
       w.EndArray();
       w.EndObject();
     }
-    w.EndArray();
-  }
-  if (o.gradeTemplate) {
-    // The template line each sub-stand was thinned to, m2/ha.
-    w.Key("template_basal_area_ha");
-    w.StartArray();
-    for (const auto& obj : r.objects)
-      for (std::size_t si = 0; si < obj.stands.size(); ++si) w.Double(rounded(templateBasalArea(obj, si), 3));
     w.EndArray();
   }
   w.EndObject();

@@ -127,6 +127,61 @@ void TemplateVerdict(TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst, cons
   a.instIndexArr[4] = gradeClass(iv, q);
 }
 
+std::vector<double> templateCurves(const TypeDefs::TInst& inst, const std::string& loggingFormID, char domTrsl,
+                                   int SI, double H) {
+  const TypeDefs::TGMall* schedule = nullptr;
+  for (const auto& g : inst.gMallArr) {
+    const auto& ids = g.loggingFormIDArr;
+    if (ids.empty() || std::find(ids.begin(), ids.end(), loggingFormID) != ids.end()) {
+      schedule = &g;
+      break;
+    }
+  }
+  if (!schedule) return {};
+  const std::string letter = domTrsl ? std::string(1, domTrsl) : std::string();
+  const TypeDefs::TTrslGMall* part = nullptr;
+  for (auto p = schedule->trslGMallArr.rbegin(); p != schedule->trslGMallArr.rend(); ++p)
+    if ((p->domTrsl.empty() || p->domTrsl == letter) && (p->H100 == 0 || p->H100 <= SI)) {
+      part = &*p;
+      break;
+    }
+  if (!part) return {};
+  const int interval = heightInterval(*part, H);
+  if (interval < 0) return {};
+  std::vector<double> values;
+  for (const auto& curve : part->OHIntervallArr[static_cast<std::size_t>(interval)].funkFargArr)
+    values.push_back(curveValue(curve, H));
+  return values;
+}
+
+TemplateJudgement judge(const std::vector<double>& curves, double x) {
+  const std::size_t n = curves.size();
+  if (n < 2) return TemplateJudgement::None;
+  // The band: the number of curves the value exceeds, walking in order.
+  std::size_t exceeded = 0;
+  while (exceeded < n && x > curves[exceeded]) ++exceeded;
+  if (exceeded == n) return TemplateJudgement::TooLight;
+  if (exceeded == n - 1) return TemplateJudgement::Right;
+  return TemplateJudgement::TooHard;
+}
+
+const char* judgementText(TemplateJudgement j) {
+  switch (j) {
+    case TemplateJudgement::TooHard: return "too hard";
+    case TemplateJudgement::Right: return "right";
+    case TemplateJudgement::TooLight: return "too light";
+    default: return "";
+  }
+}
+
+TemplateJudgement judgeArea(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst,
+                            const std::string& loggingFormID) {
+  if (!a.successful || !(a.area > 0) || a.trslKvarArr.empty()) return TemplateJudgement::None;
+  const double x = inst.gMallGy ? given01(a.trslKvarArr[0][1] / a.area)
+                                : static_cast<double>(roundHalfEven(a.trslKvarArr[0][0] / a.area));
+  return judge(templateCurves(inst, loggingFormID, a.domTrsl, a.SI, a.OH), x);
+}
+
 std::optional<RGB> gradeColour(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst) {
   const auto& ix = a.instIndexArr;
   if (!a.successful || ix[0] < 0 || ix[1] < 0 || ix[2] < 0 || ix[4] < 0) return std::nullopt;

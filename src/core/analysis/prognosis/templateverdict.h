@@ -45,6 +45,31 @@ std::string lowerCase(std::string_view text);
 void TemplateVerdict(TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst, const std::string& loggingFormID,
                      std::optional<int> ownBasalArea);
 
+// What a template says of a remaining stand, in a forester's words: below
+// the band the template accepts ("too hard"), inside it ("right"), above it
+// ("too light"). The accepted band lies between the last two curves of the
+// height interval (the default template: the line after thinning 2.5 m2/ha
+// down and up); below the second last curve the thinning took too much,
+// above the last one too little.
+enum class TemplateJudgement { None, TooHard, Right, TooLight };
+
+// The values at dominant height H of the curves of the height interval that
+// the templates of `inst` apply to a stand of the logging form, dominant
+// species letter ('T', 'G', 'B') and site index, found as the verdict finds
+// them; empty when no schedule, species part or interval applies.
+std::vector<double> templateCurves(const TypeDefs::TInst& inst, const std::string& loggingFormID, char domTrsl,
+                                   int SI, double H);
+// The judgement of remaining basal area (or stems) per hectare x against the
+// curves: None when there are fewer than two curves.
+TemplateJudgement judge(const std::vector<double>& curves, double x);
+// "too hard", "right", "too light", or "" for None.
+const char* judgementText(TemplateJudgement j);
+// The judgement of a calculation area whose prognosis succeeded (None
+// otherwise), from its dominant height, dominant species, site index and
+// predicted remaining stand per hectare, as TemplateVerdict finds its band.
+TemplateJudgement judgeArea(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst,
+                            const std::string& loggingFormID);
+
 // The colour of the grade class the verdict found; nothing when the verdict
 // found no species part, height interval or grade class (or the prognosis failed).
 std::optional<RGB> gradeColour(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst);
