@@ -372,7 +372,8 @@ TEST(RememberedPath, OpeningAMonitoredObjectReloadsItsLayers) {
   EXPECT_TRUE(w->mapIm.loaded());
   EXPECT_EQ(w->laserGrid.size(), 4u);
   EXPECT_TRUE(w->controls.CBAnvLaser);
-  EXPECT_TRUE(w->messages.empty()) << w->messages.front();
+  const auto messages = testing::withoutSpeciesGroupMessages(w->messages);
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST(RememberedPath, AGarbledTextFileIsReportedAndLoadsNothing) {

@@ -948,7 +948,8 @@ TEST_P(RealFiles, StemsPositionsAndCraneDataAsTheFileHoldsThem) {
   ASSERT_TRUE(quorvik::loadHprDocument(quorvik::testing::realHpr(c.file), d, error)) << error;
   w->ReadHpr(d);
   w->ReadStems(d);
-  EXPECT_TRUE(w->messages.empty()) << w->messages.front();
+  const auto messages = quorvik::testing::withoutSpeciesGroupMessages(w->messages);
+  EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(w->stemRead.totStemCount, c.stemElements);
   ASSERT_EQ(static_cast<int>(w->stems.size()), c.accepted);
   EXPECT_EQ(w->stemRead.totFelled, c.felled);

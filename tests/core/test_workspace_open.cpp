@@ -141,7 +141,7 @@ TEST(WorkspaceOpen, RealFilesRunEveryStageWithOnlyTheMessageThatTheyAreTooSmallF
     EXPECT_TRUE(w->Kestrom);
     // (Norwegian machines' species groups named for another species than
     // their code give a message of their own, read under Swedish.)
-    std::erase_if(w->messages, [](const std::string& m) { return m.rfind("Trädslagsgruppen ", 0) == 0; });
+    w->messages = testing::withoutSpeciesGroupMessages(w->messages);
     ASSERT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(w->messages[0].rfind("Inga beräkningsytor: den avverkade arealen (", 0), 0u) << w->messages[0];
     EXPECT_NE(w->messages[0].find(" ha) är mindre än en beräkningsytas minsta areal (0.7 ha)."), std::string::npos);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "workspace/childform.h"
 #include "common/language.h"
@@ -77,6 +78,13 @@ struct ConfigHome {
 
 inline std::filesystem::path realHpr(const std::string& name) {
   return std::filesystem::path(QUORVIK_TEST_DATA) / "hpr" / name;
+}
+
+// The messages but those of Norwegian machines' species groups, which name
+// another species than their code gives (read under Swedish).
+inline std::vector<std::string> withoutSpeciesGroupMessages(std::vector<std::string> messages) {
+  std::erase_if(messages, [](const std::string& m) { return m.rfind("Trädslagsgruppen ", 0) == 0; });
+  return messages;
 }
 
 // Sets the language for one test and restores Swedish after it.
