@@ -259,7 +259,8 @@ class RawStems {
   bool next(std::string& text, std::uint32_t& keyAt, std::uint32_t& keyLength) {
     text.clear();
     keyAt = keyLength = 0;
-    bool inStem = false, inKey = false;
+    stemKeyAt = stemKeyLength = 0;
+    bool inStem = false, inKey = false, inStemKey = false;
     std::string name;
     for (;;) {
       int c;
@@ -283,6 +284,10 @@ class RawStems {
         if (inKey && depth_ == stemDepth_ + 1) {
           keyLength = static_cast<std::uint32_t>(tagAt - keyAt);
           inKey = false;
+        }
+        if (inStemKey && depth_ == stemDepth_ + 1) {
+          stemKeyLength = tagAt - stemKeyAt;
+          inStemKey = false;
         }
         if (inStem && depth_ == stemDepth_) {
           stopRecording();
@@ -312,6 +317,10 @@ class RawStems {
         if (inStem && depth == stemDepth_ + 1 && local == "SpeciesGroupKey" && !empty) {
           inKey = true;
           keyAt = static_cast<std::uint32_t>(recorded());
+        }
+        if (inStem && depth == stemDepth_ + 1 && local == "StemKey" && !empty) {
+          inStemKey = true;
+          stemKeyAt = recorded();
         }
         if (!empty) ++depth_;
         if (stem && empty) {
@@ -431,6 +440,7 @@ class RawStems {
 
  public:
   std::string problem;  // why next() gave no stem, when not the document's end
+  std::size_t stemKeyAt = 0, stemKeyLength = 0;  // the last stem's StemKey text in it
 
  private:
   static constexpr std::size_t block = 1 << 16;
@@ -766,6 +776,18 @@ struct Reader {
         p.skip();
       }
     });
+    // The text copied must be this very stem's: a file rewritten while it
+    // is read would otherwise put one stem's values under another's text.
+    if (rawUsable && !asRead.empty() && raw->stemKeyLength > 0) {
+      bool same = false;
+      try {
+        same = toInt64(std::string_view(asRead).substr(raw->stemKeyAt, raw->stemKeyLength)) == s.stemKey;
+      } catch (const std::runtime_error&) {
+      }
+      if (!same)
+        throw std::runtime_error("the file changed while it was read (stem " + std::to_string(s.stemKey) +
+                                 " is not where its text was)");
+    }
     if (!store || duplicate) {
       // A felled, unprocessed stem is no stem of the data, but the machine
       // recorded it: its text travels with the next stem kept.
