@@ -278,9 +278,13 @@ int split(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 2;
   }
   std::error_code ec;
-  if (!outDir.empty() && !fs::is_directory(outDir, ec)) {
-    err << "quorvik split: no folder " << outDir.string() << "\n";
-    return 1;
+  if (!outDir.empty()) {
+    // a missing folder is made, as batch --out does
+    fs::create_directories(outDir, ec);
+    if (ec || !fs::is_directory(outDir, ec)) {
+      err << "quorvik split: cannot create " << outDir.string() << (ec ? ": " + ec.message() : std::string()) << "\n";
+      return 1;
+    }
   }
   TerminalSink sink(err, errIsTerminal && !quiet, Answer::Default);
   int status = 0;

@@ -36,7 +36,7 @@ const char* usageText =
     "  --quiet                no progress bar and no summary\n"
     "\n"
     "split options:\n"
-    "  --out DIR              write the chunks into DIR (default: beside each file)\n"
+    "  --out DIR              write the chunks into DIR, made when missing (default: beside each file)\n"
     "  --quiet                no progress bar\n"
     "\n"
     "sort options:\n"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,7 +349,7 @@ TEST(CommandFiles, SplitAndSortUsage) {
       {{"split"}, 2, "no file given"},
       {{"split", "--out"}, 2, "--out needs a value"},
       {{"split", "--bogus", "x.hpr"}, 2, "unknown option --bogus"},
-      {{"split", "--out", "/no/such/folder", "x.hpr"}, 1, "no folder"},
+      {{"split", "--out", std::string(QUORVIK_EXE) + "/folder", "x.hpr"}, 1, "cannot create"},
       {{"split", "/no/such/file.hpr"}, 1, "file.hpr"},
       {{"sort"}, 2, "give one folder"},
       {{"sort", "a", "b"}, 2, "give one folder"},
@@ -360,6 +361,108 @@ TEST(CommandFiles, SplitAndSortUsage) {
     std::string what = c.args.size() > 1 ? c.args[1] : c.args[0];
     EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
     EXPECT_NE(r.err.find(c.inErr), std::string::npos) << what << ": " << r.err;
+  }
+}
+
+std::string textOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The Stem elements of a production file as written (stems do not nest).
+std::vector<std::string> stemElements(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0;;) {
+    at = std::min(text.find("<Stem>", at), text.find("<Stem ", at));
+    if (at == std::string::npos) return out;
+    const std::size_t end = text.find("</Stem>", at);
+    if (end == std::string::npos) return out;
+    out.push_back(text.substr(at, end + 7 - at));
+    at = end;
+  }
+}
+
+// The report of `analyse --json` without what names the files read (the
+// object's file list, the log's lines naming a file).
+rapidjson::Document reportOf(const std::vector<std::string>& files) {
+  std::vector<std::string> a = {"analyse", "--quiet", "--json", "-"};
+  a.insert(a.end(), files.begin(), files.end());
+  auto r = runProcess(QUORVIK_EXE, a);
+  EXPECT_EQ(r.status, 0) << r.err;
+  rapidjson::Document d;
+  d.Parse(r.out.c_str());
+  EXPECT_TRUE(d.IsObject()) << r.out.substr(0, 300);
+  if (!d.IsObject()) return d;
+  if (d.HasMember("object") && d["object"].IsObject()) d["object"].RemoveMember("files");
+  if (d.HasMember("log") && d["log"].IsString()) {
+    std::string log, line;
+    for (char c : std::string(d["log"].GetString())) {
+      line += c;
+      if (c != '\n') continue;
+      if (line.find(".hpr") == std::string::npos) log += line;
+      line.clear();
+    }
+    if (line.find(".hpr") == std::string::npos) log += line;
+    d["log"].SetString(log.c_str(), static_cast<rapidjson::SizeType>(log.size()), d.GetAllocator());
+  }
+  return d;
+}
+
+// Cutting keeps what the machine recorded. Every stem of the real files and
+// of a simulated aggregated object of each maker's layout lies in the chunks
+// exactly as the file held it (the crane tip's coordinates, the Extension
+// with GpsPrecision, the satellites and the felling times, SubObjectKey;
+// felled, unprocessed stems too), in the file's order, and a file cut into
+// one chunk analyses to the report of the uncut file. The chunks' folder is
+// made when it is missing.
+TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFile) {
+  Scratch s;
+  struct Source {
+    std::string what;
+    fs::path file;
+  };
+  std::vector<Source> sources;
+  for (const char* name : {"HPR_V0201_MaxiXplorer_0310_20170309.hpr", "HPR_V0300_TimberMaticH_020125_20210211.hpr",
+                           "HPR_V0302_TimberMaticH_020513_20240117.hpr", "HPR_V0303_MaxiXT_0116_20240424.hpr",
+                           "HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "HPR_V0303_MaxiXplorer_0324_20220424.hpr",
+                           "HPR_V0306_TimberMaticH_021015_20241119.hpr"})
+    sources.push_back({name, s.copyReal(name)});  // the analysis processes the file it reads
+  for (const char* maker : {"komatsu", "komatsu-ext", "johndeere", "rottne", "ecolog"}) {
+    const fs::path dir = s.path / "sim" / maker;
+    const std::string stems = std::string(maker) == "komatsu" ? "4500" : "1500";
+    auto r = runProcess(STANDSIM_EXE, {"--seed", "31", "--stems", stems, "--aggregate", "--machine", maker, "--quiet",
+                                       "--out", dir.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".hpr") sources.push_back({maker, e.path()});
+  }
+  ASSERT_EQ(sources.size(), 12u);
+  for (const auto& src : sources) {
+    SCOPED_TRACE(src.what);
+    const fs::path out = s.path / "chunks" / src.what;  // missing: split makes it
+    auto split = runProcess(QUORVIK_EXE, {"split", "--quiet", "--out", out.string(), src.file.string()});
+    ASSERT_EQ(split.status, 0) << split.err;
+    const auto chunks = lines(split.out);
+    ASSERT_FALSE(chunks.empty());
+    std::vector<std::string> expected, carried;
+    expected = stemElements(textOf(src.file));  // felled, unprocessed stems too
+    for (const auto& c : chunks)
+      for (auto& st : stemElements(textOf(c))) carried.push_back(std::move(st));
+    ASSERT_EQ(carried.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(carried[i], expected[i]) << "stem " << i;
+
+    auto uncut = reportOf({src.file.string()});
+    auto cut = reportOf(chunks);
+    ASSERT_TRUE(uncut.IsObject() && cut.IsObject());
+    std::cout << "[ figures  ] " << src.what << ": " << chunks.size() << " chunks, area "
+              << cut["grid"]["totAreal"].GetDouble() << " ha (uncut " << uncut["grid"]["totAreal"].GetDouble()
+              << "), squares " << cut["grid"]["squaresWithArea"].GetInt() << " (uncut "
+              << uncut["grid"]["squaresWithArea"].GetInt() << ")\n";
+    // A file of several chunks is analysed document by document (its machine
+    // directions are estimated per document): it analyses like separate
+    // files of the same stems (AggregatedObjectCutAndOpenedLikeSeparateFiles).
+    if (chunks.size() == 1) EXPECT_TRUE(cut == uncut);
+    else EXPECT_TRUE(cut["stems"] == uncut["stems"]);
   }
 }
 

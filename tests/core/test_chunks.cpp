@@ -9,6 +9,7 @@
 
 #include "harvest/chunks.h"
 #include "harvest/chunkstream.h"
+#include "harvest/hprdocument.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
 #include "harvest/sortfolder.h"
@@ -161,7 +162,9 @@ TEST(Chunks, ChunksWrittenWhileReadingEqualThoseOfTheWholeFile) {
     CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out", nullptr, c.maxStems);
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     THprData whole;
-    readHprFile(whole, file);
+    HprReadOptions asRead;
+    asRead.keepStemText = true;
+    readHprFile(whole, file, asRead);
     finnishSpeciesCodes(whole);
     const std::size_t n = whole.stem.size();
     ASSERT_EQ(r.stems, n);
@@ -175,9 +178,194 @@ TEST(Chunks, ChunksWrittenWhileReadingEqualThoseOfTheWholeFile) {
       const auto at = chunk.find("<ModificationDate>") + 18;
       HprWriteOptions clock;
       clock.modificationTime = chunk.substr(at, chunk.find('<', at) - at);
+      clock.stemsAsRead = true;
       EXPECT_TRUE(chunk == "\xEF\xBB\xBF" + writeStemRange(whole, first, last, clock)) << r.chunks[i];
     }
   }
+}
+
+// The Stem elements of a hand-written document or its chunks, as written:
+// from each line's start tag named `tag` to the end tag that begins a line
+// (a "</Stem>" in a comment or CDATA section ends none).
+std::vector<std::string> stemElements(const std::string& text, const std::string& tag = "Stem") {
+  std::vector<std::string> out;
+  const std::string open = "<" + tag + ">\n", close = "\n    </" + tag + ">";
+  for (std::size_t at = 0; (at = text.find(open, at)) != std::string::npos;) {
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(at, end + close.size() - at));
+    at = end;
+  }
+  return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// A production document written by hand, as machines write them: what the
+// reader does not keep (the stem's Extension, the crane tip's coordinates,
+// SubObjectKey, comments, CDATA, a ">" in an attribute value) included.
+std::string handWritten(const std::string& p, const std::string& rootNamespaces, int stems,
+                        const std::string& declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                        const std::string& machine = "MK1", const std::string& species = "Tall",
+                        std::int64_t firstKey = 1) {
+  std::string t = declaration + "\n<!-- <Stem> in a comment is no stem -->\n<" + p + "HarvestedProduction" +
+                  rootNamespaces + " version=\"3.3\">\n  <" + p + "HarvestedProductionHeader><" + p +
+                  "CreationDate>2024-05-01T10:00:00+03:00</" + p + "CreationDate></" + p +
+                  "HarvestedProductionHeader>\n  <" + p + "Machine machineCategory=\"Harvester\">\n    <" + p +
+                  "MachineKey>" + machine + "</" + p + "MachineKey>\n    <" + p + "SpeciesGroupDefinition><" + p +
+                  "SpeciesGroupKey>1</" + p + "SpeciesGroupKey><" + p + "SpeciesGroupUserID>" + species + "</" + p +
+                  "SpeciesGroupUserID><" + p + "SpeciesGroupInfo>1</" + p + "SpeciesGroupInfo></" + p +
+                  "SpeciesGroupDefinition>\n    <" + p + "ObjectDefinition><" + p + "ObjectKey>12</" + p +
+                  "ObjectKey><" + p + "ContractNumber>4711</" + p + "ContractNumber><" + p +
+                  "StartDate>2024-04-30</" + p + "StartDate></" + p + "ObjectDefinition>\n";
+  for (int i = 0; i < stems; ++i) {
+    const std::string key = std::to_string(firstKey + i);
+    t += "    <" + p + "Stem>\n      <" + p + "StemKey>" + key + "</" + p + "StemKey>\n      <" + p +
+         "ObjectKey>12</" + p + "ObjectKey><" + p + "SubObjectKey>3</" + p + "SubObjectKey>\n      <" + p +
+         "SpeciesGroupKey> 1 </" + p + "SpeciesGroupKey>\n      <" + p +
+         "StemCoordinates receiverPosition=\"Base machine position\" coordinateReferenceSystem='WGS84'><" + p +
+         "Latitude latitudeCategory=\"North\">63.1" + key + "</" + p + "Latitude><" + p +
+         "Longitude longitudeCategory=\"East\">17.2</" + p + "Longitude><" + p + "Altitude>120.5</" + p +
+         "Altitude></" + p + "StemCoordinates>\n      <" + p +
+         "StemCoordinates receiverPosition=\"Crane tip position when felling the tree\"><" + p +
+         "Latitude>63.10004</" + p + "Latitude><" + p + "Longitude>17.20006</" + p + "Longitude></" + p +
+         "StemCoordinates>\n      <!-- operator's note: </Stem> -->\n      <" + p + "Extension><" + p +
+         "GpsPrecision note=\"a > b /&gt;\">2.5</" + p + "GpsPrecision><" + p + "NumberOfSatellites>14</" + p +
+         "NumberOfSatellites><" + p + "FellCutStart>2024-05-01T10:00:0" + std::to_string(i % 10) + "</" + p +
+         "FellCutStart><" + p + "Remark><![CDATA[<Stem> & </Stem>]]></" + p + "Remark><" + p + "Empty/></" + p +
+         "Extension>\n      <" + p + "SingleTreeProcessedStem><" + p + "DBH>21" + std::to_string(i % 10) + "</" +
+         p + "DBH><" + p + "Log><" + p + "ProductKey>1</" + p + "ProductKey><" + p +
+         "LogVolume logVolumeCategory=\"m3sob\">0.1234</" + p + "LogVolume><" + p +
+         "LogMeasurement><" + p + "LogDiameter logDiameterCategory=\"Top ob\">150</" + p + "LogDiameter><" + p +
+         "LogLength>430</" + p + "LogLength></" + p + "LogMeasurement></" + p + "Log></" + p +
+         "SingleTreeProcessedStem>\n    </" + p + "Stem>\n";
+  }
+  return t + "  </" + p + "Machine>\n</" + p + "HarvestedProduction>\n";
+}
+
+// Every stem travels through the cut as the machine wrote it, byte for
+// byte, whether the chunks are written while the file is read (sort
+// naming) or after (opening naming), in a default namespace or under a
+// prefix: the chunk declares what the stems need to mean the same.
+TEST(Chunks, StemsTravelThroughTheCutAsTheMachineWroteThem) {
+  struct Case {
+    std::string what, text, tag;
+  } cases[] = {
+      {"default namespace", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 7), "Stem"},
+      {"a prefix declared on the root",
+       handWritten("h:", " xmlns:h=\"urn:quillane:stanford2010\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", 7),
+       "h:Stem"},
+      {"no namespace", handWritten("", "", 5), "Stem"},
+  };
+  for (const auto& c : cases) {
+    for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+      SCOPED_TRACE(c.what + (naming == ChunkNaming::Sort ? ", sort" : ", opening"));
+      testing::TempDir dir;
+      const auto file = dir.write("agg.hpr", c.text);
+      fs::create_directory(dir.path / "out");
+      CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+      ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+      ASSERT_EQ(r.chunks.size(), (stemElements(c.text, c.tag).size() + 2) / 3);
+      std::vector<std::string> carried;
+      THprData back;
+      for (const auto& chunk : r.chunks) {
+        const std::string text = fileText(chunk);
+        for (auto& st : stemElements(text, c.tag)) carried.push_back(std::move(st));
+        ASSERT_NO_THROW(readHprFile(back, chunk)) << text.substr(0, 2000);
+        // the analysis reads the chunk too, and finds the crane tip's position and the GPS figures
+        testing::TempDir one;
+        const auto copy = one.write("c.hpr", text);
+        HprDocument doc;
+        std::string error;
+        ASSERT_TRUE(loadHprDocument(copy, doc, error)) << error;
+      }
+      EXPECT_EQ(carried, stemElements(c.text, c.tag));
+      ASSERT_EQ(back.stem.size(), carried.size());
+      for (const auto& st : back.stem) EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, "Tall") << st.stemKey;
+    }
+  }
+}
+
+// A file whose bytes are not UTF-8 cannot be copied byte for byte into a
+// UTF-8 chunk: its stems are carried whole, every element kept, as text.
+TEST(Chunks, AStemOfALatin1FileKeepsEveryElementInItsChunk) {
+  std::string text = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 4,
+                                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+  const std::string remark = "<Remark><![CDATA[<Stem> & </Stem>]]></Remark>";
+  for (std::size_t at = 0; (at = text.find(remark, at)) != std::string::npos;)
+    text.replace(at, remark.size(), "<Remark>Bj\xF6rk</Remark>");
+  testing::TempDir dir;
+  const auto file = dir.write("agg.hpr", text);
+  fs::create_directory(dir.path / "out");
+  CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out", nullptr, 3);
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+  ASSERT_EQ(r.chunks.size(), 2u);
+  std::size_t stems = 0;
+  for (const auto& chunk : r.chunks) {
+    const std::string t = fileText(chunk);
+    const std::size_t n = occurrences(t, "<StemKey>");
+    stems += n;
+    for (const char* kept : {"<Remark>Bj\xC3\xB6rk</Remark>", "<GpsPrecision note=\"a &gt; b /&gt;\">2.5</GpsPrecision>",
+                             "<NumberOfSatellites>14</NumberOfSatellites>", "<SubObjectKey>3</SubObjectKey>",
+                             "receiverPosition=\"Crane tip position when felling the tree\"",
+                             "<!-- operator's note: </Stem> -->"})
+      EXPECT_EQ(occurrences(t, kept), n) << kept;
+    THprData back;
+    EXPECT_NO_THROW(readHprFile(back, chunk));
+  }
+  EXPECT_EQ(stems, 4u);
+}
+
+// A stem that refers to an entity of the file's document type cannot be
+// copied into a chunk, which carries no document type: the cut says so and
+// leaves no chunk, and the file stays to be read as it is.
+TEST(Chunks, AStemReferringToAnEntityOfTheDocumentTypeIsNotCut) {
+  std::string text = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 4);
+  text.insert(text.find("\n<!--"), "\n<!DOCTYPE HarvestedProduction [<!ENTITY op \"Olle\">]>");
+  const std::size_t at = text.rfind("<Remark>");
+  text.insert(at, "<Operator>&op;</Operator>");
+  testing::TempDir dir;
+  const auto file = dir.write("agg.hpr", text);
+  fs::create_directory(dir.path / "out");
+  for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+    CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("&op;"), std::string::npos) << r.errors[0];
+    EXPECT_TRUE(r.chunks.empty());
+    EXPECT_TRUE(namesIn(dir.path / "out").empty());
+  }
+}
+
+// Two machines read into one batch whose species group keys are the same
+// number for different groups: the chunk keeps the groups apart by giving
+// those stems' keys their machine key number (and only then changes a
+// stem); one machine's stems keep the keys it wrote.
+TEST(Chunks, TwoMachinesWhoseSpeciesKeysMeetKeepTheirSpeciesInTheChunk) {
+  testing::TempDir dir;
+  const auto a = dir.write("a.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3,
+                                                "<?xml version=\"1.0\"?>", "MK1", "Tall", 1));
+  const auto b = dir.write("b.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3,
+                                                "<?xml version=\"1.0\"?>", "MK2", "Gran", 100));
+  fs::create_directory(dir.path / "out");
+  CutResult r = cutBatch({a, b}, ChunkNaming::Opening, dir.path / "out");
+  ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+  ASSERT_EQ(r.chunks.size(), 1u);
+  THprData back;
+  readHprFile(back, r.chunks[0]);
+  ASSERT_EQ(back.stem.size(), 6u);
+  for (const auto& st : back.stem)
+    EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, st.stemKey < 100 ? "Tall" : "Gran") << st.stemKey;
+  // everything but the key is as written
+  const auto stems = stemElements(fileText(r.chunks[0]));
+  ASSERT_EQ(stems.size(), 6u);
+  EXPECT_NE(stems[0].find("<SpeciesGroupKey>2</SpeciesGroupKey>"), std::string::npos) << stems[0];
+  std::string unkeyed = stems[0];
+  unkeyed.replace(unkeyed.find(">2<"), 3, "> 1 <");
+  EXPECT_EQ(unkeyed, stemElements(fileText(a)).front());
 }
 
 // A file that breaks off after chunks were written leaves none of them

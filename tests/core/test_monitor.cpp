@@ -302,7 +302,9 @@ TEST(MonitoredFolder, EveryStateACrashLeavesIsFinishedWithoutLossOrDuplicates) {
 }
 
 // Two machines on one contract deliver files of one name: the second never
-// replaces the first, it waits, named, where it arrived.
+// replaces the first. A delivered file waits, named, where it arrived; the
+// chunks of an aggregated file are named with their machine key, as the
+// sort command names them, and filed beside the first machine's.
 TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
   for (bool aggregated : {false, true}) {
     testing::TempDir dir;
@@ -323,6 +325,15 @@ TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
     }
     EXPECT_EQ(stems.size(), 8500u) << aggregated;
     for (const auto& [key, n] : stems) ASSERT_EQ(n, 1) << key;
+    if (aggregated) {
+      for (const auto& m : sink.messages) EXPECT_EQ(m.find("en annan fil med samma namn"), std::string::npos) << m;
+      EXPECT_EQ(namesIn(dir.path / "VO4711_2024-04-30_12"),
+                (std::set<std::string>{"Quorvik_4711_Stm_1-4000_Complete.hpr", "Quorvik_4711_Stm_4001-4200.hpr",
+                                       "Quorvik_4711_Machine B_Stm_1-4000_Complete.hpr",
+                                       "Quorvik_4711_Machine B_Stm_4001-4300.hpr"}));
+      EXPECT_EQ(namesIn(dir.path), std::set<std::string>{"VO4711_2024-04-30_12"});
+      continue;
+    }
     ASSERT_FALSE(sink.messages.empty()) << aggregated;
     EXPECT_NE(sink.messages.back().find("en annan fil med samma namn"), std::string::npos) << sink.messages.back();
     EXPECT_NE(sink.messages.back().find("VO4711_2024-04-30_12"), std::string::npos);

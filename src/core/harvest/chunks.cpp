@@ -63,6 +63,7 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   if (maxStems < 1) maxStems = chunkStems;
   HprWriteOptions write;
   write.modificationTime = localDateTimeNow();  // one time for every chunk of the batch
+  write.stemsAsRead = true;                     // nothing the machine recorded of a stem is lost
   if (naming == ChunkNaming::Sort) {
     // Chunks with a stem range in their name are written while reading;
     // only a batch whose definitions change after the first chunks is cut whole.
@@ -73,6 +74,7 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   THprData d;
   HprReadOptions options;
   options.sink = sink;
+  options.keepStemText = true;
   for (const fs::path& file : batch) {
     d.fallda = 0;
     try {
@@ -131,13 +133,6 @@ bool stemKeysOf(const fs::path& p, StemKeys& keys) {
   return true;
 }
 
-// "Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_<machine>_Stm_1-4000_Complete.hpr".
-std::string machineChunkName(const std::string& name, const std::string& machine) {
-  const auto stm = name.rfind("_Stm_");
-  if (stm == std::string::npos) return name;
-  return name.substr(0, stm) + "_" + cleanNamePart(machine, 40) + name.substr(stm);
-}
-
 enum class Placing { Move, Drop, Taken };
 
 // How a cut chunk goes into the folder under `target`.
@@ -151,6 +146,14 @@ Placing placing(const fs::path& chunk, const fs::path& target) {
 }
 
 }  // namespace
+
+std::string machineChunkName(const std::string& name, const std::string& machine) {
+  const auto stm = name.rfind("_Stm_");
+  if (stm == std::string::npos) return name;
+  return name.substr(0, stm) + "_" + cleanNamePart(machine, 40) + name.substr(stm);
+}
+
+bool chunkNameTaken(const fs::path& chunk, const fs::path& target) { return placing(chunk, target) == Placing::Taken; }
 
 bool holdsEveryStemOf(const fs::path& later, const fs::path& earlier) {
   StemKeys before, after;

@@ -69,6 +69,16 @@ CutResult cutFolder(const std::filesystem::path& folder, MessageSink* sink = nul
 // keeping over it.
 bool holdsEveryStemOf(const std::filesystem::path& later, const std::filesystem::path& earlier);
 
+// A chunk's name with the machine key after the contract number, as the
+// chunks of a second machine on one contract are named:
+// "Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_<machine>_Stm_1-4000_Complete.hpr".
+std::string machineChunkName(const std::string& name, const std::string& machine);
+
+// Whether `target` is a file (or anything else) that the chunk may not
+// take the place of: not the same bytes, and holding stems the chunk does
+// not hold (another machine's chunk of the same name).
+bool chunkNameTaken(const std::filesystem::path& chunk, const std::filesystem::path& target);
+
 // The first-stem prefix and last stem number of a chunk name
 // ("Quorvik_4711_Stm_1-4000_Complete.hpr" -> "Quorvik_4711_Stm_1-", 4000).
 bool chunkNameParts(const std::string& name, std::string& prefix, long long& last);

@@ -63,6 +63,7 @@ class ChunkStream {
     if (done_ == 0) {
       head_ = std::move(head);
       name_ = std::move(name);
+      ownKeys_ = writesOwnSpeciesKeys(d, write_);
     } else if (head != head_ || name != name_) {
       // a definition or the object came after the first stems: the chunks
       // already written lack it
@@ -105,6 +106,7 @@ class ChunkStream {
     if (abandoned_ || (done_ > 0 && (head != head_ || name != name_))) return false;
     head_ = std::move(head);
     name_ = std::move(name);
+    ownKeys_ = writesOwnSpeciesKeys(d, write_);
     const std::size_t n = d.stem.size();
     if (n > done_) merge(writeChunk(&d.stem[done_], done_ + 1, n, false));
     return true;
@@ -138,7 +140,7 @@ class ChunkStream {
     std::string& text = text_;
     text.assign("\xEF\xBB\xBF");
     text += head_;
-    appendStems(text, stems, last - first + 1);
+    appendStems(text, stems, last - first + 1, ownKeys_);
     appendDocumentTail(text);
     Written w;
     bool created = false;
@@ -164,6 +166,7 @@ class ChunkStream {
   HprWriteOptions write_;
   std::size_t done_ = 0;  // stems written
   bool abandoned_ = false;
+  bool ownKeys_ = false;  // the head's species group keys are the machine's own
   std::string head_, name_;
   std::vector<fs::path> created_;
   std::vector<TStem> writing_;  // the stems of the chunk being written
@@ -180,6 +183,7 @@ std::optional<CutResult> cutWhileReading(const std::vector<fs::path>& batch, con
   HprReadOptions options;
   options.sink = sink;
   options.onStemKept = [&stream](THprData& data) { stream.stemKept(data); };
+  options.keepStemText = true;
   for (const fs::path& file : batch) {
     d.fallda = 0;
     try {

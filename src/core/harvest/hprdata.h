@@ -28,6 +28,7 @@ struct TSpGrDef {
   std::string spGrVers;
   int dbhHeight = 0;  // cm
   std::vector<int> spGrKeyArr;  // every species group key (plus machine key number) of this group
+  std::vector<int> spGrKeyShift;  // the machine key number within each key of spGrKeyArr
   std::string BuppExtrapolationCat;
   std::string barkFuncCat;
   float barkFuncLat = 0, barkFuncConstA = 0, barkFuncFactB = 0;
@@ -67,6 +68,7 @@ struct TProdDef {
   std::string prodBuyer;
   std::string prodUserID;
   int spGrKey = 0;  // SpeciesGroupKey plus the machine key number
+  int spGrKeyShift = 0;  // that machine key number
   std::uint8_t spGrIndex = 0;
   TDiamDef diamDef;
   TLengthDef lengthDef;
@@ -215,6 +217,13 @@ struct TStem {
   std::int16_t antalindik = 0;
   std::array<INDIKREC, maxIndikator> indikator{};
   int NoOfSatellites = 0;
+  // The Stem element as the file holds it, kept only when the reader is
+  // asked to (the cutting copies it into the chunk unchanged), together
+  // with the felled, unprocessed Stem elements next to it; where the text of
+  // its SpeciesGroupKey lies in it; the machine key number in spGrKey.
+  std::string asRead;
+  std::uint32_t asReadKeyAt = 0, asReadKeyLength = 0;
+  int spGrKeyShift = 0;
 };
 
 struct THprData {
@@ -244,6 +253,9 @@ struct THprData {
   int fallda = 0;
   std::string machineKey, machineUserID, machineManufacturer, machineModel, machineHeadModel;
   std::string machineApplicationVersion;
+  // The namespace declarations in scope at the stems of the last Machine
+  // read ("xmlns" or "xmlns:prefix", URI), kept with the stems' text.
+  std::vector<std::pair<std::string, std::string>> stemNamespaces;
   std::string randomStartTime, randomEndTime, randomSettingDateTime, randomSpeciesGroupUserID, randomFreqCat;
   bool hqc = false;
   int randomFreq = 0, randomMinDBH = 0, randomMinLength = 0, randomLogNotification = 0;

@@ -2,12 +2,16 @@
 
 #include <libxml/xmlreader.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "common/messagesink.h"
 #include "common/regularfile.h"
@@ -80,6 +84,15 @@ bool toBool(std::string_view text) {
 
 int plusKey(int key, int machineNumber) {
   return static_cast<int>(static_cast<std::uint32_t>(key) + static_cast<std::uint32_t>(machineNumber));
+}
+
+// Whether the parser's document encoding is one whose bytes are UTF-8, so
+// that a stem's bytes can be copied into a UTF-8 chunk as they are.
+bool utf8Bytes(const xmlChar* encoding) {
+  if (!encoding) return true;
+  std::string e;
+  for (const xmlChar* c = encoding; *c; ++c) e += static_cast<char>(std::toupper(*c));
+  return e == "UTF-8" || e == "UTF8" || e == "US-ASCII" || e == "ASCII";
 }
 
 // A thin cursor over xmlTextReader. Element handlers are called with the
@@ -172,6 +185,38 @@ class Pull {
     return out;
   }
 
+  // The current element as text (UTF-8, namespaces declared outside it
+  // left out), for a document whose own bytes are not UTF-8.
+  std::string outerXml() {
+    xmlChar* x = xmlTextReaderReadOuterXml(r_);
+    if (!x) fail("an element could not be taken as text");
+    std::string out(reinterpret_cast<const char*>(x));
+    xmlFree(x);
+    return out;
+  }
+  bool utf8() const { return utf8Bytes(xmlTextReaderConstEncoding(r_)); }
+
+  // The namespace declarations of the current element, added to (or
+  // replacing those of the same prefix in) scope.
+  void namespaces(std::vector<std::pair<std::string, std::string>>& scope) {
+    if (xmlTextReaderMoveToFirstAttribute(r_) != 1) return;
+    do {
+      if (xmlTextReaderIsNamespaceDecl(r_) != 1) continue;
+      const xmlChar* n = xmlTextReaderConstName(r_);
+      const xmlChar* v = xmlTextReaderConstValue(r_);
+      std::string name = n ? reinterpret_cast<const char*>(n) : "";
+      std::string value = v ? reinterpret_cast<const char*>(v) : "";
+      bool replaced = false;
+      for (auto& [have, uri] : scope)
+        if (have == name) {
+          uri = value;
+          replaced = true;
+        }
+      if (!replaced) scope.emplace_back(std::move(name), std::move(value));
+    } while (xmlTextReaderMoveToNextAttribute(r_) == 1);
+    xmlTextReaderMoveToElement(r_);
+  }
+
   [[noreturn]] void fail(const std::string& why = {}) {
     throw std::runtime_error(!error_.empty() ? error_ : (why.empty() ? std::string("the document is not well-formed") : why));
   }
@@ -192,6 +237,225 @@ class Pull {
   int depth_ = 0;
 };
 
+// The Stem elements of a document found in its own bytes, in step with the
+// pull parser, so that the cutting can copy each stem exactly as the
+// machine wrote it. A plain scan of the markup: comments, CDATA sections,
+// processing instructions and the document type declaration are passed
+// over, quoted attribute values may hold ">", and a start tag's depth tells
+// a Machine's Stem children apart. The source is read in blocks, so only the
+// stem being copied is held.
+class RawStems {
+ public:
+  // Reads up to n bytes from offset into buf; 0 at the end.
+  using Source = std::function<std::size_t(std::uint64_t offset, char* buf, std::size_t n)>;
+
+  // stemDepth 2 with machineParent: the Stem children of HarvestedProduction's
+  // Machine elements; stemDepth 0: a text that is one Stem element.
+  RawStems(Source source, int stemDepth, bool machineParent)
+      : source_(std::move(source)), stemDepth_(stemDepth), machineParent_(machineParent) {}
+
+  // The next Stem element's text, and where its SpeciesGroupKey's text lies
+  // in it; false when the document holds no further stem.
+  bool next(std::string& text, std::uint32_t& keyAt, std::uint32_t& keyLength) {
+    text.clear();
+    keyAt = keyLength = 0;
+    stemKeyAt = stemKeyLength = 0;
+    bool inStem = false, inKey = false, inStemKey = false;
+    std::string name;
+    for (;;) {
+      int c;
+      while ((c = peek(0)) >= 0 && c != '<') {
+        if (c == '&' && inStem && !predefinedReference()) return false;
+        advance(1);
+      }
+      if (c < 0) return false;
+      if (at("<!--")) {
+        if (!skipPast("-->")) return false;
+      } else if (at("<![CDATA[")) {
+        if (!skipPast("]]>")) return false;
+      } else if (at("<?")) {
+        if (!skipPast("?>")) return false;
+      } else if (at("<!")) {
+        if (!skipDeclaration()) return false;
+      } else if (at("</")) {
+        const std::size_t tagAt = recorded();
+        if (!skipTag()) return false;
+        --depth_;
+        if (inKey && depth_ == stemDepth_ + 1) {
+          keyLength = static_cast<std::uint32_t>(tagAt - keyAt);
+          inKey = false;
+        }
+        if (inStemKey && depth_ == stemDepth_ + 1) {
+          stemKeyLength = tagAt - stemKeyAt;
+          inStemKey = false;
+        }
+        if (inStem && depth_ == stemDepth_) {
+          stopRecording();
+          return true;
+        }
+      } else {
+        // a start tag: its name decides before anything is consumed
+        name.clear();
+        for (std::size_t k = 1;; ++k) {
+          int n = peek(k);
+          if (n < 0) return false;
+          if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') break;
+          name += static_cast<char>(n);
+        }
+        const std::size_t colon = name.rfind(':');
+        const std::string_view local =
+            colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+        const int depth = depth_;
+        const bool stem = !inStem && depth == stemDepth_ && local == "Stem" && (!machineParent_ || inMachine_);
+        if (stem) {
+          inStem = true;
+          startRecording(text);
+        }
+        bool empty = false;
+        if (!skipTag(&empty, inStem)) return false;
+        if (depth == stemDepth_ - 1) inMachine_ = local == "Machine";
+        if (inStem && depth == stemDepth_ + 1 && local == "SpeciesGroupKey" && !empty) {
+          inKey = true;
+          keyAt = static_cast<std::uint32_t>(recorded());
+        }
+        if (inStem && depth == stemDepth_ + 1 && local == "StemKey" && !empty) {
+          inStemKey = true;
+          stemKeyAt = recorded();
+        }
+        if (!empty) ++depth_;
+        if (stem && empty) {
+          stopRecording();
+          return true;
+        }
+      }
+    }
+  }
+
+ private:
+  // The byte k places ahead, or -1 past the end; never drops bytes from the
+  // current one on.
+  int peek(std::size_t k) {
+    while (pos_ + k >= buf_.size())
+      if (!refill()) return -1;
+    return static_cast<unsigned char>(buf_[pos_ + k]);
+  }
+  void advance(std::size_t k) { pos_ += k; }
+  bool at(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      if (peek(i) != static_cast<unsigned char>(s[i])) return false;
+    return true;
+  }
+  bool skipPast(std::string_view end) {
+    for (;;) {
+      if (at(end)) {
+        advance(end.size());
+        return true;
+      }
+      if (peek(0) < 0) return false;
+      advance(1);
+    }
+  }
+  // "<!DOCTYPE ...>" with an internal subset in brackets and quoted texts.
+  bool skipDeclaration() {
+    int brackets = 0, quote = 0;
+    advance(2);
+    for (int c; (c = peek(0)) >= 0;) {
+      advance(1);
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        --brackets;
+      } else if (c == '>' && brackets <= 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // A start or end tag up to its ">", quoted values passed over whole
+  // (checked for references when the tag is copied).
+  bool skipTag(bool* empty = nullptr, bool copied = false) {
+    int quote = 0, last = 0;
+    advance(1);
+    for (int c; (c = peek(0)) >= 0;) {
+      if (quote && c == '&' && copied && !predefinedReference()) return false;
+      advance(1);
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        if (empty) *empty = last == '/';
+        return true;
+      }
+      last = c;
+    }
+    return false;
+  }
+  // At "&": a character reference or one of the five predefined entities.
+  // Another entity is declared in the file's document type, which a chunk
+  // does not carry: its stems cannot be copied as they are.
+  bool predefinedReference() {
+    if (peek(1) == '#') return true;
+    std::string name;
+    for (std::size_t k = 1; k < 8; ++k) {
+      const int c = peek(k);
+      if (c == ';') break;
+      if (c < 0) return false;
+      name += static_cast<char>(c);
+    }
+    if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return true;
+    problem = "a stem refers to the entity &" + name + "; of the file's document type, which a chunk cannot carry";
+    return false;
+  }
+  bool refill() {
+    // bytes before the current one are no longer needed, except those of
+    // the stem being copied, which go to its text first
+    if (rec_) {
+      rec_->append(buf_, recFrom_, pos_ - recFrom_);
+      recFrom_ = 0;
+    }
+    buf_.erase(0, pos_);
+    offset_ += pos_;
+    pos_ = 0;
+    const std::size_t had = buf_.size();
+    buf_.resize(had + block);
+    const std::size_t got = source_(offset_ + had, buf_.data() + had, block);
+    buf_.resize(had + got);
+    return got > 0;
+  }
+  void startRecording(std::string& text) {
+    rec_ = &text;
+    recFrom_ = pos_;
+  }
+  std::size_t recorded() const { return rec_ ? rec_->size() + (pos_ - recFrom_) : 0; }
+  void stopRecording() {
+    rec_->append(buf_, recFrom_, pos_ - recFrom_);
+    rec_ = nullptr;
+  }
+
+
+ public:
+  std::string problem;  // why next() gave no stem, when not the document's end
+  std::size_t stemKeyAt = 0, stemKeyLength = 0;  // the last stem's StemKey text in it
+
+ private:
+  static constexpr std::size_t block = 1 << 16;
+  Source source_;
+  int stemDepth_;
+  bool machineParent_;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  std::uint64_t offset_ = 0;  // of buf_[0] in the source
+  int depth_ = 0;
+  bool inMachine_ = false;
+  std::string* rec_ = nullptr;
+  std::size_t recFrom_ = 0;
+};
+
 
 struct Reader {
   THprData& d;
@@ -202,6 +466,10 @@ struct Reader {
   double fileCreationTime = 0;
   bool fileCreationParsed = false;
   bool stemLimitShown = false;
+  RawStems* raw = nullptr;  // the document's bytes, when the stems' text is kept
+  std::string felledAsRead;  // felled stems read since the last stem kept
+  bool rawUsable = false;   // the document's bytes are UTF-8: stems are copied from them
+  std::vector<std::pair<std::string, std::string>> rootNamespaces;
 
   void message(const std::string& text) {
     if (opt.sink) opt.sink->showMessage(text);
@@ -213,6 +481,10 @@ struct Reader {
       if (p.type() == XML_READER_TYPE_ELEMENT) break;
     if (p.type() != XML_READER_TYPE_ELEMENT || p.name() != "HarvestedProduction")
       throw std::runtime_error("not a HarvestedProduction document");
+    if (opt.keepStemText) {
+      p.namespaces(rootNamespaces);
+      rawUsable = raw && p.utf8();
+    }
     p.children([&](std::string_view n) {
       if (n == "HarvestedProductionHeader")
         header();
@@ -221,6 +493,13 @@ struct Reader {
       else
         p.skip();
     });
+    // felled stems after the last stem kept travel with it (it is still
+    // held: a chunk is written only once a stem after it is read)
+    if (!felledAsRead.empty() && !d.stem.empty() && !d.stem.back().asRead.empty()) {
+      felledAsRead.resize(felledAsRead.size() - 5);
+      d.stem.back().asRead += "\n    " + felledAsRead;
+    }
+    felledAsRead.clear();
   }
 
   void header() {
@@ -240,6 +519,10 @@ struct Reader {
 
   void machine() {
     machineNumber = 0;
+    if (opt.keepStemText) {
+      d.stemNamespaces = rootNamespaces;
+      p.namespaces(d.stemNamespaces);
+    }
     p.children([&](std::string_view n) {
       if (n == "MachineKey") {
         d.machineKey = std::string(trimmed(p.text()));
@@ -340,7 +623,10 @@ struct Reader {
           else if (c == "ModificationDate")
             prod.modDate = std::string(trimmed(p.text()));
           else if (c == "SpeciesGroupKey")
+          {
             prod.spGrKey = plusKey(toInt(p.text()), machineNumber);
+            prod.spGrKeyShift = machineNumber;
+          }
           else if (c == "ManualFreeBuck")
             prod.manualFreeBuck = toBool(p.text());
           else if (c == "TopLogFreeBuck")
@@ -410,11 +696,16 @@ struct Reader {
     if (!d.spGrIndexDict.count(key)) {
       d.spGrIndexDict[key] = index;
       d.spGrDef[static_cast<std::size_t>(index)].spGrKeyArr.push_back(key);
+      d.spGrDef[static_cast<std::size_t>(index)].spGrKeyShift.push_back(machineNumber);
     }
   }
 
   // A Stem element: collects its values, stores the processed stem at its end.
   void stem() {
+    // the element as written, taken before its values are read
+    std::string asRead;
+    std::uint32_t keyAt = 0, keyLength = 0;
+    if (opt.keepStemText) stemText(asRead, keyAt, keyLength);
     // The stem is read in its place at the end of the table (no copy of a
     // large record per stem) and taken off again when it is not kept or the
     // document breaks off inside it. Past the stem limit it is read aside.
@@ -485,7 +776,27 @@ struct Reader {
         p.skip();
       }
     });
-    if (!store || duplicate) return;
+    // The text copied must be this very stem's: a file rewritten while it
+    // is read would otherwise put one stem's values under another's text.
+    if (rawUsable && !asRead.empty() && raw->stemKeyLength > 0) {
+      bool same = false;
+      try {
+        same = toInt64(std::string_view(asRead).substr(raw->stemKeyAt, raw->stemKeyLength)) == s.stemKey;
+      } catch (const std::runtime_error&) {
+      }
+      if (!same)
+        throw std::runtime_error("the file changed while it was read (stem " + std::to_string(s.stemKey) +
+                                 " is not where its text was)");
+    }
+    if (!store || duplicate) {
+      // A felled, unprocessed stem is no stem of the data, but the machine
+      // recorded it: its text travels with the next stem kept.
+      if (!store && !duplicate && !asRead.empty()) {
+        felledAsRead += asRead;
+        felledAsRead += "\n    ";
+      }
+      return;
+    }
     // A stem must name its species group, as it must name a defined one: a
     // stem without one would be counted in the first group here and written
     // to a chunk with a key that no definition has.
@@ -498,6 +809,15 @@ struct Reader {
     }
     s.creationDate = fileCreation;
     s.machKey = d.machineKey;
+    s.spGrKeyShift = machineNumber;
+    if (!felledAsRead.empty() && !asRead.empty()) {
+      keyAt += static_cast<std::uint32_t>(felledAsRead.size());
+      asRead.insert(0, felledAsRead);
+      felledAsRead.clear();
+    }
+    s.asRead = std::move(asRead);
+    s.asReadKeyAt = keyAt;
+    s.asReadKeyLength = keyLength;
     s.m3sk = 0;
     s.m3price = 0;
     if (s.mth) {
@@ -511,6 +831,27 @@ struct Reader {
     d.stemKeyIndexDict[s.stemKey] = static_cast<int>(held);
     unplace.active = false;
     if (opt.onStemKept) opt.onStemKept(d);
+  }
+
+  void stemText(std::string& text, std::uint32_t& keyAt, std::uint32_t& keyLength) {
+    if (rawUsable) {
+      if (!raw->next(text, keyAt, keyLength))
+        throw std::runtime_error(!raw->problem.empty() ? raw->problem
+                                                       : "a stem could not be found in the document's text");
+      return;
+    }
+    // not UTF-8 bytes: the parser's own text of the element, with the key found in it
+    text = p.outerXml();
+    std::string copy;
+    RawStems again(
+        [&text](std::uint64_t offset, char* buf, std::size_t n) {
+          if (offset >= text.size()) return std::size_t{0};
+          n = std::min<std::size_t>(n, text.size() - static_cast<std::size_t>(offset));
+          std::memcpy(buf, text.data() + offset, n);
+          return n;
+        },
+        0, false);
+    if (!again.next(copy, keyAt, keyLength)) keyAt = keyLength = 0;
   }
 
   void coordinates(TStem& s) {
@@ -705,10 +1046,15 @@ struct Reader {
   }
 };
 
-void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options) {
+void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options, RawStems::Source bytes) {
   if (!r) throw std::runtime_error("cannot open the document");
   Pull pull(r);
-  Reader reader{data, options, pull, 0, {}, 0, false, false};
+  Reader reader{data, options, pull, 0, {}, 0, false, false, nullptr, {}, false, {}};
+  std::optional<RawStems> raw;
+  if (options.keepStemText) {
+    raw.emplace(std::move(bytes), 2, true);
+    reader.raw = &*raw;
+  }
   reader.document();
 }
 
@@ -798,13 +1144,28 @@ void readHprFile(THprData& data, const std::filesystem::path& file, const HprRea
   // so that the table is not moved stem by stem as it grows.
   std::size_t expected = data.stem.size() + static_cast<std::size_t>(f.identity().size / 1500);
   data.stem.reserve(std::min<std::size_t>(expected, static_cast<std::size_t>(maxStems)));
-  readWith(data, xmlReaderForFd(f.fd(), file.c_str(), nullptr, parseOptions), options);
+  // The cutting's copy of each stem reads the same file beside the parser,
+  // by position, without moving the parser's place in it.
+  const int fd = f.fd();
+  readWith(data, xmlReaderForFd(fd, file.c_str(), nullptr, parseOptions), options,
+           [fd](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
+             for (;;) {
+               const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(offset));
+               if (got >= 0) return static_cast<std::size_t>(got);
+               if (errno != EINTR) return 0;
+             }
+           });
 }
 
 void readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {
   readWith(data,
            xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, parseOptions),
-           options);
+           options, [text](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
+             if (offset >= text.size()) return 0;
+             n = std::min<std::size_t>(n, text.size() - static_cast<std::size_t>(offset));
+             std::memcpy(buf, text.data() + offset, n);
+             return n;
+           });
 }
 
 }  // namespace quorvik

@@ -24,6 +24,12 @@ struct HprReadOptions {
   // of stems before the last one (their keys and bunch stay for the
   // reader's look-backs) but must not change how many stems are held.
   std::function<void(typedefsReadHpr::THprData&)> onStemKept;
+  // Keep each stored stem's Stem element as the file holds it (TStem::asRead;
+  // felled stems, which are not stored, go with the next stem kept, or the
+  // last one) and the namespaces in scope at the stems: the cutting copies
+  // stems unchanged. The file's bytes are read a second time beside the
+  // parser for it. Off for every other reading, which needs only the values.
+  bool keepStemText = false;
 };
 
 // Appends one document's content to data. Throws std::runtime_error with the

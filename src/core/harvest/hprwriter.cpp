@@ -1,6 +1,9 @@
 #include "harvest/hprwriter.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 #include <charconv>
 #include <ctime>
 
@@ -154,6 +157,20 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
   return text;
 }
 
+bool writesOwnSpeciesKeys(const THprData& d, const HprWriteOptions& options) {
+  if (!options.stemsAsRead) return false;
+  std::map<int, std::size_t> groupOf;  // key as the machine wrote it -> species group
+  for (std::size_t g = 0; g < d.spGrDef.size(); ++g) {
+    const TSpGrDef& sg = d.spGrDef[g];
+    for (std::size_t i = 0; i < sg.spGrKeyArr.size(); ++i) {
+      const int own = sg.spGrKeyArr[i] - (i < sg.spGrKeyShift.size() ? sg.spGrKeyShift[i] : 0);
+      auto [it, added] = groupOf.emplace(own, g);
+      if (!added && it->second != g) return false;
+    }
+  }
+  return true;
+}
+
 void appendStemRange(std::string& text, const THprData& d, std::size_t first, std::size_t last,
                      const HprWriteOptions& options) {
   if (first < 1) first = 1;
@@ -161,25 +178,44 @@ void appendStemRange(std::string& text, const THprData& d, std::size_t first, st
   const std::size_t count = last >= first ? last - first + 1 : 0;
   text.reserve(text.size() + count * 2500 + 20000);
   appendDocumentHead(text, d, options);
-  appendStems(text, count ? &d.stem[first - 1] : nullptr, count);
+  appendStems(text, count ? &d.stem[first - 1] : nullptr, count, writesOwnSpeciesKeys(d, options));
   appendDocumentTail(text);
 }
 
 void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOptions& options) {
   const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
+  const bool ownKeys = writesOwnSpeciesKeys(d, options);
   Out o(text);
   o.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  o.open("HarvestedProduction", {{"xmlns", "urn:quillane:stanford2010"},
-                                 {"messageType", "hpr"},
-                                 {"areaUnit", "ha"},
-                                 {"diameterUnit", "mm"},
-                                 {"lengthUnit", "cm"},
-                                 {"volumeUnit", "m3"},
-                                 {"weightUnit", "kg"},
-                                 {"version", "2.1"},
-                                 {"versionDate", "2013-02-05"},
-                                 {"xsi:schemaLocation", "urn:quillane:stanford2010 HarvestedProduction_V2p1.xsd"},
-                                 {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
+  // Stems copied as read mean in the chunk what they meant in their file:
+  // the root declares the default namespace that was in scope at them (the
+  // StanForD namespace when their file declared none) and their prefixes.
+  std::string_view defaultNamespace = "urn:quillane:stanford2010";
+  std::string extraNamespaces;
+  if (options.stemsAsRead) {
+    for (const auto& [name, uri] : d.stemNamespaces) {
+      if (name == "xmlns") {
+        if (!uri.empty()) defaultNamespace = uri;
+      } else if (name != "xmlns:xsi") {
+        extraNamespaces += ' ';
+        extraNamespaces += name;
+        extraNamespaces += "=\"";
+        escapeInto(extraNamespaces, uri);
+        extraNamespaces += '"';
+      }
+    }
+  }
+  o.start("HarvestedProduction", {});
+  o.s += " xmlns=\"";
+  escapeInto(o.s, defaultNamespace);
+  o.s += '"';
+  o.s += " messageType=\"hpr\" areaUnit=\"ha\" diameterUnit=\"mm\" lengthUnit=\"cm\" volumeUnit=\"m3\" weightUnit=\"kg\""
+         " version=\"2.1\" versionDate=\"2013-02-05\""
+         " xsi:schemaLocation=\"urn:quillane:stanford2010 HarvestedProduction_V2p1.xsd\""
+         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  o.s += extraNamespaces;
+  o.s += ">\n";
+  ++o.depth;
   o.open("HarvestedProductionHeader");
   o.leaf("CreationDate", d.creationDate);
   o.leaf("ModificationDate", now);
@@ -207,7 +243,12 @@ void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOpti
   o.close("OperatorDefinition");
 
   for (const TSpGrDef& sg : d.spGrDef) {
-    for (int key : sg.spGrKeyArr) {
+    std::vector<int> written;  // a group's key as two machines wrote it is defined once
+    for (std::size_t i = 0; i < sg.spGrKeyArr.size(); ++i) {
+      const int key = ownKeys ? sg.spGrKeyArr[i] - (i < sg.spGrKeyShift.size() ? sg.spGrKeyShift[i] : 0)
+                              : sg.spGrKeyArr[i];
+      if (std::find(written.begin(), written.end(), key) != written.end()) continue;
+      written.push_back(key);
       o.open("SpeciesGroupDefinition");
       o.leaf("SpeciesGroupModificationDate", now);
       o.leaf("SpeciesGroupUserID", sg.spGrUserID);
@@ -260,7 +301,7 @@ void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOpti
       o.leaf("BusinessID", p.prodBuyer);
       o.close("ProductBuyer");
       o.leaf("ProductUserID", p.prodUserID);
-      o.leaf("SpeciesGroupKey", p.spGrKey);
+      o.leaf("SpeciesGroupKey", ownKeys ? p.spGrKey - p.spGrKeyShift : p.spGrKey);
       o.leaf("ManualFreeBuck", boolText(p.manualFreeBuck));
       o.leaf("TopLogFreeBuck", boolText(p.topLogFreeBuck));
       o.leaf("ProductCondition", p.prodCondition);
@@ -333,15 +374,33 @@ void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOpti
   }
 }
 
-void appendStems(std::string& text, const TStem* stems, std::size_t count) {
+void appendStems(std::string& text, const TStem* stems, std::size_t count, bool ownKeys) {
   Out o(text);
   o.depth = 2;  // inside HarvestedProduction and Machine
   for (std::size_t i = 0; i < count; ++i) {
     const TStem& s = stems[i];
+    if (!s.asRead.empty()) {
+      // the stem as the machine wrote it, every element kept
+      o.indent();
+      const bool rekey = !ownKeys && s.spGrKeyShift != 0 && s.asReadKeyLength > 0 &&
+                         std::size_t{s.asReadKeyAt} + s.asReadKeyLength <= s.asRead.size();
+      if (rekey) {
+        // two machines' species groups would share keys in the chunk: this
+        // stem's key gets its machine key number, as the definitions do
+        const std::string_view t = s.asRead;
+        o.s.append(t.substr(0, s.asReadKeyAt));
+        o.s += std::to_string(s.spGrKey);
+        o.s.append(t.substr(std::size_t{s.asReadKeyAt} + s.asReadKeyLength));
+      } else {
+        o.s += s.asRead;
+      }
+      o.s += '\n';
+      continue;
+    }
     o.open("Stem");
     o.leaf("StemKey", s.stemKey);
     o.leaf("ObjectKey", s.objKey);
-    o.leaf("SpeciesGroupKey", s.spGrKey);
+    o.leaf("SpeciesGroupKey", ownKeys ? s.spGrKey - s.spGrKeyShift : s.spGrKey);
     o.leaf("OperatorKey", s.opKey);
     if (!s.harvDate.empty()) o.leaf("HarvestDate", s.harvDate);
     o.leaf("StemNumber", s.stemNo);

@@ -15,7 +15,16 @@ struct HprWriteOptions {
   // current local time as an XML Schema date-time.
   std::string modificationTime;
   int countryCode = 752;
+  // Stems read with their text (the cutting) are copied as the file held
+  // them: the root declares the namespaces in scope at them, and the species
+  // group keys are the machine's own unless two machines' keys would meet.
+  bool stemsAsRead = false;
 };
+
+// Whether the species group keys are written as the machine wrote them (no
+// machine key number added): with stems copied as read, when no two species
+// groups of the data would then share a key.
+bool writesOwnSpeciesKeys(const typedefsReadHpr::THprData& data, const HprWriteOptions& options);
 
 // The document of the stems first..last (counted from 1, both included,
 // clipped to the stems held). Numbers with "."; log volumes with 4 decimals.
@@ -31,7 +40,9 @@ void appendStemRange(std::string& text, const typedefsReadHpr::THprData& data, s
 // header, machine and every definition), the stems, and the closing tags.
 void appendDocumentHead(std::string& text, const typedefsReadHpr::THprData& data,
                         const HprWriteOptions& options = {});
-void appendStems(std::string& text, const typedefsReadHpr::TStem* stems, std::size_t count);
+// A stem read with its text is copied as read (its SpeciesGroupKey given the
+// machine key number when ownKeys is false and that number is not 0).
+void appendStems(std::string& text, const typedefsReadHpr::TStem* stems, std::size_t count, bool ownKeys = false);
 void appendDocumentTail(std::string& text);
 
 // The current local time as an XML Schema date-time with its offset.

@@ -435,6 +435,7 @@ void MonitoredFolder::fileChunks(TickResult& r) {
     if (lowerExtension(it->path()) == ".hpr" && !it->is_symlink(sec) && it->is_regular_file(sec)) chunks.push_back(it->path());
   }
   std::sort(chunks.begin(), chunks.end());
+  nameChunksByMachine(chunks);
   bool left = false;
   for (const fs::path& p : chunks) {
     Candidate c{p, {}};
@@ -452,6 +453,45 @@ void MonitoredFolder::fileChunks(TickResult& r) {
     fs::remove_all(work, ec);
     cutSource_.clear();
     stateDirty_ = true;
+  }
+}
+
+// Two machines on one contract cut chunks of the same names. When a file in
+// the chunks' object folder holds a chunk's name (or its processed name) and
+// stems the chunk does not hold, every chunk of this cut takes the name with
+// the machine key, as the sort command names them, and is filed under it.
+void MonitoredFolder::nameChunksByMachine(std::vector<fs::path>& chunks) {
+  if (chunks.empty()) return;
+  ObjectFacts facts;
+  std::string error;
+  if (!readObjectFacts(chunks.front(), facts, error) || !facts.hasStems) return;  // filing reports it
+  if (settings_.contractOnly) {
+    facts.startDate = "1967-08-15";
+    facts.objectKey = 99;
+  }
+  std::error_code ec;
+  fs::path object =
+      settings_.folder / ("_" + cleanNamePart(facts.startDate, 10) + "_" + std::to_string(facts.objectKey));
+  if (!fs::is_directory(fs::symlink_status(object, ec))) object = settings_.folder / objectFolderName(facts);
+  if (!fs::is_directory(fs::symlink_status(object, ec))) return;  // a new object: every name is free
+  bool taken = false;
+  for (const fs::path& p : chunks) {
+    const fs::path target = object / p.filename();
+    taken = taken || chunkNameTaken(p, target) ||
+            (settings_.processor && chunkNameTaken(p, processedName(target)));
+  }
+  if (!taken) return;
+  typedefsReadHpr::THprData d;
+  try {
+    readHprFile(d, chunks.front());
+  } catch (const std::exception&) {
+    return;
+  }
+  for (fs::path& p : chunks) {
+    const fs::path named = p.parent_path() / machineChunkName(p.filename().string(), d.machineKey);
+    if (named == p) continue;
+    fs::rename(p, named, ec);
+    if (!ec) p = named;
   }
 }
 

@@ -118,6 +118,7 @@ class MonitoredFolder {
   void filePri(TickResult& r, const Candidate& c);
   void fileAggregated(TickResult& r, const Candidate& c);
   void fileChunks(TickResult& r);
+  void nameChunksByMachine(std::vector<std::filesystem::path>& chunks);
   void finishPending(TickResult& r);
 
   MonitorSettings settings_;
