@@ -22,6 +22,7 @@
 #include <tuple>
 
 #include "common/numtext.h"
+#include "axisticks.h"
 #include "halotext.h"
 #include "qtext.h"
 
@@ -637,22 +638,6 @@ void PlotView::drawLabels(QPainter& painter) {
 
 namespace {
 
-// A round step of about a fifth of the range for the axis ticks.
-double tickStep(double range) {
-  if (!(range > 0)) return 1;
-  const double raw = range / 5;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (raw <= m * p) return m * p;
-  return 10 * p;
-}
-
-QString tickText(double v, double step) {
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  if (std::abs(v) < step * 1e-6) v = 0;
-  return qstr(fixedText(v, decimals));
-}
-
 constexpr double legendSymbol = 14, legendGap = 10, framePad = 6;
 // The markers at the ends of the data lie this many pixels inside the plot area.
 constexpr double markerRoom = markerRadius + 3;
@@ -718,13 +703,13 @@ void PlotView::applyChartFit() {
   widen(y0, y1, axes_.yMin, axes_.yMax);
   // The margins: the widest value on the vertical axis and its title on the
   // left; values, title and legend below; the title above.
-  const double sy = axes_.yStep > 0 ? axes_.yStep : tickStep(y1 - y0);
+  const double sy = axes_.yStep > 0 ? axes_.yStep : axisTickStep(y1 - y0);
   double widest = 0;
   for (double y = std::ceil(y0 / sy) * sy; y <= y1 + 1e-9; y += sy)
-    widest = std::max(widest, fm.horizontalAdvance(tickText(y, sy)));
+    widest = std::max(widest, fm.horizontalAdvance(axisTickText(y, sy)));
   marginLeft_ = framePad + widest + 6 + (axes_.leftTitle.isEmpty() ? 0 : fm.height() + 2);
   QGraphicsItemGroup* right = axes_.rightSeries.empty() ? nullptr : layer(qstr(axes_.rightSeries));
-  marginRight_ = right ? framePad + fm.horizontalAdvance(tickText(axes_.rightMaximum, 1)) + 6 +
+  marginRight_ = right ? framePad + fm.horizontalAdvance(axisTickText(axes_.rightMaximum, 1)) + 6 +
                              (axes_.rightTitle.isEmpty() ? 0 : fm.height() + 2)
                        : 12;
   marginBottom_ = 6 + fm.height() + (axes_.bottomTitle.isEmpty() ? 0 : fm.height() + 2) + legendHeight(v.width()) + 2;
@@ -777,7 +762,7 @@ void PlotView::drawBackground(QPainter* painter, const QRectF& rect) {
   // Light grid lines at the vertical axis's ticks, under the series.
   const QRectF plot = plotRect();
   const QRectF ax = visibleAxes();
-  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : tickStep(ax.height());
+  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : axisTickStep(ax.height());
   const QTransform t = viewportTransform();
   painter->save();
   painter->resetTransform();
@@ -821,28 +806,28 @@ void PlotView::drawChartFrame(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(Qt::black);
   // The horizontal axis: ticks at round steps with their values.
-  const double sx = tickStep(ax.width());
+  const double sx = axisTickStep(ax.width());
   for (double x = std::ceil(ax.left() / sx) * sx; x <= ax.right() + 1e-9; x += sx) {
     const double px = t.map(QPointF(x, 0)).x();
     p.drawLine(QPointF(px, plot.bottom()), QPointF(px, plot.bottom() + 4));
-    const QString text = tickText(x, sx);
+    const QString text = axisTickText(x, sx);
     p.drawText(QPointF(px - fm.horizontalAdvance(text) / 2, plot.bottom() + 4 + fm.ascent()), text);
   }
-  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : tickStep(ax.height());
+  const double sy = axes_.yStep > 0 && plot.height() / (ax.height() / axes_.yStep) >= 16 ? axes_.yStep : axisTickStep(ax.height());
   for (double y = std::ceil(ax.top() / sy) * sy; y <= ax.bottom() + 1e-9; y += sy) {
     const double py = t.map(QPointF(0, -y)).y();
     p.drawLine(QPointF(plot.left() - 4, py), QPointF(plot.left(), py));
-    const QString text = tickText(y, sy);
+    const QString text = axisTickText(y, sy);
     p.drawText(QPointF(plot.left() - 6 - fm.horizontalAdvance(text), py + fm.ascent() / 2 - 1), text);
   }
   // The right axis of a series drawn on its own scale.
   if (!axes_.rightSeries.empty() && layer(qstr(axes_.rightSeries)) && axes_.rightMaximum > 0) {
-    const double step = tickStep(axes_.rightMaximum);
+    const double step = axisTickStep(axes_.rightMaximum);
     for (double r = 0; r <= axes_.rightMaximum + 1e-9; r += step) {
       const double py = t.map(QPointF(0, -r * rightScale_)).y();
       if (py < plot.top() - 1 || py > plot.bottom() + 1) continue;
       p.drawLine(QPointF(plot.right(), py), QPointF(plot.right() + 4, py));
-      p.drawText(QPointF(plot.right() + 6, py + fm.ascent() / 2 - 1), tickText(r, step));
+      p.drawText(QPointF(plot.right() + 6, py + fm.ascent() / 2 - 1), axisTickText(r, step));
     }
     if (!axes_.rightTitle.isEmpty()) {
       p.save();

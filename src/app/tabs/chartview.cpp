@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/numtext.h"
+#include "axisticks.h"
 #include "halotext.h"
 #include "qtext.h"
 
@@ -20,21 +21,6 @@ constexpr double hitRadius = 7;
 constexpr double arrowHeadLength = 10, arrowHeadHalfWidth = 4;
 
 QColor colourOf(const TSeriesItem& it) { return QColor(it.colour.r, it.colour.g, it.colour.b); }
-
-// A round step of about a fifth of the range for the axis ticks.
-double tickStep(double range) {
-  if (!(range > 0)) return 1;
-  const double raw = range / 5;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0})
-    if (raw <= m * p) return m * p;
-  return 10 * p;
-}
-
-QString tickText(double v, double step) {
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
-  return qstr(fixedText(v, decimals));
-}
 
 void drawArrowHead(QPainter& p, QPointF from, QPointF to, const QColor& colour, double headLength,
                    double headWidth) {
@@ -151,11 +137,11 @@ QRectF ChartView::plotRect() const {
 void ChartView::layoutAxes() {
   layoutAxesOnce();
   // Room for the widest value on the vertical axis, then the axes again.
-  const double sy = tickStep(axes_.height());
+  const double sy = axisTickStep(axes_.height());
   double widest = 0;
   const QFontMetricsF fm(font());
   for (double v = std::ceil(axes_.top() / sy) * sy; v <= axes_.bottom() + 1e-9; v += sy)
-    widest = std::max(widest, fm.horizontalAdvance(tickText(v, sy)));
+    widest = std::max(widest, fm.horizontalAdvance(axisTickText(v, sy)));
   const double margin = std::max(56.0, widest + 26);
   if (std::abs(margin - leftMargin_) > 0.5) {
     leftMargin_ = margin;
@@ -230,17 +216,17 @@ void ChartView::paintEvent(QPaintEvent*) {
   // Axes: ticks at round steps, their values and the titles.
   p.setPen(Qt::black);
   const QFontMetricsF fm(font());
-  const double sx = tickStep(axes_.width()), sy = tickStep(axes_.height());
+  const double sx = axisTickStep(axes_.width()), sy = axisTickStep(axes_.height());
   for (double v = std::ceil(axes_.left() / sx) * sx; v <= axes_.right() + 1e-9; v += sx) {
     const double x = toPixel(v, axes_.top()).x();
     p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-    const QString t = tickText(v, sx);
+    const QString t = axisTickText(v, sx);
     p.drawText(QPointF(x - fm.horizontalAdvance(t) / 2, plot.bottom() + 4 + fm.ascent()), t);
   }
   for (double v = std::ceil(axes_.top() / sy) * sy; v <= axes_.bottom() + 1e-9; v += sy) {
     const double y = toPixel(axes_.left(), v).y();
     p.drawLine(QPointF(plot.left() - 4, y), QPointF(plot.left(), y));
-    const QString t = tickText(v, sy);
+    const QString t = axisTickText(v, sy);
     p.drawText(QPointF(plot.left() - 6 - fm.horizontalAdvance(t), y + fm.ascent() / 2 - 1), t);
   }
   if (!bottomTitle_.isEmpty())
