@@ -121,9 +121,18 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   setObjectName(QStringLiteral("TabKarta"));
   for (const char* name : {"rbSt", "rbStHa", "rbVol", "rbVolHa", "rbM2Ha", "rbOH", "RbSistaKap"})
     units_.push_back({name, named(new QRadioButton, name)});
-  for (const char* name : {"lblEdMinNeighbours", "lblEdRaknaHela", "lblEdBehandlaSomHela", "lblEdReduceraRuta",
-                           "LblEdMStam", "LblEdTallAndel"})
-    areaRules_.push_back({name, new QLabel, named(new QLineEdit, name)});
+  const struct {
+    const char* name;
+    AreaRuleHandler handler;
+    bool onEnter;
+  } rules[] = {{"lblEdMinNeighbours", [](TChildForm& w, const std::string& t) { w.lblEdMinNeighboursChange(t); }, false},
+               {"lblEdRaknaHela", [](TChildForm& w, const std::string& t) { w.lblEdRaknaHelaChange(t); }, false},
+               {"lblEdBehandlaSomHela", [](TChildForm& w, const std::string& t) { w.lblEdBehandlaSomHelaChange(t); }, false},
+               {"lblEdReduceraRuta", [](TChildForm& w, const std::string& t) { w.lblEdReduceraRutaChange(t); }, false},
+               {"LblEdMStam", [](TChildForm& w, const std::string& t) { w.LblEdMStamKeyPress(t); }, true},
+               {"LblEdTallAndel", [](TChildForm& w, const std::string& t) { w.LblEdTallAndelKeyPress(t); }, true}};
+  for (const auto& rule : rules)
+    areaRules_.push_back({rule.name, new QLabel, named(new QLineEdit, rule.name), rule.handler, rule.onEnter});
   chartGmall_->setView("ChartGmall");
   chartGmall_->setKeepAspect(false);
   chartDbh_->setView(dbhChartView);
@@ -372,28 +381,16 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   // The neighbour counts act on every change, the seed-tree limits on Enter;
   // the workspace writes the accepted value back.
   for (const AreaRuleEdit& r : areaRules_) {
-    const std::string name = r.name;
     QLineEdit* edit = r.edit;
-    if (name == "LblEdMStam" || name == "LblEdTallAndel") {
-      connect(edit, &QLineEdit::returnPressed, this, [this, edit, name] {
-        const std::string text = edit->text().toStdString();
-        if (name == "LblEdMStam")
-          w_.LblEdMStamKeyPress(text);
-        else
-          w_.LblEdTallAndelKeyPress(text);
+    const AreaRuleHandler handler = r.handler;
+    if (r.onEnter) {
+      connect(edit, &QLineEdit::returnPressed, this, [this, edit, handler] {
+        handler(w_, edit->text().toStdString());
         changed();
       });
     } else {
-      connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& t) {
-        const std::string text = t.toStdString();
-        if (name == "lblEdMinNeighbours")
-          w_.lblEdMinNeighboursChange(text);
-        else if (name == "lblEdRaknaHela")
-          w_.lblEdRaknaHelaChange(text);
-        else if (name == "lblEdBehandlaSomHela")
-          w_.lblEdBehandlaSomHelaChange(text);
-        else
-          w_.lblEdReduceraRutaChange(text);
+      connect(edit, &QLineEdit::textEdited, this, [this, handler](const QString& t) {
+        handler(w_, t.toStdString());
         changed();
       });
     }

@@ -147,10 +147,14 @@ class MapTab : public QWidget {
   // The area rules of GroupBox3 beside the square size: neighbour counts of
   // the filling and the edge reduction (acting on every change) and the two
   // seed-tree limits (acting on Enter).
+  // Each edit carries the workspace's handler of its text.
+  using AreaRuleHandler = void (*)(TChildForm&, const std::string&);
   struct AreaRuleEdit {
     const char* name;
     QLabel* caption;
     QLineEdit* edit;
+    AreaRuleHandler handler;
+    bool onEnter;
   };
   std::vector<AreaRuleEdit> areaRules_;
   // The table's views: species shares, retention objects (per hectare or as
