@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -260,6 +262,52 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
       EXPECT_TRUE(fs::is_empty(object)) << c.what << ": nothing of the swapped file in the first object";
       EXPECT_TRUE(fs::exists(delivered)) << c.what << ": the new delivery waits where it arrived";
       EXPECT_NE(error.find("ändrades"), std::string::npos) << error;
+    }
+  }
+}
+
+// A filing killed between binding the delivery to its private name in the
+// object folder and the rename leaves that name behind. The next filing into
+// the folder removes it when its process is gone and the file still has
+// another name; the last name of a file, a running filing's name and a
+// user's file that merely looks alike stay.
+TEST(HostileFiling, ThePrivateNameOfAKilledFilingIsRemovedByTheNextFiling) {
+  const pid_t gone = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const pid_t running = ::getppid();
+  struct Case {
+    const char* what;
+    pid_t pid;
+    bool otherName;  // the delivery still lies where it arrived
+    const char* shape;
+    bool removed;
+  } cases[] = {
+      {"killed filing, delivery still there", gone, true, ".b.hpr.filing-%d-1.tmp", true},
+      {"killed filing, delivery gone meanwhile", gone, false, ".b.hpr.filing-%d-1.tmp", false},
+      {"filing still running", running, true, ".b.hpr.filing-%d-7.tmp", false},
+      {"a user's file alike", gone, true, ".b.hpr.filing-%d-x.tmp", false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path delivered = deliver(dir.path, "b.hpr", production(2, 12, "4711", 900));
+    const fs::path object = dir.path / "object";
+    fs::create_directory(object);
+    char name[80];
+    std::snprintf(name, sizeof name, c.shape, static_cast<int>(c.pid));
+    const fs::path leftover = object / name;
+    ASSERT_EQ(::link(delivered.c_str(), leftover.c_str()), 0) << c.what;
+    if (!c.otherName) fs::remove(delivered);
+    std::string error;
+    const fs::path next = deliver(dir.path, "a.hpr", production(3));
+    ASSERT_TRUE(fileIntoObject(next, object, "a.hpr", false, error)) << c.what << ": " << error;
+    EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
+    EXPECT_EQ(fs::exists(leftover), !c.removed) << c.what;
+    if (c.otherName) {
+      EXPECT_TRUE(fs::exists(delivered)) << c.what << ": the delivery itself is never touched";
     }
   }
 }

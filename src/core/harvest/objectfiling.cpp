@@ -1,5 +1,7 @@
 #include "harvest/objectfiling.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +57,35 @@ fs::path incomingName(const fs::path& object, const std::string& name) {
   return object / ("." + name + ".filing-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp");
 }
 
+// The filing process named in a private name ("<pid>" of ".<name>.filing-<pid>-<n>.tmp"); 0 when
+// the name is no such name.
+pid_t filingProcessOf(const std::string& entry) {
+  const std::size_t at = entry.rfind(".filing-");
+  if (entry.empty() || entry[0] != '.' || at == std::string::npos || !entry.ends_with(".tmp")) return 0;
+  const std::string rest = entry.substr(at + 8, entry.size() - at - 8 - 4);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return 0;
+  if (dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+// A filing killed between binding the delivery to its private name and the
+// rename leaves that private name behind. It is removed once the process
+// that made it is gone, and only while the file has another name (the
+// delivery, which is filed again): the last name of a file is never removed.
+void removeStaleIncoming(const fs::path& object) {
+  std::error_code ec;
+  for (fs::directory_iterator it(object, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t pid = filingProcessOf(it->path().filename().string());
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to judge
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) ::unlink(it->path().c_str());
+  }
+}
+
 // Removes the delivered name once its file is filed, unless another file has
 // taken the name meanwhile (a new delivery, which then waits for the next look).
 void removeDelivered(const fs::path& from, const FileIdentity& filed) {
@@ -73,6 +104,7 @@ bool fileIntoObject(const fs::path& from, const fs::path& object, const std::str
     error = object.string() + " is not a folder (a symbolic link is never followed)";
     return false;
   }
+  removeStaleIncoming(object);
   FileIdentity expected;
   if (read) {
     expected = *read;
