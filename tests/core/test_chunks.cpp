@@ -16,6 +16,7 @@
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "hpr_fixture.h"
+#include "hpr_parts.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -337,6 +338,165 @@ TEST(Chunks, AStemReferringToAnEntityOfTheDocumentTypeIsNotCut) {
     EXPECT_NE(r.errors[0].find("&op;"), std::string::npos) << r.errors[0];
     EXPECT_TRUE(r.chunks.empty());
     EXPECT_TRUE(namesIn(dir.path / "out").empty());
+  }
+}
+
+// A hand-written document with more outside its stems than the cut reads:
+// a full header (Norway's country code), the machine's maker, an operator
+// with contact information, a vendor's Extension, a second object with a
+// sub-object, and an element after the Machine.
+std::string withMachineParts(const std::string& p, const std::string& rootNamespaces, int stems) {
+  std::string t = handWritten(p, rootNamespaces, stems);
+  auto leaf = [&p](const std::string& name, const std::string& value) {
+    return "<" + p + name + ">" + value + "</" + p + name + ">";
+  };
+  t.insert(t.find("</" + p + "HarvestedProductionHeader>"),
+           leaf("ModificationDate", "2024-05-01T11:00:00+03:00") + leaf("ApplicationVersionCreated", "Maker 7.1") +
+               leaf("ApplicationVersionModified", "Maker 7.2") + leaf("CountryCode", "578") +
+               leaf("SenderApplication", "Maker &amp; sons"));
+  const std::string key = "</" + p + "MachineKey>\n";
+  t.insert(t.find(key) + key.size(),
+           "    " + leaf("MachineBaseManufacturer", "Rottne") + "\n    <" + p + "OperatorDefinition>" +
+               leaf("OperatorKey", "1") + "<" + p + "ContactInformation>" + leaf("FirstName", "\xC3\x85sa") +
+               leaf("Phone", "070 1") + "</" + p + "ContactInformation></" + p + "OperatorDefinition>\n    <" + p +
+               "Extension><" + p + "VendorSetting limit=\"a > b\">x</" + p + "VendorSetting><!-- kept? --></" + p +
+               "Extension>\n");
+  const std::string firstStem = "    <" + p + "Stem>";
+  t.insert(t.find(firstStem), "    <" + p + "ObjectDefinition>" + leaf("ObjectKey", "13") +
+                                  leaf("ObjectName", "Norra") + leaf("ContractNumber", "4711") + "<" + p +
+                                  "SubObject>" + leaf("SubObjectKey", "3") + leaf("SubObjectName", "Myren") + "</" +
+                                  p + "SubObject></" + p + "ObjectDefinition>\n");
+  t.insert(t.rfind("</" + p + "HarvestedProduction>"), "  <" + p + "Extension>" + leaf("Note", "after") + "</" + p +
+                                                           "Extension>\n");
+  return t;
+}
+
+// Every chunk repeats the file's elements outside the stems as the machine
+// wrote them, whatever the cut reads of them, with both namings and in a
+// default namespace, under a prefix or in none; only the header says when
+// and by what the chunk was made. The chunks read and analyse.
+TEST(Chunks, EveryChunkRepeatsTheFilesPartsOutsideTheStemsAsWritten) {
+  struct Case {
+    std::string what, text;
+  } cases[] = {
+      {"default namespace", withMachineParts("", " xmlns=\"urn:quillane:stanford2010\"", 7)},
+      {"a prefix declared on the root",
+       withMachineParts("h:", " xmlns:h=\"urn:quillane:stanford2010\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", 7)},
+      {"no namespace", withMachineParts("", "", 5)},
+  };
+  for (const auto& c : cases) {
+    const auto source = testing::partsOutsideStems(c.text);
+    ASSERT_EQ(source.size(), 11u) << c.text.substr(0, 3000);
+    for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+      SCOPED_TRACE(c.what + (naming == ChunkNaming::Sort ? ", sort" : ", opening"));
+      testing::TempDir dir;
+      const auto file = dir.write("agg.hpr", c.text);
+      fs::create_directory(dir.path / "out");
+      CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+      ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+      ASSERT_GE(r.chunks.size(), 2u);
+      for (const auto& chunk : r.chunks) {
+        const std::string text = fileText(chunk);
+        auto parts = testing::partsOutsideStems(text);
+        ASSERT_EQ(parts.size(), source.size()) << text.substr(0, 3000);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          if (parts[i].name != "HarvestedProductionHeader") {
+            EXPECT_EQ(parts[i], source[i]);
+            continue;
+          }
+          // the header: the chunk's making, everything else as written
+          std::string made = testing::withChildValue(source[i].text, "ModificationDate", "");
+          made = testing::withChildValue(made, "ApplicationVersionModified", "");
+          std::string header = testing::withChildValue(parts[i].text, "ModificationDate", "");
+          header = testing::withChildValue(header, "ApplicationVersionModified", "");
+          EXPECT_EQ(header, made);
+          EXPECT_NE(parts[i].text.find("ApplicationVersionModified>Quillane Vintrex v"), std::string::npos)
+              << parts[i].text;
+          EXPECT_EQ(parts[i].text.find("11:00:00"), std::string::npos) << parts[i].text;
+        }
+        THprData back;
+        ASSERT_NO_THROW(readHprFile(back, chunk));
+        EXPECT_EQ(back.objDef.size(), 2u);
+        testing::TempDir one;  // the analysis processes the file it reads
+        const auto copy = one.write("c.hpr", text);
+        HprDocument doc;
+        std::string error;
+        ASSERT_TRUE(loadHprDocument(copy, doc, error)) << error;
+      }
+    }
+  }
+}
+
+// A species group the cut gives the analysis's code carries it in its
+// chunk, in its SpeciesGroupInfo or, where the machine wrote none, in one
+// added after its user ID; the rest of its definition stays as written.
+TEST(Chunks, AFinnishSpeciesGroupCarriesItsCodeInItsDefinition) {
+  const std::string plain = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 2, "<?xml version=\"1.0\"?>", "MK1",
+                                        "FI3_Birch");
+  std::string noInfo = plain;
+  noInfo.erase(noInfo.find("<SpeciesGroupInfo>1</SpeciesGroupInfo>"), 38);
+  struct Case {
+    std::string what, text, definition;
+  } cases[] = {
+      {"with SpeciesGroupInfo", plain,
+       "<SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey><SpeciesGroupUserID>FI3_Birch</SpeciesGroupUserID>"
+       "<SpeciesGroupInfo>4</SpeciesGroupInfo></SpeciesGroupDefinition>"},
+      {"without", noInfo,
+       "<SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey><SpeciesGroupUserID>FI3_Birch</SpeciesGroupUserID>"
+       "<SpeciesGroupInfo>4</SpeciesGroupInfo></SpeciesGroupDefinition>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const auto file = dir.write("agg.hpr", c.text);
+    fs::create_directory(dir.path / "out");
+    CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out");
+    ASSERT_EQ(r.chunks.size(), 1u);
+    std::string definition;
+    for (const auto& part : testing::partsOutsideStems(fileText(r.chunks[0])))
+      if (part.name == "SpeciesGroupDefinition") definition = part.text;
+    EXPECT_EQ(definition, c.definition);
+    THprData back;
+    readHprFile(back, r.chunks[0]);
+    EXPECT_EQ(back.spGrDef.at(0).spGrInfo, "4");
+  }
+}
+
+// What a chunk cannot repeat outside the stems leaves the file uncut, said
+// by name, and no chunk: an entity of the file's document type (a chunk
+// carries no document type) in a definition or in the root's attributes,
+// and an element too large to repeat in every chunk.
+TEST(Chunks, APartOutsideTheStemsThatAChunkCannotRepeatLeavesTheFileUncut) {
+  const std::string text = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 4);
+  const std::string doctype = "\n<!DOCTYPE HarvestedProduction [<!ENTITY op \"Olle\">]>";
+  std::string inDefinition = text, inRoot = text, large = text;
+  for (std::string* t : {&inDefinition, &inRoot}) t->insert(t->find("\n<!--"), doctype);
+  inDefinition.insert(inDefinition.find("</ObjectDefinition>"), "<ObjectName>&op;</ObjectName>");
+  inRoot.insert(inRoot.find(" version=\"3.3\""), " owner=\"&op;\"");
+  std::string many;
+  for (int i = 0; many.size() <= (std::size_t{16} << 20); ++i) many += "<Setting>" + std::to_string(i) + "</Setting>";
+  large.insert(large.find("    <ObjectDefinition>"), "    <Extension>" + many + "</Extension>\n");
+  struct Case {
+    std::string what, text, said;
+  } cases[] = {
+      {"an entity in a definition", inDefinition, "&op;"},
+      {"an entity in the root's attributes", inRoot, "&op;"},
+      {"an element of more than 16 MB", large, "<Extension>"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const auto file = dir.write("agg.hpr", c.text);
+    fs::create_directory(dir.path / "out");
+    for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+      SCOPED_TRACE(c.what + (naming == ChunkNaming::Sort ? ", sort" : ", opening"));
+      CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+      ASSERT_EQ(r.errors.size(), 1u);
+      EXPECT_NE(r.errors[0].find(c.said), std::string::npos) << r.errors[0];
+      EXPECT_NE(r.errors[0].find("agg.hpr"), std::string::npos) << r.errors[0];
+      EXPECT_TRUE(r.chunks.empty());
+      EXPECT_TRUE(namesIn(dir.path / "out").empty());
+    }
+    EXPECT_EQ(fileText(file), c.text);
   }
 }
 
