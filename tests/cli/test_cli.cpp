@@ -481,9 +481,12 @@ TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFi
               << cut["grid"]["totAreal"].GetDouble() << " ha (uncut " << uncut["grid"]["totAreal"].GetDouble()
               << "), squares " << cut["grid"]["squaresWithArea"].GetInt() << " (uncut "
               << uncut["grid"]["squaresWithArea"].GetInt() << ")\n";
-    // A file of several chunks is analysed document by document (its machine
-    // directions are estimated per document): it analyses like separate
-    // files of the same stems (AggregatedObjectCutAndOpenedLikeSeparateFiles).
+    // A file of several chunks is analysed document by document: every stem
+    // gets the uncut file's heading and crane tip (Chunks.ChunksOfAnObject...
+    // in the core tests), but the area grid is laid over the first
+    // document's stems and grows by whole squares, so its squares may lie
+    // otherwise than over the uncut file. It analyses like separate files of
+    // the same stems (AggregatedObjectCutAndOpenedLikeSeparateFiles).
     if (chunks.size() == 1) EXPECT_TRUE(cut == uncut);
     else EXPECT_TRUE(cut["stems"] == uncut["stems"]);
   }
@@ -492,7 +495,8 @@ TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFi
 // An aggregated object from the simulator: cut by `split`, and cut by the
 // opening with the aggregated-file setting, gives what separate files of the
 // same stems give (files of 4000 stems: the chunks' own boundaries, since the
-// machine directions are estimated document by document).
+// area grid is laid over the first document's stems and grows by whole
+// squares as the later documents' stems arrive).
 TEST(CommandFiles, AggregatedObjectCutAndOpenedLikeSeparateFiles) {
   Scratch s;
   auto sim = [&](const std::string& dir, std::vector<std::string> extra) {

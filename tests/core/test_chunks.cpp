@@ -909,3 +909,59 @@ TEST(PriOpening, FailedConversionGivesTheMessage) {
 
 }  // namespace
 }  // namespace quorvik
+
+namespace quorvik {
+namespace {
+
+// An object opened as the chunks of its file is analysed document by
+// document, and the machine directions carry over: every stem gets the
+// heading and the crane tip it gets in the uncut file (a working spot cut
+// in two at a chunk's end waits for the next chunk), and with crane
+// positions, whose grid is laid over the whole object, the area is the
+// uncut file's. With machine positions the grid is laid over the first
+// document's stems and grows by whole squares, so the chunks' squares may
+// lie otherwise than the uncut file's.
+TEST(Chunks, ChunksOfAnObjectGiveEveryStemTheHeadingAndCraneTipOfTheUncutFile) {
+  struct Case {
+    const char* file;
+    int maxStems;
+  } cases[] = {
+      {"HPR_V0306_TimberMaticH_021015_20241119.hpr", 25},
+      {"HPR_V0306_TimberMaticH_021015_20241119.hpr", 7},
+      {"HPR_V0303_MaxiXT_0116_20240424.hpr", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " in chunks of " + std::to_string(c.maxStems));
+    testing::TempDir dir;
+    const auto file = dir.copy(testing::realHpr(c.file));
+    fs::create_directory(dir.path / "chunks");
+    CutResult r = cutBatch({file}, ChunkNaming::Opening, dir.path / "chunks", nullptr, c.maxStems);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_GT(r.chunks.size(), 2u);
+    testing::WorkspaceFixture fx1, fx2;
+    auto uncut = fx1.workspace();
+    uncut->OpenFiles({file});
+    auto cut = fx2.workspace();
+    cut->OpenFiles(r.chunks);
+    ASSERT_TRUE(uncut->kranvinkel);
+    ASSERT_EQ(cut->stems.size(), uncut->stems.size());
+    for (std::size_t i = 0; i < uncut->stems.size(); ++i) {
+      const auto& a = uncut->stems[i].stemCoord;
+      const auto& b = cut->stems[i].stemCoord;
+      EXPECT_EQ(b.RT90X, a.RT90X) << i;
+      EXPECT_EQ(b.RT90Y, a.RT90Y) << i;
+      EXPECT_EQ(b.calcMachineDir, a.calcMachineDir) << i;
+      EXPECT_EQ(b.kranRT90X, a.kranRT90X) << i;
+      EXPECT_EQ(b.kranRT90Y, a.kranRT90Y) << i;
+    }
+    uncut->rbKranKoordClick(true);
+    cut->rbKranKoordClick(true);
+    EXPECT_GT(uncut->totAreal, 0);
+    EXPECT_EQ(cut->totAreal, uncut->totAreal);
+    EXPECT_EQ(cut->areaMinX, uncut->areaMinX);
+    EXPECT_EQ(cut->areaMinY, uncut->areaMinY);
+  }
+}
+
+}  // namespace
+}  // namespace quorvik
