@@ -528,6 +528,29 @@ TEST(Chunks, TwoMachinesWhoseSpeciesKeysMeetKeepTheirSpeciesInTheChunk) {
   EXPECT_EQ(unkeyed, stemElements(fileText(a)).front());
 }
 
+// A chunk of several files holds every file's definitions, whatever the
+// encoding of the first: the parts outside the stems of one file alone
+// would leave the other's stems with another machine's species groups.
+TEST(Chunks, AChunkOfSeveralFilesDefinesEveryFilesSpeciesGroups) {
+  for (const char* declaration : {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"}) {
+    SCOPED_TRACE(declaration);
+    testing::TempDir dir;
+    const auto a = dir.write("a.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3, declaration, "MK1",
+                                                  "Tall", 1));
+    const auto b = dir.write("b.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3,
+                                                  "<?xml version=\"1.0\"?>", "MK2", "Gran", 100));
+    fs::create_directory(dir.path / "out");
+    CutResult r = cutBatch({a, b}, ChunkNaming::Opening, dir.path / "out");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_EQ(r.chunks.size(), 1u);
+    THprData back;
+    ASSERT_NO_THROW(readHprFile(back, r.chunks[0]));
+    ASSERT_EQ(back.stem.size(), 6u);
+    for (const auto& st : back.stem)
+      EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, st.stemKey < 100 ? "Tall" : "Gran") << st.stemKey;
+  }
+}
+
 // A file that breaks off after chunks were written leaves none of them
 // behind, and a file that had a chunk's name before is not touched.
 TEST(Chunks, AFileBrokenAfterItsFirstChunksLeavesNoChunk) {

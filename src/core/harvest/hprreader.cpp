@@ -606,7 +606,7 @@ struct Reader {
       // The parts outside the stems are copied from the file's bytes, as the
       // stems are: only from a first document whose bytes are UTF-8.
       THprFrame& f = d.frame;
-      framing = rawUsable && ++f.documents == 1;
+      framing = ++f.documents == 1 && rawUsable;
       if (framing) {
         f.usable = true;
         frameElement(0, true, "HarvestedProduction", f.rootStart, f.rootName);
