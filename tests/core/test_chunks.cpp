@@ -469,9 +469,11 @@ TEST(Chunks, AFinnishSpeciesGroupCarriesItsCodeInItsDefinition) {
 TEST(Chunks, APartOutsideTheStemsThatAChunkCannotRepeatLeavesTheFileUncut) {
   const std::string text = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 4);
   const std::string doctype = "\n<!DOCTYPE HarvestedProduction [<!ENTITY op \"Olle\">]>";
-  std::string inDefinition = text, inRoot = text, large = text;
+  std::string inDefinition = text, inRoot = text, external = text, large = text;
   for (std::string* t : {&inDefinition, &inRoot}) t->insert(t->find("\n<!--"), doctype);
   inDefinition.insert(inDefinition.find("</ObjectDefinition>"), "<ObjectName>&op;</ObjectName>");
+  external.insert(external.find("\n<!--"), "\n<!DOCTYPE HarvestedProduction [<!ENTITY ext SYSTEM \"/etc/passwd\">]>");
+  external.insert(external.find("</ObjectDefinition>"), "<ObjectName>&ext;</ObjectName>");
   inRoot.insert(inRoot.find(" version=\"3.3\""), " owner=\"&op;\"");
   std::string many;
   for (int i = 0; many.size() <= (std::size_t{16} << 20); ++i) many += "<Setting>" + std::to_string(i) + "</Setting>";
@@ -481,6 +483,7 @@ TEST(Chunks, APartOutsideTheStemsThatAChunkCannotRepeatLeavesTheFileUncut) {
   } cases[] = {
       {"an entity in a definition", inDefinition, "&op;"},
       {"an entity in the root's attributes", inRoot, "&op;"},
+      {"an external entity in a definition", external, "&ext;"},
       {"an element of more than 16 MB", large, "<Extension>"},
   };
   for (const auto& c : cases) {

@@ -18,8 +18,10 @@ struct HprWriteOptions {
   std::string modificationTime;
   int countryCode = 752;
   // Stems read with their text (the cutting) are copied as the file held
-  // them: the root declares the namespaces in scope at them, and the species
-  // group keys are the machine's own unless two machines' keys would meet.
+  // them: the root declares the namespaces in scope at them (the file's own
+  // root and Machine start tags when its parts outside the stems are kept),
+  // and the species group keys are the machine's own unless two machines'
+  // keys would meet.
   bool stemsAsRead = false;
 };
 
