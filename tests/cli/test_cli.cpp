@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hpr_parts.h"
 #include "run_process.h"
 
 namespace quorvik {
@@ -408,13 +409,27 @@ rapidjson::Document reportOf(const std::vector<std::string>& files) {
   return d;
 }
 
+// The parts of a production file outside its stems, but for what a chunk
+// says of itself: when and by what it was made out of the file (the
+// header's ModificationDate and ApplicationVersionModified).
+std::vector<testing::DocumentPart> partsAChunkRepeats(const std::string& text) {
+  auto parts = testing::partsOutsideStems(text);
+  for (auto& part : parts)
+    if (part.name == "HarvestedProductionHeader")
+      for (const char* made : {"ModificationDate", "ApplicationVersionModified"})
+        part.text = testing::withChildValue(part.text, made, "");
+  return parts;
+}
+
 // Cutting keeps what the machine recorded. Every stem of the real files and
 // of a simulated aggregated object of each maker's layout lies in the chunks
 // exactly as the file held it (the crane tip's coordinates, the Extension
 // with GpsPrecision, the satellites and the felling times, SubObjectKey;
-// felled, unprocessed stems too), in the file's order, and a file cut into
-// one chunk analyses to the report of the uncut file. The chunks' folder is
-// made when it is missing.
+// felled, unprocessed stems too), in the file's order; every chunk repeats
+// the file's elements outside the stems as written (the header, the Machine
+// with its species groups, products, operators and objects, whatever the
+// cut does not read); and a file cut into one chunk analyses to the report
+// of the uncut file. The chunks' folder is made when it is missing.
 TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFile) {
   Scratch s;
   struct Source {
@@ -445,9 +460,17 @@ TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFi
     const auto chunks = lines(split.out);
     ASSERT_FALSE(chunks.empty());
     std::vector<std::string> expected, carried;
-    expected = stemElements(textOf(src.file));  // felled, unprocessed stems too
-    for (const auto& c : chunks)
-      for (auto& st : stemElements(textOf(c))) carried.push_back(std::move(st));
+    const std::string source = textOf(src.file);
+    expected = stemElements(source);  // felled, unprocessed stems too
+    const auto sourceParts = partsAChunkRepeats(source);
+    ASSERT_GT(sourceParts.size(), 3u);
+    for (const auto& c : chunks) {
+      const std::string chunk = textOf(c);
+      for (auto& st : stemElements(chunk)) carried.push_back(std::move(st));
+      const auto parts = partsAChunkRepeats(chunk);
+      ASSERT_EQ(parts.size(), sourceParts.size()) << c;
+      for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i].text, sourceParts[i].text) << c;
+    }
     ASSERT_EQ(carried.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(carried[i], expected[i]) << "stem " << i;
 
@@ -458,9 +481,12 @@ TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFi
               << cut["grid"]["totAreal"].GetDouble() << " ha (uncut " << uncut["grid"]["totAreal"].GetDouble()
               << "), squares " << cut["grid"]["squaresWithArea"].GetInt() << " (uncut "
               << uncut["grid"]["squaresWithArea"].GetInt() << ")\n";
-    // A file of several chunks is analysed document by document (its machine
-    // directions are estimated per document): it analyses like separate
-    // files of the same stems (AggregatedObjectCutAndOpenedLikeSeparateFiles).
+    // A file of several chunks is analysed document by document: every stem
+    // gets the uncut file's heading and crane tip (Chunks.ChunksOfAnObject...
+    // in the core tests), but the area grid is laid over the first
+    // document's stems and grows by whole squares, so its squares may lie
+    // otherwise than over the uncut file. It analyses like separate files of
+    // the same stems (AggregatedObjectCutAndOpenedLikeSeparateFiles).
     if (chunks.size() == 1) EXPECT_TRUE(cut == uncut);
     else EXPECT_TRUE(cut["stems"] == uncut["stems"]);
   }
@@ -469,7 +495,8 @@ TEST(CommandFiles, ChunksHoldEveryStemAsWrittenAndOneChunkAnalysesLikeTheUncutFi
 // An aggregated object from the simulator: cut by `split`, and cut by the
 // opening with the aggregated-file setting, gives what separate files of the
 // same stems give (files of 4000 stems: the chunks' own boundaries, since the
-// machine directions are estimated document by document).
+// area grid is laid over the first document's stems and grows by whole
+// squares as the later documents' stems arrive).
 TEST(CommandFiles, AggregatedObjectCutAndOpenedLikeSeparateFiles) {
   Scratch s;
   auto sim = [&](const std::string& dir, std::vector<std::string> extra) {

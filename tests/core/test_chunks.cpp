@@ -16,6 +16,7 @@
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "hpr_fixture.h"
+#include "hpr_parts.h"
 #include "workspace_fixture.h"
 
 namespace quorvik {
@@ -340,6 +341,168 @@ TEST(Chunks, AStemReferringToAnEntityOfTheDocumentTypeIsNotCut) {
   }
 }
 
+// A hand-written document with more outside its stems than the cut reads:
+// a full header (Norway's country code), the machine's maker, an operator
+// with contact information, a vendor's Extension, a second object with a
+// sub-object, and an element after the Machine.
+std::string withMachineParts(const std::string& p, const std::string& rootNamespaces, int stems) {
+  std::string t = handWritten(p, rootNamespaces, stems);
+  auto leaf = [&p](const std::string& name, const std::string& value) {
+    return "<" + p + name + ">" + value + "</" + p + name + ">";
+  };
+  t.insert(t.find("</" + p + "HarvestedProductionHeader>"),
+           leaf("ModificationDate", "2024-05-01T11:00:00+03:00") + leaf("ApplicationVersionCreated", "Maker 7.1") +
+               leaf("ApplicationVersionModified", "Maker 7.2") + leaf("CountryCode", "578") +
+               leaf("SenderApplication", "Maker &amp; sons"));
+  const std::string key = "</" + p + "MachineKey>\n";
+  t.insert(t.find(key) + key.size(),
+           "    " + leaf("MachineBaseManufacturer", "Rottne") + "\n    <" + p + "OperatorDefinition>" +
+               leaf("OperatorKey", "1") + "<" + p + "ContactInformation>" + leaf("FirstName", "\xC3\x85sa") +
+               leaf("Phone", "070 1") + "</" + p + "ContactInformation></" + p + "OperatorDefinition>\n    <" + p +
+               "Extension><" + p + "VendorSetting limit=\"a > b\">x</" + p + "VendorSetting><!-- kept? --></" + p +
+               "Extension>\n");
+  const std::string firstStem = "    <" + p + "Stem>";
+  t.insert(t.find(firstStem), "    <" + p + "ObjectDefinition>" + leaf("ObjectKey", "13") +
+                                  leaf("ObjectName", "Norra") + leaf("ContractNumber", "4711") + "<" + p +
+                                  "SubObject>" + leaf("SubObjectKey", "3") + leaf("SubObjectName", "Myren") + "</" +
+                                  p + "SubObject></" + p + "ObjectDefinition>\n");
+  t.insert(t.rfind("</" + p + "HarvestedProduction>"), "  <" + p + "Extension>" + leaf("Note", "after") + "</" + p +
+                                                           "Extension>\n");
+  return t;
+}
+
+// Every chunk repeats the file's elements outside the stems as the machine
+// wrote them, whatever the cut reads of them, with both namings and in a
+// default namespace, under a prefix or in none; only the header says when
+// and by what the chunk was made. The chunks read and analyse.
+TEST(Chunks, EveryChunkRepeatsTheFilesPartsOutsideTheStemsAsWritten) {
+  struct Case {
+    std::string what, text;
+  } cases[] = {
+      {"default namespace", withMachineParts("", " xmlns=\"urn:quillane:stanford2010\"", 7)},
+      {"a prefix declared on the root",
+       withMachineParts("h:", " xmlns:h=\"urn:quillane:stanford2010\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", 7)},
+      {"no namespace", withMachineParts("", "", 5)},
+  };
+  for (const auto& c : cases) {
+    const auto source = testing::partsOutsideStems(c.text);
+    ASSERT_EQ(source.size(), 11u) << c.text.substr(0, 3000);
+    for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+      SCOPED_TRACE(c.what + (naming == ChunkNaming::Sort ? ", sort" : ", opening"));
+      testing::TempDir dir;
+      const auto file = dir.write("agg.hpr", c.text);
+      fs::create_directory(dir.path / "out");
+      CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+      ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+      ASSERT_GE(r.chunks.size(), 2u);
+      for (const auto& chunk : r.chunks) {
+        const std::string text = fileText(chunk);
+        auto parts = testing::partsOutsideStems(text);
+        ASSERT_EQ(parts.size(), source.size()) << text.substr(0, 3000);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+          if (parts[i].name != "HarvestedProductionHeader") {
+            EXPECT_EQ(parts[i], source[i]);
+            continue;
+          }
+          // the header: the chunk's making, everything else as written
+          std::string made = testing::withChildValue(source[i].text, "ModificationDate", "");
+          made = testing::withChildValue(made, "ApplicationVersionModified", "");
+          std::string header = testing::withChildValue(parts[i].text, "ModificationDate", "");
+          header = testing::withChildValue(header, "ApplicationVersionModified", "");
+          EXPECT_EQ(header, made);
+          EXPECT_NE(parts[i].text.find("ApplicationVersionModified>Quillane Vintrex v"), std::string::npos)
+              << parts[i].text;
+          EXPECT_EQ(parts[i].text.find("11:00:00"), std::string::npos) << parts[i].text;
+        }
+        THprData back;
+        ASSERT_NO_THROW(readHprFile(back, chunk));
+        EXPECT_EQ(back.objDef.size(), 2u);
+        testing::TempDir one;  // the analysis processes the file it reads
+        const auto copy = one.write("c.hpr", text);
+        HprDocument doc;
+        std::string error;
+        ASSERT_TRUE(loadHprDocument(copy, doc, error)) << error;
+      }
+    }
+  }
+}
+
+// A species group the cut gives the analysis's code carries it in its
+// chunk, in its SpeciesGroupInfo or, where the machine wrote none, in one
+// added after its user ID; the rest of its definition stays as written.
+TEST(Chunks, AFinnishSpeciesGroupCarriesItsCodeInItsDefinition) {
+  const std::string plain = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 2, "<?xml version=\"1.0\"?>", "MK1",
+                                        "FI3_Birch");
+  std::string noInfo = plain;
+  noInfo.erase(noInfo.find("<SpeciesGroupInfo>1</SpeciesGroupInfo>"), 38);
+  struct Case {
+    std::string what, text, definition;
+  } cases[] = {
+      {"with SpeciesGroupInfo", plain,
+       "<SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey><SpeciesGroupUserID>FI3_Birch</SpeciesGroupUserID>"
+       "<SpeciesGroupInfo>4</SpeciesGroupInfo></SpeciesGroupDefinition>"},
+      {"without", noInfo,
+       "<SpeciesGroupDefinition><SpeciesGroupKey>1</SpeciesGroupKey><SpeciesGroupUserID>FI3_Birch</SpeciesGroupUserID>"
+       "<SpeciesGroupInfo>4</SpeciesGroupInfo></SpeciesGroupDefinition>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const auto file = dir.write("agg.hpr", c.text);
+    fs::create_directory(dir.path / "out");
+    CutResult r = cutBatch({file}, ChunkNaming::Sort, dir.path / "out");
+    ASSERT_EQ(r.chunks.size(), 1u);
+    std::string definition;
+    for (const auto& part : testing::partsOutsideStems(fileText(r.chunks[0])))
+      if (part.name == "SpeciesGroupDefinition") definition = part.text;
+    EXPECT_EQ(definition, c.definition);
+    THprData back;
+    readHprFile(back, r.chunks[0]);
+    EXPECT_EQ(back.spGrDef.at(0).spGrInfo, "4");
+  }
+}
+
+// What a chunk cannot repeat outside the stems leaves the file uncut, said
+// by name, and no chunk: an entity of the file's document type (a chunk
+// carries no document type) in a definition or in the root's attributes,
+// and an element too large to repeat in every chunk.
+TEST(Chunks, APartOutsideTheStemsThatAChunkCannotRepeatLeavesTheFileUncut) {
+  const std::string text = handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 4);
+  const std::string doctype = "\n<!DOCTYPE HarvestedProduction [<!ENTITY op \"Olle\">]>";
+  std::string inDefinition = text, inRoot = text, external = text, large = text;
+  for (std::string* t : {&inDefinition, &inRoot}) t->insert(t->find("\n<!--"), doctype);
+  inDefinition.insert(inDefinition.find("</ObjectDefinition>"), "<ObjectName>&op;</ObjectName>");
+  external.insert(external.find("\n<!--"), "\n<!DOCTYPE HarvestedProduction [<!ENTITY ext SYSTEM \"/etc/passwd\">]>");
+  external.insert(external.find("</ObjectDefinition>"), "<ObjectName>&ext;</ObjectName>");
+  inRoot.insert(inRoot.find(" version=\"3.3\""), " owner=\"&op;\"");
+  std::string many;
+  for (int i = 0; many.size() <= (std::size_t{16} << 20); ++i) many += "<Setting>" + std::to_string(i) + "</Setting>";
+  large.insert(large.find("    <ObjectDefinition>"), "    <Extension>" + many + "</Extension>\n");
+  struct Case {
+    std::string what, text, said;
+  } cases[] = {
+      {"an entity in a definition", inDefinition, "&op;"},
+      {"an entity in the root's attributes", inRoot, "&op;"},
+      {"an external entity in a definition", external, "&ext;"},
+      {"an element of more than 16 MB", large, "<Extension>"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const auto file = dir.write("agg.hpr", c.text);
+    fs::create_directory(dir.path / "out");
+    for (ChunkNaming naming : {ChunkNaming::Sort, ChunkNaming::Opening}) {
+      SCOPED_TRACE(c.what + (naming == ChunkNaming::Sort ? ", sort" : ", opening"));
+      CutResult r = cutBatch({file}, naming, dir.path / "out", nullptr, 3);
+      ASSERT_EQ(r.errors.size(), 1u);
+      EXPECT_NE(r.errors[0].find(c.said), std::string::npos) << r.errors[0];
+      EXPECT_NE(r.errors[0].find("agg.hpr"), std::string::npos) << r.errors[0];
+      EXPECT_TRUE(r.chunks.empty());
+      EXPECT_TRUE(namesIn(dir.path / "out").empty());
+    }
+    EXPECT_EQ(fileText(file), c.text);
+  }
+}
+
 // Two machines read into one batch whose species group keys are the same
 // number for different groups: the chunk keeps the groups apart by giving
 // those stems' keys their machine key number (and only then changes a
@@ -366,6 +529,29 @@ TEST(Chunks, TwoMachinesWhoseSpeciesKeysMeetKeepTheirSpeciesInTheChunk) {
   std::string unkeyed = stems[0];
   unkeyed.replace(unkeyed.find(">2<"), 3, "> 1 <");
   EXPECT_EQ(unkeyed, stemElements(fileText(a)).front());
+}
+
+// A chunk of several files holds every file's definitions, whatever the
+// encoding of the first: the parts outside the stems of one file alone
+// would leave the other's stems with another machine's species groups.
+TEST(Chunks, AChunkOfSeveralFilesDefinesEveryFilesSpeciesGroups) {
+  for (const char* declaration : {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"}) {
+    SCOPED_TRACE(declaration);
+    testing::TempDir dir;
+    const auto a = dir.write("a.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3, declaration, "MK1",
+                                                  "Tall", 1));
+    const auto b = dir.write("b.hpr", handWritten("", " xmlns=\"urn:quillane:stanford2010\"", 3,
+                                                  "<?xml version=\"1.0\"?>", "MK2", "Gran", 100));
+    fs::create_directory(dir.path / "out");
+    CutResult r = cutBatch({a, b}, ChunkNaming::Opening, dir.path / "out");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_EQ(r.chunks.size(), 1u);
+    THprData back;
+    ASSERT_NO_THROW(readHprFile(back, r.chunks[0]));
+    ASSERT_EQ(back.stem.size(), 6u);
+    for (const auto& st : back.stem)
+      EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, st.stemKey < 100 ? "Tall" : "Gran") << st.stemKey;
+  }
 }
 
 // A file that breaks off after chunks were written leaves none of them
@@ -745,6 +931,62 @@ TEST(PriOpening, FailedConversionGivesTheMessage) {
   ASSERT_EQ(w->unreadFiles.size(), 1u);
   ASSERT_FALSE(fx.sink.messages.empty());
   EXPECT_EQ(fx.sink.messages[0].rfind("Misslyckad konvertering av pri-fil. ", 0), 0u) << fx.sink.messages[0];
+}
+
+}  // namespace
+}  // namespace quorvik
+
+namespace quorvik {
+namespace {
+
+// An object opened as the chunks of its file is analysed document by
+// document, and the machine directions carry over: every stem gets the
+// heading and the crane tip it gets in the uncut file (a working spot cut
+// in two at a chunk's end waits for the next chunk), and with crane
+// positions, whose grid is laid over the whole object, the area is the
+// uncut file's. With machine positions the grid is laid over the first
+// document's stems and grows by whole squares, so the chunks' squares may
+// lie otherwise than the uncut file's.
+TEST(Chunks, ChunksOfAnObjectGiveEveryStemTheHeadingAndCraneTipOfTheUncutFile) {
+  struct Case {
+    const char* file;
+    int maxStems;
+  } cases[] = {
+      {"HPR_V0306_TimberMaticH_021015_20241119.hpr", 25},
+      {"HPR_V0306_TimberMaticH_021015_20241119.hpr", 7},
+      {"HPR_V0303_MaxiXT_0116_20240424.hpr", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " in chunks of " + std::to_string(c.maxStems));
+    testing::TempDir dir;
+    const auto file = dir.copy(testing::realHpr(c.file));
+    fs::create_directory(dir.path / "chunks");
+    CutResult r = cutBatch({file}, ChunkNaming::Opening, dir.path / "chunks", nullptr, c.maxStems);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    ASSERT_GT(r.chunks.size(), 2u);
+    testing::WorkspaceFixture fx1, fx2;
+    auto uncut = fx1.workspace();
+    uncut->OpenFiles({file});
+    auto cut = fx2.workspace();
+    cut->OpenFiles(r.chunks);
+    ASSERT_TRUE(uncut->kranvinkel);
+    ASSERT_EQ(cut->stems.size(), uncut->stems.size());
+    for (std::size_t i = 0; i < uncut->stems.size(); ++i) {
+      const auto& a = uncut->stems[i].stemCoord;
+      const auto& b = cut->stems[i].stemCoord;
+      EXPECT_EQ(b.RT90X, a.RT90X) << i;
+      EXPECT_EQ(b.RT90Y, a.RT90Y) << i;
+      EXPECT_EQ(b.calcMachineDir, a.calcMachineDir) << i;
+      EXPECT_EQ(b.kranRT90X, a.kranRT90X) << i;
+      EXPECT_EQ(b.kranRT90Y, a.kranRT90Y) << i;
+    }
+    uncut->rbKranKoordClick(true);
+    cut->rbKranKoordClick(true);
+    EXPECT_GT(uncut->totAreal, 0);
+    EXPECT_EQ(cut->totAreal, uncut->totAreal);
+    EXPECT_EQ(cut->areaMinX, uncut->areaMinX);
+    EXPECT_EQ(cut->areaMinY, uncut->areaMinY);
+  }
 }
 
 }  // namespace

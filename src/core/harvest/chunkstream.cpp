@@ -57,14 +57,16 @@ class ChunkStream {
   void stemKept(THprData& d) {
     if (abandoned_ || d.stem.size() <= done_ + maxStems_) return;
     finnishSpeciesCodes(d);
-    std::string head;
+    std::string head, tail;
     appendDocumentHead(head, d, write_);
+    appendDocumentTail(tail, d, write_);
     std::string name = chunkNamePart(d, ChunkNaming::Sort);
     if (done_ == 0) {
       head_ = std::move(head);
+      tail_ = std::move(tail);
       name_ = std::move(name);
       ownKeys_ = writesOwnSpeciesKeys(d, write_);
-    } else if (head != head_ || name != name_) {
+    } else if (head != head_ || tail != tail_ || name != name_) {
       // a definition or the object came after the first stems: the chunks
       // already written lack it
       abandoned_ = true;
@@ -100,11 +102,15 @@ class ChunkStream {
   bool finish(THprData& d) {
     collect();
     finnishSpeciesCodes(d);
-    std::string head;
+    std::string head, tail;
     appendDocumentHead(head, d, write_);
+    appendDocumentTail(tail, d, write_);
     std::string name = chunkNamePart(d, ChunkNaming::Sort);
-    if (abandoned_ || (done_ > 0 && (head != head_ || name != name_))) return false;
+    // Also what follows the stems: the file's parts after its Machine are
+    // known only at its end.
+    if (abandoned_ || (done_ > 0 && (head != head_ || tail != tail_ || name != name_))) return false;
     head_ = std::move(head);
+    tail_ = std::move(tail);
     name_ = std::move(name);
     ownKeys_ = writesOwnSpeciesKeys(d, write_);
     const std::size_t n = d.stem.size();
@@ -135,13 +141,13 @@ class ChunkStream {
 
   // Runs on the writer's thread while a chunk is pending: touches only
   // writing_ and text_, which the reading leaves alone until the chunk is
-  // collected, and head_, folder_ and name_, which stay as they are.
+  // collected, and head_, tail_, folder_ and name_, which stay as they are.
   Written writeChunk(const TStem* stems, std::size_t first, std::size_t last, bool complete) {
     std::string& text = text_;
     text.assign("\xEF\xBB\xBF");
     text += head_;
     appendStems(text, stems, last - first + 1, ownKeys_);
-    appendDocumentTail(text);
+    text += tail_;
     Written w;
     bool created = false;
     const fs::path target = folder_ / sortChunkName(name_, first, last, complete);
@@ -167,7 +173,7 @@ class ChunkStream {
   std::size_t done_ = 0;  // stems written
   bool abandoned_ = false;
   bool ownKeys_ = false;  // the head's species group keys are the machine's own
-  std::string head_, name_;
+  std::string head_, tail_, name_;
   std::vector<fs::path> created_;
   std::vector<TStem> writing_;  // the stems of the chunk being written
   std::string text_;            // one buffer for every chunk

@@ -226,6 +226,39 @@ struct TStem {
   int spGrKeyShift = 0;
 };
 
+// An element of the document outside the stems, as the file holds it, and
+// where the texts of its direct children lie in it (the writer puts a new
+// value in one of them without touching the rest).
+struct TFrameChild {
+  std::string localName;
+  std::uint32_t valueAt = 0, valueLength = 0;  // the child's content
+  std::uint32_t endAt = 0;                      // just after the child's end tag
+};
+struct TFramePart {
+  std::string text;
+  std::string name;  // qualified, as written
+  std::vector<TFrameChild> children;
+  // A SpeciesGroupDefinition: its species group (index into spGrDef) and the
+  // SpeciesGroupInfo the reader gave it; -1 for any other element.
+  int speciesGroup = -1;
+  std::string speciesInfoAsRead;
+};
+
+// The document's parts outside the stems as the file holds them, kept with
+// the stems' text: the cutting repeats them in every chunk unchanged (but
+// for the few values it says why it changes). Kept only for data of one
+// document with one Machine whose bytes are UTF-8.
+struct THprFrame {
+  bool usable = false;
+  int documents = 0, machines = 0;
+  std::string rootStart, rootName;        // the root's start tag and qualified name
+  std::vector<TFramePart> beforeMachine;  // the root's children before the Machine (the header)
+  std::string machineStart, machineName;  // the Machine's start tag and qualified name
+  std::vector<TFramePart> machineParts;   // the Machine's children other than stems, in their order
+  std::vector<TFramePart> afterMachine;   // the root's children after the Machine
+  std::size_t bytes = 0;                  // the text held
+};
+
 struct THprData {
   TIntMap spGrIndexDict;
   TIntMap prodIndexDict;
@@ -256,6 +289,8 @@ struct THprData {
   // The namespace declarations in scope at the stems of the last Machine
   // read ("xmlns" or "xmlns:prefix", URI), kept with the stems' text.
   std::vector<std::pair<std::string, std::string>> stemNamespaces;
+  // The parts outside the stems as the file holds them (with the stems' text).
+  THprFrame frame;
   std::string randomStartTime, randomEndTime, randomSettingDateTime, randomSpeciesGroupUserID, randomFreqCat;
   bool hqc = false;
   int randomFreq = 0, randomMinDBH = 0, randomMinLength = 0, randomLogNotification = 0;

@@ -331,6 +331,88 @@ class RawStems {
     }
   }
 
+  // The next element whose start tag lies at `depth` (0 the root), whatever
+  // its name: its whole text, or its start tag alone (startOnly: the scan
+  // then goes on inside it); its qualified name, and where the texts of its
+  // direct children lie. False at the document's end or on a problem.
+  // An element longer than `limit` bytes is a problem: every chunk would
+  // repeat it.
+  bool element(int depth, bool startOnly, std::size_t limit, std::string& text, std::string& qname,
+               std::vector<typedefsReadHpr::TFrameChild>* children = nullptr) {
+    text.clear();
+    qname.clear();
+    if (children) children->clear();
+    bool inElement = false;
+    std::string name;
+    auto tooLarge = [&] {
+      if (!inElement || recorded() <= limit) return false;
+      problem = "the element <" + qname + "> outside the stems is larger than a chunk can repeat";
+      return true;
+    };
+    for (;;) {
+      int c;
+      while ((c = peek(0)) >= 0 && c != '<') {
+        if (c == '&' && inElement && !predefinedReference()) return false;
+        advance(1);
+        if (tooLarge()) return false;
+      }
+      if (c < 0) return false;
+      if (at("<!--")) {
+        if (!skipPast("-->")) return false;
+      } else if (at("<![CDATA[")) {
+        if (!skipPast("]]>")) return false;
+      } else if (at("<?")) {
+        if (!skipPast("?>")) return false;
+      } else if (at("<!")) {
+        if (!skipDeclaration()) return false;
+      } else if (at("</")) {
+        const std::size_t tagAt = recorded();
+        if (!skipTag()) return false;
+        --depth_;
+        if (inElement && children && !children->empty() && depth_ == depth + 1) {
+          children->back().valueLength = static_cast<std::uint32_t>(tagAt - children->back().valueAt);
+          children->back().endAt = static_cast<std::uint32_t>(recorded());
+        }
+        if (inElement && depth_ == depth) {
+          stopRecording();
+          return true;
+        }
+      } else {
+        name.clear();
+        for (std::size_t k = 1;; ++k) {
+          int n = peek(k);
+          if (n < 0) return false;
+          if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') break;
+          name += static_cast<char>(n);
+        }
+        const std::size_t colon = name.rfind(':');
+        const std::string local = colon == std::string::npos ? name : name.substr(colon + 1);
+        const int at = depth_;
+        const bool wanted = !inElement && at == depth;
+        if (wanted) {
+          inElement = true;
+          qname = name;
+          startRecording(text);
+        }
+        bool empty = false;
+        if (!skipTag(&empty, inElement)) return false;
+        if (at == stemDepth_ - 1) inMachine_ = local == "Machine";
+        if (inElement && children && at == depth + 1) {
+          typedefsReadHpr::TFrameChild child;
+          child.localName = local;
+          child.valueAt = child.endAt = static_cast<std::uint32_t>(recorded());
+          children->push_back(std::move(child));
+        }
+        if (!empty) ++depth_;
+        if (wanted && (empty || startOnly)) {
+          stopRecording();
+          return true;
+        }
+      }
+      if (tooLarge()) return false;
+    }
+  }
+
  private:
   // The byte k places ahead, or -1 past the end; never drops bytes from the
   // current one on.
@@ -408,7 +490,8 @@ class RawStems {
       name += static_cast<char>(c);
     }
     if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return true;
-    problem = "a stem refers to the entity &" + name + "; of the file's document type, which a chunk cannot carry";
+    problem = "the text copied into a chunk refers to the entity &" + name +
+              "; of the file's document type, which a chunk cannot carry";
     return false;
   }
   bool refill() {
@@ -470,9 +553,45 @@ struct Reader {
   std::string felledAsRead;  // felled stems read since the last stem kept
   bool rawUsable = false;   // the document's bytes are UTF-8: stems are copied from them
   std::vector<std::pair<std::string, std::string>> rootNamespaces;
+  bool framing = false;      // the parts outside the stems are kept as written
+  bool machineSeen = false;  // the root's children read so far include the Machine
 
   void message(const std::string& text) {
     if (opt.sink) opt.sink->showMessage(text);
+  }
+
+  // The parts outside the stems are kept only for a single document with a
+  // single Machine: a chunk has one of each.
+  void stopFraming() {
+    framing = false;
+    d.frame.usable = false;
+  }
+
+  // The next element outside the stems at `depth` from the file's bytes, its
+  // start tag only when startOnly; it must be the element the parser is at
+  // (or has just read), of local name `local`.
+  void frameElement(int depth, bool startOnly, std::string_view local, std::string& text, std::string& name,
+                    std::vector<TFrameChild>* children = nullptr) {
+    constexpr std::size_t room = std::size_t{16} << 20;  // what every chunk may repeat
+    THprFrame& f = d.frame;
+    if (!raw->element(depth, startOnly, room - std::min(room, f.bytes), text, name, children))
+      throw std::runtime_error(!raw->problem.empty() ? raw->problem
+                                                     : "a part of the document could not be found in its text");
+    const std::size_t colon = name.rfind(':');
+    if (std::string_view(name).substr(colon == std::string::npos ? 0 : colon + 1) != local)
+      throw std::runtime_error("the file changed while it was read (<" + std::string(local) +
+                               "> is not where its text was)");
+    f.bytes += text.size();
+  }
+
+  void framePart(int depth, std::string_view local, std::vector<TFramePart>& parts, int speciesGroup = -1) {
+    TFramePart part;
+    frameElement(depth, false, local, part.text, part.name, &part.children);
+    if (speciesGroup >= 0) {
+      part.speciesGroup = speciesGroup;
+      part.speciesInfoAsRead = d.spGrDef[static_cast<std::size_t>(speciesGroup)].spGrInfo;
+    }
+    parts.push_back(std::move(part));
   }
 
   void document() {
@@ -484,6 +603,16 @@ struct Reader {
     if (opt.keepStemText) {
       p.namespaces(rootNamespaces);
       rawUsable = raw && p.utf8();
+      // The parts outside the stems are copied from the file's bytes, as the
+      // stems are: only from a first document whose bytes are UTF-8.
+      THprFrame& f = d.frame;
+      framing = ++f.documents == 1 && rawUsable;
+      if (framing) {
+        f.usable = true;
+        frameElement(0, true, "HarvestedProduction", f.rootStart, f.rootName);
+      } else {
+        stopFraming();
+      }
     }
     p.children([&](std::string_view n) {
       if (n == "HarvestedProductionHeader")
@@ -492,6 +621,8 @@ struct Reader {
         machine();
       else
         p.skip();
+      if (framing && n != "Machine")
+        framePart(1, n, machineSeen ? d.frame.afterMachine : d.frame.beforeMachine);
     });
     // felled stems after the last stem kept travel with it (it is still
     // held: a chunk is written only once a stem after it is read)
@@ -500,6 +631,7 @@ struct Reader {
       d.stem.back().asRead += "\n    " + felledAsRead;
     }
     felledAsRead.clear();
+    if (framing && d.frame.machines != 1) stopFraming();
   }
 
   void header() {
@@ -523,7 +655,15 @@ struct Reader {
       d.stemNamespaces = rootNamespaces;
       p.namespaces(d.stemNamespaces);
     }
+    if (framing) {
+      machineSeen = true;
+      if (++d.frame.machines > 1 || p.empty())
+        stopFraming();
+      else
+        frameElement(1, true, "Machine", d.frame.machineStart, d.frame.machineName);
+    }
     p.children([&](std::string_view n) {
+      int speciesGroup = -1;
       if (n == "MachineKey") {
         d.machineKey = std::string(trimmed(p.text()));
         machineNumber = machineKeyNumber(d.machineKey, opt.sink);
@@ -542,12 +682,14 @@ struct Reader {
       } else if (n == "ProductDefinition") {
         productDef();
       } else if (n == "SpeciesGroupDefinition") {
-        speciesGroupDef();
+        speciesGroup = speciesGroupDef();
       } else if (n == "Stem") {
         stem();
+        return;
       } else {
         p.skip();
       }
+      if (framing) framePart(2, n, d.frame.machineParts, speciesGroup);
     });
   }
 
@@ -659,7 +801,8 @@ struct Reader {
     d.prodDef.push_back(std::move(prod));
   }
 
-  void speciesGroupDef() {
+  // Returns the index of the species group defined.
+  int speciesGroupDef() {
     TSpGrDef sg;
     int key = 0;
     p.children([&](std::string_view n) {
@@ -698,6 +841,7 @@ struct Reader {
       d.spGrDef[static_cast<std::size_t>(index)].spGrKeyArr.push_back(key);
       d.spGrDef[static_cast<std::size_t>(index)].spGrKeyShift.push_back(machineNumber);
     }
+    return index;
   }
 
   // A Stem element: collects its values, stores the processed stem at its end.
@@ -1049,7 +1193,7 @@ struct Reader {
 void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options, RawStems::Source bytes) {
   if (!r) throw std::runtime_error("cannot open the document");
   Pull pull(r);
-  Reader reader{data, options, pull, 0, {}, 0, false, false, nullptr, {}, false, {}};
+  Reader reader{data, options, pull, 0, {}, 0, false, false, nullptr, {}, false, {}, false, false};
   std::optional<RawStems> raw;
   if (options.keepStemText) {
     raw.emplace(std::move(bytes), 2, true);

@@ -157,6 +157,10 @@ std::string writeStemRange(const THprData& d, std::size_t first, std::size_t las
   return text;
 }
 
+bool keepsFileParts(const THprData& d, const HprWriteOptions& options) {
+  return options.stemsAsRead && d.frame.usable;
+}
+
 bool writesOwnSpeciesKeys(const THprData& d, const HprWriteOptions& options) {
   if (!options.stemsAsRead) return false;
   std::map<int, std::size_t> groupOf;  // key as the machine wrote it -> species group
@@ -179,11 +183,113 @@ void appendStemRange(std::string& text, const THprData& d, std::size_t first, st
   text.reserve(text.size() + count * 2500 + 20000);
   appendDocumentHead(text, d, options);
   appendStems(text, count ? &d.stem[first - 1] : nullptr, count, writesOwnSpeciesKeys(d, options));
-  appendDocumentTail(text);
+  appendDocumentTail(text, d, options);
 }
+
+namespace {
+
+// One element outside the stems as the file holds it, some of its
+// children's texts replaced (child index, new value) and, when given, one
+// new child added at `insertAt` (a position in its text).
+void appendPart(std::string& out, const TFramePart& part, std::vector<std::pair<std::size_t, std::string>> values,
+                std::size_t insertAt = std::string::npos, std::string_view inserted = {}) {
+  std::sort(values.begin(), values.end());
+  std::size_t from = 0;
+  auto upTo = [&](std::size_t at) {
+    if (insertAt != std::string::npos && insertAt >= from && insertAt <= at) {
+      out.append(part.text, from, insertAt - from);
+      out += inserted;
+      from = insertAt;
+      insertAt = std::string::npos;
+    }
+    out.append(part.text, from, at - from);
+  };
+  for (const auto& [child, value] : values) {
+    const TFrameChild& c = part.children[child];
+    upTo(c.valueAt);
+    escapeInto(out, value);
+    from = std::size_t{c.valueAt} + c.valueLength;
+  }
+  upTo(part.text.size());
+}
+
+// The prefix of a qualified name, with its colon ("h:" of "h:Machine").
+std::string_view prefixOf(std::string_view name) {
+  const auto colon = name.rfind(':');
+  return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1);
+}
+
+std::string_view localOf(std::string_view name) { return name.substr(prefixOf(name).size()); }
+
+// The child of a part with this local name; npos when it has none.
+std::size_t childNamed(const TFramePart& part, std::string_view local) {
+  for (std::size_t i = 0; i < part.children.size(); ++i)
+    if (part.children[i].localName == local) return i;
+  return std::string::npos;
+}
+
+// A chunk repeats the file's parts outside the stems as the machine wrote
+// them. It changes only what makes it another document than the file:
+// - the header's ModificationDate and ApplicationVersionModified, where the
+//   file has them, say when and by what the chunk was made out of the file
+//   (its CreationDate, which the analysis reads, stays the machine's);
+// - a species group's SpeciesGroupInfo where the cut gave the group another
+//   code (Finnish groups get the analysis's codes), so that the chunk's
+//   readers find the code the cut decided.
+// Declarations, comments and white space between the parts are the
+// writer's; the XML declaration says UTF-8, the chunk's encoding.
+void appendFrameHead(std::string& text, const THprData& d, const std::string& now) {
+  const THprFrame& f = d.frame;
+  text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  text += f.rootStart;
+  text += '\n';
+  for (const TFramePart& part : f.beforeMachine) {
+    text += "  ";
+    std::vector<std::pair<std::size_t, std::string>> values;
+    if (localOf(part.name) == "HarvestedProductionHeader") {
+      if (auto c = childNamed(part, "ModificationDate"); c != std::string::npos) values.emplace_back(c, now);
+      if (auto c = childNamed(part, "ApplicationVersionModified"); c != std::string::npos)
+        values.emplace_back(c, "Quillane Vintrex v" + programFileVersion());
+    }
+    appendPart(text, part, std::move(values));
+    text += '\n';
+  }
+  text += "  ";
+  text += f.machineStart;
+  text += '\n';
+  for (const TFramePart& part : f.machineParts) {
+    text += "    ";
+    const TSpGrDef* group =
+        part.speciesGroup >= 0 && static_cast<std::size_t>(part.speciesGroup) < d.spGrDef.size()
+            ? &d.spGrDef[static_cast<std::size_t>(part.speciesGroup)]
+            : nullptr;
+    if (group && group->spGrInfo != part.speciesInfoAsRead) {
+      if (auto c = childNamed(part, "SpeciesGroupInfo"); c != std::string::npos) {
+        appendPart(text, part, {{c, group->spGrInfo}});
+      } else {
+        // a group without the element gets one after its user ID (else at its end)
+        const auto user = childNamed(part, "SpeciesGroupUserID");
+        std::string info = "<" + std::string(prefixOf(part.name)) + "SpeciesGroupInfo>";
+        escapeInto(info, group->spGrInfo);
+        info += "</" + std::string(prefixOf(part.name)) + "SpeciesGroupInfo>";
+        const std::size_t at = user != std::string::npos ? part.children[user].endAt : part.text.rfind("</");
+        appendPart(text, part, {}, at == std::string::npos ? part.text.size() : at, info);
+      }
+    } else {
+      text += part.text;
+    }
+    text += '\n';
+  }
+}
+
+}  // namespace
 
 void appendDocumentHead(std::string& text, const THprData& d, const HprWriteOptions& options) {
   const std::string now = options.modificationTime.empty() ? localDateTimeNow() : options.modificationTime;
+  if (keepsFileParts(d, options)) {
+    appendFrameHead(text, d, now);
+    return;
+  }
   const bool ownKeys = writesOwnSpeciesKeys(d, options);
   Out o(text);
   o.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -460,7 +566,18 @@ void appendStems(std::string& text, const TStem* stems, std::size_t count, bool 
   }
 }
 
-void appendDocumentTail(std::string& text) {
+void appendDocumentTail(std::string& text, const THprData& d, const HprWriteOptions& options) {
+  if (keepsFileParts(d, options)) {
+    const THprFrame& f = d.frame;
+    text += "  </" + f.machineName + ">\n";
+    for (const TFramePart& part : f.afterMachine) {
+      text += "  ";
+      text += part.text;
+      text += '\n';
+    }
+    text += "</" + f.rootName + ">\n";
+    return;
+  }
   Out o(text);
   o.depth = 2;
   o.close("Machine");

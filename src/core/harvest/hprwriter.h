@@ -1,9 +1,11 @@
 #pragma once
 // The production file writer: a range of the stems of a THprData, with the
 // machine, species group, product and object definitions they need, as a
-// self-contained HarvestedProduction document of version 2.1. Used to cut
-// aggregated files into chunks; what the reader did not keep is written with
-// fixed default values.
+// self-contained HarvestedProduction document. Used to cut aggregated files
+// into chunks: with the stems' text kept, the file's own parts outside the
+// stems are repeated as the file holds them; otherwise the document is of
+// version 2.1 and what the reader did not keep is written with fixed
+// default values.
 #include <string>
 
 #include "harvest/hprdata.h"
@@ -16,10 +18,18 @@ struct HprWriteOptions {
   std::string modificationTime;
   int countryCode = 752;
   // Stems read with their text (the cutting) are copied as the file held
-  // them: the root declares the namespaces in scope at them, and the species
-  // group keys are the machine's own unless two machines' keys would meet.
+  // them: the root declares the namespaces in scope at them (the file's own
+  // root and Machine start tags when its parts outside the stems are kept),
+  // and the species group keys are the machine's own unless two machines'
+  // keys would meet.
   bool stemsAsRead = false;
 };
+
+// Whether the document repeats the file's parts outside the stems as the
+// file holds them (THprFrame; see appendDocumentHead) rather than writing
+// them from the values read: with stems copied as read, for data of one
+// document with one Machine.
+bool keepsFileParts(const typedefsReadHpr::THprData& data, const HprWriteOptions& options);
 
 // Whether the species group keys are written as the machine wrote them (no
 // machine key number added): with stems copied as read, when no two species
@@ -38,12 +48,17 @@ void appendStemRange(std::string& text, const typedefsReadHpr::THprData& data, s
 // The same document in three pieces, for a writer that has the stems in
 // hand one range at a time: everything before the first stem (declaration,
 // header, machine and every definition), the stems, and the closing tags.
+// With the file's parts kept (keepsFileParts), every element outside the
+// stems is the file's, byte for byte, but for the header's ModificationDate
+// and ApplicationVersionModified and a species group's SpeciesGroupInfo
+// that the cut gave another code.
 void appendDocumentHead(std::string& text, const typedefsReadHpr::THprData& data,
                         const HprWriteOptions& options = {});
 // A stem read with its text is copied as read (its SpeciesGroupKey given the
 // machine key number when ownKeys is false and that number is not 0).
 void appendStems(std::string& text, const typedefsReadHpr::TStem* stems, std::size_t count, bool ownKeys = false);
-void appendDocumentTail(std::string& text);
+void appendDocumentTail(std::string& text, const typedefsReadHpr::THprData& data,
+                        const HprWriteOptions& options = {});
 
 // The current local time as an XML Schema date-time with its offset.
 std::string localDateTimeNow();
