@@ -111,6 +111,7 @@ void TChildForm::initialise() {
   // No map image is remembered for a new workspace: the settings window's choice decides.
   if (SWEREF99 == -1) SWEREF99 = env_.settings->RBSWEREF99 ? 1 : 0;
   calcRemaining = false;
+  trackSmoothing.reset();
   hprList.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "analysis/selection/selection.h"
 #include "analysis/stems/machinedirection.h"
 #include "analysis/stems/readstems.h"
+#include "analysis/stems/tracksmoothing.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
 #include "layers/maplayerfiles.h"
@@ -129,6 +131,8 @@ class TChildForm {
   bool kranvinkel = false;
   bool calcRemaining = false;
   bool DistanceError = false;
+  // What the steadier track (cbUtjamnaPositioner) did; unset when it was not chosen.
+  std::optional<TTrackSmoothing> trackSmoothing;
   int defaultStemDist = 12, defaultMinGroupDist = 7, defaultMaxGroupDist = 20, defaultDelstracka = 50,
       defaultTathetMeter = 500, defaultOvrePercentil = 100, defaultNedrePercentil = 0, defaultKranvSvTrsl = 30,
       defaultKranvMSvTrsl = 50;
@@ -184,6 +188,11 @@ class TChildForm {
   void sgMaskinKoordKeyPress(const std::string& text);
   // The machine-point selectors' maxima := number of machine points - 1.
   void SetMachinePosMaxima();
+  // The steadier track (cbUtjamnaPositioner), once every document is read:
+  // the machine positions pooled by working spot and smoothed along the
+  // drive, the crane tips placed from them, the stem layers and the extent
+  // redrawn and the area grid emptied for binning anew.
+  void SmoothMachineTrack();
 
   // The working spots, the views' tables and the crane chart's axes.
   TMachineDirectionState machineDir;

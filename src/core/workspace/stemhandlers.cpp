@@ -93,6 +93,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
     EstimateMachineDirection();
     if (calcRemaining) FinishMachineDirection();
   }
+  if (calcRemaining && controls.cbUtjamnaPositioner) SmoothMachineTrack();
   // The machine-position selectors reach the last machine position.
   SetMachinePosMaxima();
   // The stems positioned now go into the area grid. A position assigned
