@@ -161,11 +161,13 @@ bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
   } catch (const std::exception&) {
     showMessage("Error at: Procedure ReadHpr");
   }
+  const std::size_t firstStem = stems.size();
   try {
     ReadStems(doc);
   } catch (const std::exception&) {
     showMessage("Error at: Procedure ReadStems");
   }
+  noteGnssFile(path, firstStem);
   return !DistanceError;
 }
 
@@ -373,11 +375,13 @@ void TChildForm::ReadFiles() {
     } catch (const std::exception&) {
       showMessage("Error at: Procedure ReadHpr (2)");
     }
+    const std::size_t firstStem = stems.size();
     try {
       ReadStems(doc);
     } catch (const std::exception&) {
       showMessage("Error at: Procedure ReadStems (2)");
     }
+    noteGnssFile(hprList[i], firstStem);
   }
   if (!hprList.empty()) {
     setVolEnhetStr();

@@ -20,6 +20,7 @@
 #include "analysis/inventory/inventorytables.h"
 #include "analysis/maplayers.h"
 #include "analysis/selection/selection.h"
+#include "analysis/stems/gnssquality.h"
 #include "analysis/stems/machinedirection.h"
 #include "analysis/stems/readstems.h"
 #include "harvest/hprdocument.h"
@@ -188,6 +189,14 @@ class TChildForm {
   // The working spots, the views' tables and the crane chart's axes.
   TMachineDirectionState machineDir;
   int lastReady = -1;  // last stem whose crane position is computed
+
+  // ==== position quality (stemhandlers.cpp) ====
+  // The figures of every file read and of the object; a doubtful or poor
+  // object verdict is said once per object.
+  void UpdateGnssQuality();
+  // Notes the stems a file added, [begin, end of the stems now).
+  void noteGnssFile(const std::filesystem::path& file, std::size_t begin);
+  TGnssState gnss;
 
   // ==== area grid (areahandlers.cpp) ====
   // Creates the grid, or grows it and bins the stems listed in newCoords.

@@ -106,6 +106,19 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   BuildAreaGrid();
 }
 
+void TChildForm::noteGnssFile(const std::filesystem::path& file, std::size_t begin) {
+  gnss.files.push_back({file, begin, stems.size(), {}});
+}
+
+void TChildForm::UpdateGnssQuality() {
+  updateGnssQuality(gnss, stems);
+  if (gnss.warned) return;
+  const std::string warning = gnssWarning(gnss.object, texts.Caption);
+  if (warning.empty()) return;
+  gnss.warned = true;
+  showMessage(warning);
+}
+
 int TChildForm::AssignMissingStemCoord() { return stemlog::AssignMissingStemCoord(stems, stemRead.assignedStemIndices); }
 
 }  // namespace quorvik
