@@ -92,6 +92,7 @@ TEST(StandsimOptions, HelpListsEveryOption) {
   std::string text = usageText();
   for (const char* name : {"--seed", "--out", "--stems", "--files", "--area", "--objects", "--stand", "--road-spacing",
                            "--road-width", "--spot-min", "--reach", "--grade", "--quotient", "--gps-sigma",
+                           "--gps-wander", "--gps-wander-time", "--gps-jitter",
                            "--multi-tree", "--fuel", "--stem-codes", "--missing-positions", "--duplicates", "--felled",
                            "--dbh-errors", "--zero-boom", "--washed", "--machine", "--hpr-version", "--crane-data",
                            "--crane-tip", "--split", "--aggregate", "--overwrite"})

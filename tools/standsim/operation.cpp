@@ -95,10 +95,38 @@ void harvestObjects(SimResult& r, const std::vector<std::int64_t>& limits) {
   Rng order(o.seed, "bunches");
   const std::int64_t keyBase = 100000 + static_cast<std::int64_t>(mix64(o.seed) % 900000) * 100;
   std::int64_t bunchCounter = 0;
+  // The receiver's error, up to three parts added together. The first
+  // (gpsSigma) changes once per processed stem or bunch: each new one keeps
+  // 0.9 of the last error and draws the rest, so its spread stays gpsSigma
+  // per axis (twice that in height) and every stem of a bunch shares it.
   Vec2 gpsError{gps.normal(0, o.gpsSigma), gps.normal(0, o.gpsSigma)};
   double altError = gps.normal(0, o.gpsSigma);
   constexpr double kRho = 0.9;  // GPS errors of successive stems are strongly correlated
   const double innovation = std::sqrt(1 - kRho * kRho) * o.gpsSigma;
+  // The wander (multipath, satellite geometry) drifts in time: after dt
+  // seconds it keeps exp(-dt / gpsWanderTime) of itself, so a stem felled a
+  // few seconds after the last one is off by nearly the same, one felled
+  // after a long pause by something new. The jitter is drawn anew for every
+  // recorded position. Each draws from its own stream, so runs with neither
+  // are the same as before they existed.
+  Rng wanderRng(o.seed, "gps wander");
+  Rng jitterRng(o.seed, "gps jitter");
+  const bool receiverParts = o.gpsWander > 0 || o.gpsJitter > 0;
+  Vec2 wander{0, 0};
+  double altWander = 0;
+  std::int64_t wanderAt = -1;  // time of the last wander value, ms; -1: none yet
+  auto wanderAtTime = [&](std::int64_t t) {
+    if (wanderAt < 0) {
+      wander = {wanderRng.normal(0, o.gpsWander), wanderRng.normal(0, o.gpsWander)};
+      altWander = wanderRng.normal(0, o.gpsWander);
+    } else {
+      const double keep = std::exp(-static_cast<double>(t - wanderAt) / 1000.0 / o.gpsWanderTime);
+      const double fresh = std::sqrt(std::max(0.0, 1 - keep * keep)) * o.gpsWander;
+      wander = keep * wander + Vec2{wanderRng.normal(0, fresh), wanderRng.normal(0, fresh)};
+      altWander = keep * altWander + wanderRng.normal(0, fresh);
+    }
+    wanderAt = t;
+  };
   // bunch starts so that about multiTreeShare of the small stems end in bunches of ~3
   const double share = std::clamp(o.multiTreeShare, 0.0, 0.95);
   const double bunchStart = share / (3.0 - 2.0 * share);
@@ -177,6 +205,12 @@ void harvestObjects(SimResult& r, const std::vector<std::int64_t>& limits) {
           }
           s.gps = spot.pos + gpsError;
           s.gpsAltitude = groundAltitude(obj, spot.pos) + 2.0 * altError;
+          if (receiverParts) {
+            wanderAtTime(s.fellStart);
+            const Vec2 jitter{jitterRng.normal(0, o.gpsJitter), jitterRng.normal(0, o.gpsJitter)};
+            s.gps = s.gps + wander + jitter;
+            s.gpsAltitude += 2.0 * (altWander + jitterRng.normal(0, o.gpsJitter));
+          }
           Vec2 rel = t.pos - spot.pos;
           double ang = wrap360(bearingOf(rel) - spot.heading);
           s.boomAngle = wholeDegrees(ang);

@@ -71,7 +71,19 @@ the harvester
   --quotient F           thinning quotient between the strip roads: quadratic
                          mean diameter of the trees taken there over that of
                          the trees within reach before (default 0.8)
-  --gps-sigma M          GPS error per axis (default 1.5)
+  --gps-sigma M          GPS error per axis, correlated from one processed stem
+                         or bunch to the next (each keeps 0.9 of the last error;
+                         the stems of a bunch share it), in height twice as much
+                         (default 1.5, or 0 when --gps-wander or --gps-jitter is
+                         given without it)
+  --gps-wander M         a receiver's slowly wandering error (multipath, satellite
+                         geometry), m per axis: it drifts in time and the stems
+                         felled within its correlation time are off by nearly the
+                         same (default 0)
+  --gps-wander-time S    correlation time of the wander, seconds (default 120)
+  --gps-jitter M         a receiver's jitter, m per axis: drawn anew for every
+                         stem's position (default 0). The parts add up: the
+                         total spread per axis is the root of the sum of squares
   --bearing-sigma DEG    error of the recorded machine bearing (default 3)
   --multi-tree F         share of small stems handled in multi-tree bunches (0.3)
   --multi-tree-dbh MM    largest DBH handled in a bunch (default 100)
@@ -174,6 +186,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   SimOptions& o = cl.options;
   std::vector<StandSpec> given;
   int standCount = -1;
+  bool sigmaGiven = false, receiverGiven = false;
 
   auto real = [&](double* target) {
     return [target](const std::string& v) {
@@ -228,7 +241,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
          return o.gradeAim != GradeAim::Share || real(&o.grade)(v);
        }},
       {"--quotient", real(&o.quotient)},
-      {"--gps-sigma", real(&o.gpsSigma)},
+      {"--gps-sigma", [&](const std::string& v) { sigmaGiven = true; return real(&o.gpsSigma)(v); }},
+      {"--gps-wander", [&](const std::string& v) { receiverGiven = true; return real(&o.gpsWander)(v); }},
+      {"--gps-wander-time", real(&o.gpsWanderTime)},
+      {"--gps-jitter", [&](const std::string& v) { receiverGiven = true; return real(&o.gpsJitter)(v); }},
       {"--bearing-sigma", real(&o.bearingSigma)},
       {"--multi-tree", real(&o.multiTreeShare)},
       {"--multi-tree-dbh", integer(&o.multiTreeMaxDbh)},
@@ -305,6 +321,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.help) return cl;
   if (!given.empty()) o.stands = given;
+  // A receiver described by its wander and jitter has no other error unless asked for.
+  if (receiverGiven && !sigmaGiven) o.gpsSigma = 0;
   if (standCount >= 0) {
     if (standCount < 1 || standCount > 3) {
       cl.error = "--stands must be 1, 2 or 3";
@@ -350,6 +368,9 @@ std::string validate(const SimOptions& o) {
   if (!in(o.grade, 0, 0.9)) return "--grade must be 0 to 0.9";
   if (!in(o.quotient, 0.3, 1.3)) return "--quotient must be 0.3 to 1.3";
   if (!in(o.gpsSigma, 0, 20)) return "--gps-sigma must be 0 to 20 m";
+  if (!in(o.gpsWander, 0, 20)) return "--gps-wander must be 0 to 20 m";
+  if (!in(o.gpsWanderTime, 1, 3600)) return "--gps-wander-time must be 1 to 3600 seconds";
+  if (!in(o.gpsJitter, 0, 20)) return "--gps-jitter must be 0 to 20 m";
   if (!in(o.bearingSigma, 0, 45)) return "--bearing-sigma must be 0 to 45 degrees";
   if (!in(o.multiTreeShare, 0, 1) || !in(o.fuelShare, 0, 1) || !in(o.stemCodeShare, 0, 1) || !in(o.zeroBoomShare, 0, 1))
     return "shares must be 0 to 1";

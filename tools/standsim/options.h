@@ -54,7 +54,15 @@ struct SimOptions {
   double grade = 0.30;         // share of basal area removed, strip roads included
   GradeAim gradeAim = GradeAim::Share;  // Share: `grade`; otherwise the remaining basal area the template sets
   double quotient = 0.8;       // between the roads: quadratic mean diameter taken / within reach before
-  double gpsSigma = 1.5;       // m, per axis
+  // The receiver's error of the recorded machine positions, m per axis (in
+  // height twice as much). gpsSigma: correlated from one processed stem or
+  // bunch to the next (each keeps 0.9 of the last error), shared by the
+  // stems of a bunch. gpsWander: drifts in time with the correlation time
+  // gpsWanderTime (s). gpsJitter: new for every stem. The parts add up.
+  double gpsSigma = 1.5;
+  double gpsWander = 0;
+  double gpsWanderTime = 120;
+  double gpsJitter = 0;
   double bearingSigma = 3.0;   // degrees, recorded machine bearing
   double multiTreeShare = 0.3; // share of small stems handled in multi-tree bunches
   int multiTreeMaxDbh = 100;   // mm, largest DBH handled in a bunch

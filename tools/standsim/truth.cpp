@@ -281,6 +281,16 @@ std::string truthJson(const SimResult& r) {
   w.Bool(r.profile.craneTip);
   w.Key("gps_sigma_m");
   w.Double(o.gpsSigma);
+  // The receiver's wander and jitter only when there are any, so a run with
+  // gps_sigma_m alone writes the truth it always wrote.
+  if (o.gpsWander > 0 || o.gpsJitter > 0) {
+    w.Key("gps_wander_m");
+    w.Double(o.gpsWander);
+    w.Key("gps_wander_time_s");
+    w.Double(o.gpsWanderTime);
+    w.Key("gps_jitter_m");
+    w.Double(o.gpsJitter);
+  }
   w.EndObject();
   w.Key("objects");
   w.StartArray();
