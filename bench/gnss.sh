@@ -10,6 +10,9 @@
 #   --jobs N    runs at a time (default 2)
 #   --area HA   area of each simulated object (default 2)
 #   --extra     one more condition: a name and standsim options, run for every machine
+# The receiver's error per axis is either --gps-sigma (each stem keeps 0.9 of
+# the last stem's error) or a slow wander plus a jitter new for every stem,
+# named by their combined spread (the root of the sum of squares).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds=3 jobs=2 area=2 work=/tmp/quorvik-gnss
@@ -37,6 +40,12 @@ conditions=(
   "sigma 3 m|--gps-sigma 3"
   "sigma 4 m|--gps-sigma 4"
   "sigma 6 m|--gps-sigma 6"
+  "1.5 m: wander 1.2 + jitter 0.9|--gps-wander 1.2 --gps-jitter 0.9"
+  "1.5 m: wander 0.9 + jitter 1.2|--gps-wander 0.9 --gps-jitter 1.2"
+  "2 m: wander 1.6 + jitter 1.2|--gps-wander 1.6 --gps-jitter 1.2"
+  "4 m: wander 3.2 + jitter 2.4|--gps-wander 3.2 --gps-jitter 2.4"
+  "4 m: wander 2.4 + jitter 3.2|--gps-wander 2.4 --gps-jitter 3.2"
+  "4 m: wander 3.9 + jitter 0.9|--gps-wander 3.9 --gps-jitter 0.9"
 )
 conditions+=("${extras[@]}")
 machines=(komatsu johndeere rottne ecolog)

@@ -92,7 +92,8 @@ TEST(GnssReport, VerdictPerFileAndObjectAndOneMessageWhenPoor) {
           << text;
     }
     EXPECT_EQ(said, std::string(c.verdict) == "poor" ? 1 : 0);
-    EXPECT_NE(r.err.find("GNSS"), std::string::npos) << "messages are printed on standard error too";
+    EXPECT_EQ(r.err.find("Poor GNSS positions") != std::string::npos, said == 1)
+        << "messages are printed on standard error too: " << r.err;
   }
 }
 

@@ -23,17 +23,21 @@ namespace quorvik {
 
 enum class GnssVerdict { TooFew, Good, Doubtful, Poor };
 
-// Where the verdict changes. Measured on simulated thinnings (bench/gnss.sh,
-// README "Position quality"): the positions are whole metres, so the steps
+// Where the verdict changes, measured on simulated thinnings (bench/gnss.sh,
+// README "Position quality"). The positions are whole metres, so the steps
 // take few values (0, 1, 1.41, 2, 2.24 m ...) and each line lies between the
-// values a steadier and a worse receiver give. Receivers erring 1.5 and 2 m
-// per axis stay good, 3 m is doubtful, 4 m and more is poor.
+// values a steadier and a worse receiver give. The steps show the part of
+// the error that changes from stem to stem: a receiver whose error mostly
+// carries over from one stem to the next looks steadier than one of the same
+// total error with more jitter. The lines are drawn so that a 4 m receiver
+// always gets a worse verdict than a 1.5 m one of the same kind, and "poor"
+// only where no 1.5 or 2 m receiver of either kind comes.
 struct TGnssThresholds {
   int minStems = 120;             // fewer stems give no verdict
   double doubtfulP90 = 2.5;       // m: 90th percentile of the step at a spot above this is doubtful
-  double poorP90 = 3.5;           // m: above this poor
+  double poorP90 = 5.0;           // m: above this poor
   double doubtfulMedian = 1.2;    // m: median step at a spot above this is doubtful
-  double poorMedian = 2.0;        // m: above this poor
+  double poorMedian = 3.0;        // m: above this poor
   double doubtfulJumps = 1.0;     // jumps per 100 stems with a position above this are doubtful
   double poorJumps = 3.0;         // above this poor
   double doubtfulMissing = 0.05;  // share of stems without a position above this is doubtful
