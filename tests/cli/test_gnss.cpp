@@ -97,6 +97,39 @@ TEST(GnssReport, VerdictPerFileAndObjectAndOneMessageWhenPoor) {
   }
 }
 
+// A small real file whose machine records its receiver's precision and
+// satellites: too few stems for a verdict, the receiver's own figures shown;
+// a file without them gives null.
+TEST(GnssReport, TooFewStemsAndTheReceiversOwnFigures) {
+  Scratch s;
+  const struct {
+    const char* file;
+    bool recorded;
+  } cases[] = {{"HPR_V0201_MaxiXplorer_0310_20170309.hpr", true}, {"HPR_V0306_TimberMaticH_021015_20241119.hpr", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path copy = s.path / c.file;
+    fs::copy_file(fs::path(QUORVIK_TEST_DATA) / "hpr" / c.file, copy);
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+    auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--no-stem-correction", "--json", "-", copy.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    rapidjson::Document d;
+    d.Parse(r.out.c_str());
+    ASSERT_TRUE(d.IsObject() && d.HasMember("gnss"));
+    const auto& g = d["gnss"];
+    EXPECT_STREQ(g["verdict"].GetString(), "too few");
+    EXPECT_LT(g["stems"].GetInt(), 120);
+    EXPECT_EQ(g["gpsPrecision"].IsNumber(), c.recorded);
+    EXPECT_EQ(g["satellites"].IsNumber(), c.recorded);
+    if (c.recorded) {
+      EXPECT_GT(g["gpsPrecision"].GetDouble(), 0.0);
+      EXPECT_GT(g["satellites"].GetDouble(), 1.0);
+    }
+    for (const auto& m : d["messages"].GetArray())
+      EXPECT_EQ(std::string(m.GetString()).find("GNSS"), std::string::npos) << m.GetString();
+  }
+}
+
 TEST(GnssReport, BatchSummaryEndsWithTheVerdictAndItsFigures) {
   Scratch s;
   simulate(s.path / "root" / "steady", "1.5");
