@@ -6,6 +6,10 @@
       (standsim) and prints one JSON result
   accuracy.py table WORK OUT SECONDS JOBS SEEDS CORES
       gathers WORK/*/result.json into the markdown table OUT
+  accuracy.py positions TRUTH STEMS
+      the machine positions of the stem text file STEMS (quorvik analyse
+      --export) against the true machine positions in TRUTH: root mean
+      square error per axis, m, as JSON
 
 Every calculation area is compared with the simulated sub-stand that holds
 most of its squares (the square's centre inside the sub-stand's polygon).
@@ -34,11 +38,12 @@ def inside(poly, n, e):
     return c
 
 
-def road_length(truth):
+def road_length(truth, with_turns=False):
+    """The simulated strip roads' length; with_turns adds the turns at the edge."""
     roads = truth["strip_roads"]
     total = 0.0
     for line, kind in zip(roads["lines"], roads["kinds"]):
-        if kind != "road":
+        if kind != "road" and not (with_turns and kind == "turn"):
             continue
         (n1, e1), (n2, e2) = line
         total += math.hypot(n2 - n1, e2 - e1)
@@ -99,6 +104,8 @@ def one(d, condition, seed):
     out["area_pct"] = 100 * (rep["grid"]["totAreal"] - area_true) / area_true
     roads_true = road_length(truth)
     out["roads_pct"] = 100 * (rep["stripRoads"]["stickvagslangd"] - roads_true) / roads_true if roads_true > 0 else None
+    driven = road_length(truth, with_turns=True)
+    out["driven_pct"] = 100 * (rep["stripRoads"]["stickvagslangd"] - driven) / driven if driven > 0 else None
     withp = [a for a in areas if a["prognosis"]]
     A = sum(a["area"] for a in areas)
     Ap = sum(a["area"] for a in withp)
@@ -149,8 +156,9 @@ def table(work, out, seconds, jobs, seeds, cores):
         i = int(path.rsplit("_", 1)[1])
         with open(path) as f:
             line = f.read().strip()
-        name, opts = line.split("|", 1)
-        names[i] = (name, opts)
+        name, opts = (line.split("|") + [""])[:2]
+        analyse = line.split("|")[2] if line.count("|") >= 2 else ""
+        names[i] = (name, opts, analyse)
     for path in glob.glob(os.path.join(work, "*", "result.json")):
         with open(path) as f:
             text = f.read().strip()
@@ -179,23 +187,25 @@ def table(work, out, seconds, jobs, seeds, cores):
              "the default template's band around its line after thinning) on the predicted remaining "
              "stand equals the verdict on the true remaining stand; an area without a successful "
              "prognosis counts as a different verdict. The strip-road length is compared with the "
-             "simulated strip roads (not the turns at the object's edge).")
+             "simulated strip roads (not the turns at the object's edge), and in the next column with "
+             "the roads and the turns together, the whole track the machine drove.")
     L.append("")
     L.append("What the figures say against what was hoped for, and where a miss comes from: "
              "[README.md](README.md#accuracy-against-simulated-thinnings).")
     L.append("")
     L.append("## Per object (median / worst over the seeds)")
     L.append("")
-    L.append("| condition | harvested area % | strip road length % | removed BA m²/ha | remaining BA m²/ha "
-             "| dominant height m | verdict right, % of area (median / lowest) | area with prognosis % |")
-    L.append("|---|---|---|---|---|---|---|---|")
+    L.append("| condition | harvested area % | strip road length % | strip roads and turns % | removed BA m²/ha "
+             "| remaining BA m²/ha | dominant height m | verdict right, % of area (median / lowest) "
+             "| area with prognosis % |")
+    L.append("|---|---|---|---|---|---|---|---|---|")
     for i in sorted(results):
         rs = [r for r in results[i] if not r.get("failed")]
-        name = names.get(i, (str(i), ""))[0]
+        name = names.get(i, (str(i), "", ""))[0]
         failed = len(results[i]) - len(rs)
         cells = [name + (f" ({failed} failed)" if failed else "")]
-        for key in ("area_pct", "roads_pct"):
-            m, w = median_worst([r[key] for r in rs])
+        for key in ("area_pct", "roads_pct", "driven_pct"):
+            m, w = median_worst([r.get(key) for r in rs])
             cells.append(f"{fmt(m, 1)} / {fmt(w, 1)}")
         for key in ("removed", "remaining", "height"):
             errs = [r["object"][key] - r["object"][key + "_true"] for r in rs if r["object"][key] is not None]
@@ -214,7 +224,7 @@ def table(work, out, seconds, jobs, seeds, cores):
     L.append("|---|---|---|---|---|---|---|---|")
     for i in sorted(results):
         areas = [a for r in results[i] if not r.get("failed") for a in r["areas"]]
-        name = names.get(i, (str(i), ""))[0]
+        name = names.get(i, (str(i), "", ""))[0]
         cells = [name, str(len(areas))]
         A = sum(a["area"] for a in areas)
         for key, only in (("removed", False), ("remaining", True), ("height", False)):
@@ -251,22 +261,45 @@ def table(work, out, seconds, jobs, seeds, cores):
                 k = (a["judgement_true"], a["judgement"] or "no prognosis")
                 pairs[k] = pairs.get(k, 0) + a["area"]
         text = ", ".join(f"{t} → {p}: {100 * w / A:.0f}" for (t, p), w in sorted(pairs.items(), key=lambda x: -x[1]))
-        L.append(f"| {names.get(i, (str(i), ''))[0]} | {text or 'none'} |")
+        L.append(f"| {names.get(i, (str(i), '', ''))[0]} | {text or 'none'} |")
     L.append("")
     L.append("## Conditions")
     L.append("")
-    L.append("| condition | standsim options |")
-    L.append("|---|---|")
+    L.append("| condition | standsim options | quorvik analyse options |")
+    L.append("|---|---|---|")
     for i in sorted(names):
-        name, opts = names[i]
-        L.append(f"| {name} | `--seed N {opts}`".rstrip() + " |")
+        name, opts, analyse = names[i]
+        L.append(f"| {name} | `--seed N {opts}`".rstrip() + " | " + (f"`{analyse}`" if analyse else "") + " |")
     L.append("")
     with open(out, "w") as f:
         f.write("\n".join(L))
 
 
+def positions(truth_path, stems_path):
+    with open(truth_path) as f:
+        truth = {s["key"]: s for s in json.load(f)["stems"]}
+    sq, n = 0.0, 0
+    with open(stems_path, encoding="utf-8", errors="replace") as f:
+        head = f.readline().rstrip("\n").split("\t")
+        key = head.index("StemKey")
+        north = next(i for i, h in enumerate(head) if h.endswith("X (m)"))
+        east = next(i for i, h in enumerate(head) if h.endswith("Y (m)"))
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) <= max(key, north, east) or not cols[north].strip():
+                continue
+            t = truth.get(int(cols[key]))
+            if not t or "machine_x" not in t:
+                continue
+            sq += (float(cols[north]) - t["machine_x"]) ** 2 + (float(cols[east]) - t["machine_y"]) ** 2
+            n += 1
+    print(json.dumps({"stems": n, "rms_per_axis_m": math.sqrt(sq / (2 * n)) if n else None}))
+
+
 def main():
-    if len(sys.argv) >= 5 and sys.argv[1] == "one":
+    if len(sys.argv) >= 4 and sys.argv[1] == "positions":
+        positions(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) >= 5 and sys.argv[1] == "one":
         one(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) >= 8 and sys.argv[1] == "table":
         table(*sys.argv[2:8])

@@ -29,8 +29,10 @@ for b in "$standsim" "$quorvik"; do
   [ -x "$b" ] || { echo "missing $b: build the release preset first" >&2; exit 1; }
 done
 
-# name|standsim options (one object of 4 ha, the three default sub-stands
-# unless a condition gives its own)
+# name|standsim options[|quorvik analyse options] (one object of 4 ha, the
+# three default sub-stands unless a condition gives its own). The receiver
+# conditions split the same spread per axis between the wander and the
+# jitter: each part sigma/sqrt(2), so wander and jitter add up to sigma.
 conditions=(
   "default: komatsu; roads 20 m apart; GPS error 1.5 m; grade 0.30|"
   "grade template|--grade template"
@@ -39,6 +41,22 @@ conditions=(
   "GPS error 2 m|--gps-sigma 2"
   "GPS error 4 m|--gps-sigma 4"
   "GPS error 6 m|--gps-sigma 6"
+  "GPS error 2 m + smoothing|--gps-sigma 2|--set cbUtjamnaPositioner=true"
+  "GPS error 4 m + smoothing|--gps-sigma 4|--set cbUtjamnaPositioner=true"
+  "GPS error 6 m + smoothing|--gps-sigma 6|--set cbUtjamnaPositioner=true"
+  "receiver 2 m|--gps-wander 1.41 --gps-jitter 1.41"
+  "receiver 4 m|--gps-wander 2.83 --gps-jitter 2.83"
+  "receiver 6 m|--gps-wander 4.24 --gps-jitter 4.24"
+  "receiver 2 m + smoothing|--gps-wander 1.41 --gps-jitter 1.41|--set cbUtjamnaPositioner=true"
+  "receiver 4 m + smoothing|--gps-wander 2.83 --gps-jitter 2.83|--set cbUtjamnaPositioner=true"
+  "receiver 6 m + smoothing|--gps-wander 4.24 --gps-jitter 4.24|--set cbUtjamnaPositioner=true"
+  "wander 4 m alone|--gps-wander 4"
+  "wander 4 m alone + smoothing|--gps-wander 4|--set cbUtjamnaPositioner=true"
+  "slow wander 4 m alone (10 min)|--gps-wander 4 --gps-wander-time 600"
+  "slow wander 4 m alone (10 min) + smoothing|--gps-wander 4 --gps-wander-time 600|--set cbUtjamnaPositioner=true"
+  "jitter 4 m alone|--gps-jitter 4"
+  "jitter 4 m alone + smoothing|--gps-jitter 4|--set cbUtjamnaPositioner=true"
+  "default + smoothing||--set cbUtjamnaPositioner=true"
   "komatsu-ext|--machine komatsu-ext"
   "johndeere|--machine johndeere"
   "rottne|--machine rottne"
@@ -61,11 +79,13 @@ done
 
 run_one() {
   local i=$1 seed=$2
-  local dir=$work/c${i}_s${seed} opts
-  opts=$(cut -d'|' -f2- "$work/condition_$i")
+  local dir=$work/c${i}_s${seed} opts analyse
+  opts=$(cut -d'|' -f2 "$work/condition_$i")
+  analyse=$(cut -d'|' -f3 "$work/condition_$i")
   # shellcheck disable=SC2086
   "$standsim" --seed "$seed" --out "$dir" --quiet $opts
-  "$quorvik" analyse --quiet --json "$dir/report.json" "$dir"/*.hpr 2>"$dir/analyse.log" || true
+  # shellcheck disable=SC2086
+  "$quorvik" analyse --quiet $analyse --json "$dir/report.json" "$dir"/*.hpr 2>"$dir/analyse.log" || true
   python3 bench/accuracy.py one "$dir" "$i" "$seed" >"$dir/result.json"
   # the files are large; the result holds what the table needs
   rm -f "$dir"/*.hpr

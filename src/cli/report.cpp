@@ -109,6 +109,17 @@ void writeStems(Writer& w, const TChildForm& f) {
   key(w, "minY"), w.Int(f.minY);
   key(w, "maxY"), w.Int(f.maxY);
   w.EndObject();
+  // Only when the steadier track was chosen (cbUtjamnaPositioner): how far
+  // the recorded positions strayed, whether they were smoothed, and the
+  // working spots moved onto their lines.
+  if (f.trackSmoothing) {
+    key(w, "smoothedTrack");
+    w.StartObject();
+    key(w, "scatter"), w.Double(f.trackSmoothing->scatter);
+    key(w, "smoothed"), w.Bool(f.trackSmoothing->smoothed);
+    key(w, "workingSpots"), w.Int(f.trackSmoothing->workingSpots);
+    w.EndObject();
+  }
   w.EndObject();
 }
 

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +124,57 @@ TEST(Command, WithoutStemCorrectionTheFileIsLeftAsItIs) {
   ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
   EXPECT_FALSE(doc["object"]["Kestrom"].GetBool());
   EXPECT_EQ(testing::slurp(file), before);
+}
+
+// The steadier machine track: chosen with --set, the report says what it
+// did; positions that jump by metres give strip roads much nearer the
+// machine's real track, steady ones are left as they are.
+TEST(Command, SteadierTrackIsReportedAndShortensJitteredStripRoads) {
+  struct Case {
+    std::vector<std::string> receiver;  // standsim's error options
+    bool smoothed;
+  } cases[] = {{{"--gps-sigma", "0.5"}, false}, {{"--gps-jitter", "4"}, true}};
+  for (const auto& c : cases) {
+    Scratch s;
+    std::vector<std::string> sim{"--seed", "12", "--stems", "800", "--quiet", "--out", (s.path / "o").string()};
+    sim.insert(sim.end(), c.receiver.begin(), c.receiver.end());
+    ASSERT_EQ(runProcess(STANDSIM_EXE, sim).status, 0);
+    std::vector<std::string> hpr;
+    for (const auto& e : fs::directory_iterator(s.path / "o"))
+      if (e.path().extension() == ".hpr") hpr.push_back(e.path().string());
+    auto analyse = [&](bool on) {
+      std::vector<std::string> args{"analyse", "--quiet", "--no-stem-correction", "--json", "-"};
+      if (on) args.insert(args.end(), {"--set", "cbUtjamnaPositioner=true"});
+      args.insert(args.end(), hpr.begin(), hpr.end());
+      auto r = runProcess(QUORVIK_EXE, args);
+      auto doc = std::make_unique<rapidjson::Document>();
+      EXPECT_FALSE(doc->Parse(r.out.c_str()).HasParseError()) << r.out.substr(0, 200);
+      return doc;
+    };
+    const auto off = analyse(false), on = analyse(true);
+    EXPECT_FALSE((*off)["stems"].HasMember("smoothedTrack"));
+    ASSERT_TRUE((*on)["stems"].HasMember("smoothedTrack"));
+    const auto& t = (*on)["stems"]["smoothedTrack"];
+    EXPECT_EQ(t["smoothed"].GetBool(), c.smoothed) << c.receiver[0] << " scatter " << t["scatter"].GetDouble();
+    EXPECT_EQ(t["workingSpots"].GetInt() > 0, c.smoothed);
+    EXPECT_NE(std::string((*on)["log"].GetString()).find("Maskinpositionerna"), std::string::npos);
+    const double lengthOff = (*off)["stripRoads"]["stickvagslangd"].GetDouble();
+    const double lengthOn = (*on)["stripRoads"]["stickvagslangd"].GetDouble();
+    if (!c.smoothed) {
+      EXPECT_EQ(lengthOn, lengthOff);
+      continue;
+    }
+    // the simulated track: its strip roads and the turns between them
+    rapidjson::Document truth;
+    const std::string text = testing::slurp(s.path / "o" / "truth.json");
+    ASSERT_FALSE(truth.Parse(text.c_str()).HasParseError());
+    double driven = 0;
+    for (const auto& line : truth["strip_roads"]["lines"].GetArray())
+      driven += std::hypot(line[1][0].GetDouble() - line[0][0].GetDouble(),
+                           line[1][1].GetDouble() - line[0][1].GetDouble());
+    EXPECT_LT(std::abs(lengthOn - driven), 0.5 * std::abs(lengthOff - driven))
+        << "off " << lengthOff << " on " << lengthOn << " driven " << driven;
+  }
 }
 
 TEST(Command, UnreadableFilesAreNamedAndTheObjectFails) {

@@ -97,6 +97,32 @@ TEST(GnssReport, VerdictPerFileAndObjectAndOneMessageWhenPoor) {
   }
 }
 
+// The steadier machine track rewrites the positions; the position quality
+// still tells the receiver's own, as without it.
+TEST(GnssReport, TheSteadierTrackLeavesTheReceiversFigures) {
+  Scratch s;
+  auto sim = runProcess(STANDSIM_EXE, {"--seed", "6", "--stems", "600", "--gps-wander", "2.4", "--gps-jitter", "3.2",
+                                       "--quiet", "--out", s.path.string()});
+  ASSERT_EQ(sim.status, 0) << sim.err;
+  rapidjson::Document reports[2];
+  std::string texts[2];
+  for (int smoothed = 0; smoothed < 2; ++smoothed) {
+    std::vector<std::string> args{"analyse", "--quiet", "--json", "-"};
+    if (smoothed) args.insert(args.end(), {"--set", "cbUtjamnaPositioner=true"});
+    const std::vector<std::string> files = hprFiles(s.path);  // the first analysis renames them
+    args.insert(args.end(), files.begin(), files.end());
+    auto r = runProcess(QUORVIK_EXE, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    texts[smoothed] = r.out;
+    reports[smoothed].Parse(texts[smoothed].c_str());
+    ASSERT_TRUE(reports[smoothed].IsObject() && reports[smoothed].HasMember("gnss"));
+  }
+  ASSERT_TRUE(reports[1]["stems"].HasMember("smoothedTrack"));
+  ASSERT_TRUE(reports[1]["stems"]["smoothedTrack"]["smoothed"].GetBool()) << "the track was smoothed";
+  EXPECT_STREQ(reports[0]["gnss"]["verdict"].GetString(), "poor");
+  EXPECT_TRUE(reports[0]["gnss"] == reports[1]["gnss"]);
+}
+
 // A small real file whose machine records its receiver's precision and
 // satellites: too few stems for a verdict, the receiver's own figures shown;
 // a file without them gives null.

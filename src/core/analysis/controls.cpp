@@ -34,7 +34,7 @@ Setter intSetter(int TChildControls::*field) {
   };
 }
 
-[[maybe_unused]] Setter boolSetter(bool TChildControls::*field) {
+Setter boolSetter(bool TChildControls::*field) {
   return [field](TChildControls& c, std::string_view v) { return parseBool(v, c.*field); };
 }
 
@@ -83,6 +83,7 @@ const std::map<std::string, Setter, std::less<>>& setters() {
          c.rbKranKoord = on, c.rbMaskinKoord = !on;
          return true;
        }},
+      {"cbUtjamnaPositioner", boolSetter(&TChildControls::cbUtjamnaPositioner)},
       {"TrackBar1",
        [](TChildControls& c, std::string_view v) {
          auto r = parseInt(v);

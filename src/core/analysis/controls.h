@@ -41,6 +41,12 @@ struct TChildControls {
   bool rbMaskinKoord = true;
   bool rbKranKoord = false;
   int TrackBar1 = 5;  // radius of the help circles around the machine positions, m
+  // A steadier machine track: once the object is read, machine positions that
+  // jump by metres are replaced by the running median of the positions around
+  // them and each working spot is moved onto its line of strip road, turns
+  // kept (analysis/stems/tracksmoothing.h). Off: the positions as the machine
+  // recorded them.
+  bool cbUtjamnaPositioner = false;
   // ==== machine direction and crane positions ====
   // The machine-direction map: the selected machine point and its selector.
   int TrackBar3 = 0;

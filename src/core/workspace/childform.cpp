@@ -111,6 +111,7 @@ void TChildForm::initialise() {
   // No map image is remembered for a new workspace: the settings window's choice decides.
   if (SWEREF99 == -1) SWEREF99 = env_.settings->RBSWEREF99 ? 1 : 0;
   calcRemaining = false;
+  trackSmoothing.reset();
   hprList.clear();
 }
 
@@ -161,13 +162,12 @@ bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
   } catch (const std::exception&) {
     showMessage("Error at: Procedure ReadHpr");
   }
-  const std::size_t firstStem = stems.size();
+  noteGnssFile(path);
   try {
     ReadStems(doc);
   } catch (const std::exception&) {
     showMessage("Error at: Procedure ReadStems");
   }
-  noteGnssFile(path, firstStem);
   return !DistanceError;
 }
 
@@ -375,13 +375,12 @@ void TChildForm::ReadFiles() {
     } catch (const std::exception&) {
       showMessage("Error at: Procedure ReadHpr (2)");
     }
-    const std::size_t firstStem = stems.size();
+    noteGnssFile(hprList[i]);
     try {
       ReadStems(doc);
     } catch (const std::exception&) {
       showMessage("Error at: Procedure ReadStems (2)");
     }
-    noteGnssFile(hprList[i], firstStem);
   }
   if (!hprList.empty()) {
     setVolEnhetStr();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "analysis/stems/gnssquality.h"
 #include "analysis/stems/machinedirection.h"
 #include "analysis/stems/readstems.h"
+#include "analysis/stems/tracksmoothing.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
 #include "layers/maplayerfiles.h"
@@ -130,6 +132,8 @@ class TChildForm {
   bool kranvinkel = false;
   bool calcRemaining = false;
   bool DistanceError = false;
+  // What the steadier track (cbUtjamnaPositioner) did; unset when it was not chosen.
+  std::optional<TTrackSmoothing> trackSmoothing;
   int defaultStemDist = 12, defaultMinGroupDist = 7, defaultMaxGroupDist = 20, defaultDelstracka = 50,
       defaultTathetMeter = 500, defaultOvrePercentil = 100, defaultNedrePercentil = 0, defaultKranvSvTrsl = 30,
       defaultKranvMSvTrsl = 50;
@@ -185,17 +189,23 @@ class TChildForm {
   void sgMaskinKoordKeyPress(const std::string& text);
   // The machine-point selectors' maxima := number of machine points - 1.
   void SetMachinePosMaxima();
+  // The steadier track (cbUtjamnaPositioner), once every document is read:
+  // the machine positions pooled by working spot and smoothed along the
+  // drive, the crane tips placed from them, the stem layers and the extent
+  // redrawn and the area grid emptied for binning anew.
+  void SmoothMachineTrack();
 
   // The working spots, the views' tables and the crane chart's axes.
   TMachineDirectionState machineDir;
   int lastReady = -1;  // last stem whose crane position is computed
 
   // ==== position quality (stemhandlers.cpp) ====
-  // The figures of every file read and of the object; a doubtful or poor
-  // object verdict is said once per object.
+  // The figures of every file read and of the object, unless they were taken
+  // before the machine track was smoothed (they tell the receiver's own
+  // positions); a doubtful or poor object verdict is said once per object.
   void UpdateGnssQuality();
-  // Notes the stems a file added, [begin, end of the stems now).
-  void noteGnssFile(const std::filesystem::path& file, std::size_t begin);
+  // Notes that a file's stems start here: before its stems are read.
+  void noteGnssFile(const std::filesystem::path& file);
   TGnssState gnss;
 
   // ==== area grid (areahandlers.cpp) ====

@@ -2,6 +2,9 @@
 // hands the stage the stems, the stems still to bin and the extent, and runs
 // the views and the area grid again when the window's choices change them.
 #include "analysis/stems/machinedirection.h"
+#include "analysis/stems/tracksmoothing.h"
+#include "common/language.h"
+#include "common/numtext.h"
 #include "workspace/childform.h"
 
 namespace quorvik {
@@ -23,6 +26,38 @@ void TChildForm::DrawStemLayers() {
 }
 
 void TChildForm::SetMachinePosMaxima() { setMachinePosMaxima(series, controls); }
+
+void TChildForm::SmoothMachineTrack() {
+  // The position quality tells the receiver's own positions: taken before they are smoothed.
+  updateGnssQuality(gnss, stems);
+  trackSmoothing = smoothMachinePositions(stems);
+  const std::string scatter = fixedText(trackSmoothing->scatter, 1);
+  if (!trackSmoothing->smoothed) {
+    logLine(sel("Maskinpositionerna ej utjämnade: de avviker bara ",
+                "Machine positions not smoothed: they stray only ",
+                "Maskinposisjonene ikke utjevnet: de avviker bare ", "",
+                "Koneen sijainteja ei tasoitettu: ne poikkeavat vain ") +
+            scatter + " m");
+    return;
+  }
+  // The crane tips from the steadier machine positions, with the headings the
+  // machine direction gave them; a stem without a tip (its position filled
+  // across a gap) stays without one.
+  for (auto& s : stems) {
+    auto& c = s.stemCoord;
+    if (c.kranRT90Y <= 0) continue;
+    placeCraneTip(c);
+  }
+  DrawStemLayers();
+  SetMachinePosMaxima();
+  ResetAreaGrid();
+  logLine(sel("Maskinpositionerna utjämnade längs körvägen (avvikelse ",
+              "Machine positions smoothed along the drive (stray ",
+              "Maskinposisjonene utjevnet langs kjøreveien (avvik ", "",
+              "Koneen sijainnit tasoitettu ajouralla (poikkeama ") +
+          scatter + " m), " + sel("arbetsplatser: ", "working spots: ", "arbeidsplasser: ", "", "työpisteitä: ") +
+          std::to_string(trackSmoothing->workingSpots));
+}
 
 void TChildForm::rbKranKoordClick(bool craneCoordinates) {
   // Crane tips exist only when the stems carry boom angles; the window offers

@@ -93,6 +93,7 @@ void TChildForm::ReadStems(const HprDocument& doc) {
     EstimateMachineDirection();
     if (calcRemaining) FinishMachineDirection();
   }
+  if (calcRemaining && controls.cbUtjamnaPositioner) SmoothMachineTrack();
   // The machine-position selectors reach the last machine position.
   SetMachinePosMaxima();
   // The stems positioned now go into the area grid. A position assigned
@@ -106,12 +107,13 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   BuildAreaGrid();
 }
 
-void TChildForm::noteGnssFile(const std::filesystem::path& file, std::size_t begin) {
-  gnss.files.push_back({file, begin, stems.size(), {}});
+void TChildForm::noteGnssFile(const std::filesystem::path& file) {
+  gnss.files.push_back({file, stems.size(), stems.size(), {}});
 }
 
 void TChildForm::UpdateGnssQuality() {
-  updateGnssQuality(gnss, stems);
+  // A smoothed track is no longer the receiver's: its figures were taken before.
+  if (!(trackSmoothing && trackSmoothing->smoothed)) updateGnssQuality(gnss, stems);
   if (gnss.warned) return;
   const std::string warning = gnssWarning(gnss.object, texts.Caption);
   if (warning.empty()) return;

@@ -190,7 +190,12 @@ std::string gnssWarning(const TGnssQuality& q, const std::string& where, const T
 }
 
 void updateGnssQuality(TGnssState& state, const std::vector<TypeDefs::TStem>& stems) {
-  for (TGnssFile& f : state.files) f.quality = gnssQuality(stems, f.begin, f.end);
+  // Each file's stems run to where the next file's start, the last one's to the end.
+  for (std::size_t i = 0; i < state.files.size(); ++i) {
+    TGnssFile& f = state.files[i];
+    f.end = i + 1 < state.files.size() ? state.files[i + 1].begin : stems.size();
+    f.quality = gnssQuality(stems, f.begin, f.end);
+  }
   state.object = gnssQuality(stems, 0, stems.size());
 }
 

@@ -85,10 +85,11 @@ std::string gnssSummaryText(const TGnssQuality& q);
 // empty for good and too few. `where` names the object or file.
 std::string gnssWarning(const TGnssQuality& q, const std::string& where, const TGnssThresholds& limits = {});
 
-// One file's stems among the object's.
+// One file's stems among the object's: from `begin` to where the next file's
+// start (the files' stems follow one another in reading order).
 struct TGnssFile {
   std::filesystem::path file;
-  std::size_t begin = 0, end = 0;
+  std::size_t begin = 0, end = 0;  // end: set by updateGnssQuality
   TGnssQuality quality;
 };
 
@@ -101,7 +102,8 @@ struct TGnssState {
   bool warned = false;
 };
 
-// The figures of every file and of the object (its stems in reading order).
+// The figures of every file and of the object (its stems in reading order);
+// each file's end is set from the next file's begin.
 void updateGnssQuality(TGnssState& state, const std::vector<TypeDefs::TStem>& stems);
 
 }  // namespace quorvik

@@ -186,17 +186,21 @@ void cranePosition(const TCranePositionInputs& in, int index) {
   // grid must still bin it, so it joins the stems positioned by this document.
   if (crane && (in.firstCoordsIndex < 0 || index < in.firstCoordsIndex)) in.newCoords.push_back(index);
   auto& c = in.stems[index].stemCoord;
+  placeCraneTip(c);
+  if (crane) {
+    TStemExtentRef e = in.extent;
+    e.minX = std::min(e.minX, c.kranRT90X), e.maxX = std::max(e.maxX, c.kranRT90X);
+    e.minY = std::min(e.minY, c.kranRT90Y), e.maxY = std::max(e.maxY, c.kranRT90Y);
+  }
+}
+
+void placeCraneTip(TypeDefs::TStemCoord& c) {
   c.kranRT90X = c.RT90X;
   c.kranRT90Y = c.RT90Y;
   if (c.craneLength > 0) {
     const TOffset o = Offset(c.craneLength, c.calcMachineDir + c.craneAngle);
     c.kranRT90X = c.RT90X + static_cast<int>(roundHalfEven(o.dN));
     c.kranRT90Y = c.RT90Y + static_cast<int>(roundHalfEven(o.dE));
-  }
-  if (crane) {
-    TStemExtentRef e = in.extent;
-    e.minX = std::min(e.minX, c.kranRT90X), e.maxX = std::max(e.maxX, c.kranRT90X);
-    e.minY = std::min(e.minY, c.kranRT90Y), e.maxY = std::max(e.maxY, c.kranRT90Y);
   }
 }
 

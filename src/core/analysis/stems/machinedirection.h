@@ -23,6 +23,10 @@ inline constexpr const char* serMachineDir = "serMachineDir";
 inline constexpr const char* serKranPosCircles = "chartKranPos.circles";
 inline constexpr const char* serKranPosArrows = "chartKranPos.arrows";
 
+// A new working spot starts when a stem's machine position lies more than
+// this from any machine position of the current spot, m.
+inline constexpr int workingSpotRadius = 10;
+
 // Date ("2023-05-04") and time ("10:15:30") of a stem's HarvestDate text.
 struct THarvestTime {
   std::string date;
@@ -38,13 +42,13 @@ THarvestTime harvestDateTime(std::string_view harvDate);
 
 // One working spot: the distinct machine positions (whole metres) of the
 // stems the machine felled standing at one place. A stem whose machine
-// position lies more than `radius` metres from any position of the spot
+// position lies more than `radius` (workingSpotRadius) metres from any position of the spot
 // starts the next spot, so every position of a spot lies within `radius` of
 // every other. The machine direction and the position quality both split the
 // machine's track into spots this way.
 class TWorkingSpot {
  public:
-  static constexpr std::int64_t radius = 10;
+  static constexpr std::int64_t radius = workingSpotRadius;
   // Whether a stem at (x northing, y easting) starts the next spot.
   bool leftBy(int x, int y) const;
   void add(int x, int y);
@@ -101,6 +105,9 @@ void finishMachineDirection(TMachineDirectionState& state, const TCranePositionI
 // Where the tree of stem `index` stood: the crane tip from the machine
 // position, the heading and the boom; marks the stem as the last one ready.
 void cranePosition(const TCranePositionInputs& in, int index);
+// The crane tip of one stem from its machine position, computed heading and
+// boom; without a boom extension the tip is the machine position.
+void placeCraneTip(TypeDefs::TStemCoord& c);
 
 // The stem layer (serAreal), the help circles (serArealTransp, radius
 // `helpCircleRadius`) and the machine points (serMachinePos) at the chosen
