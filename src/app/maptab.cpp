@@ -66,6 +66,8 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
       lblUttag_(named(new QLabel, "lblUttag")),
       lblLopandeCaption_(new QLabel),
       lblLopandeUttag_(named(new QLabel, "lblLopandeUttag")),
+      lblGnssCaption_(named(new QLabel, "lblGnssCaption")),
+      lblGnss_(named(new QLabel, "lblGnss")),
       lblPrognosAktuell_(named(new QLabel, "LblPrognosAktuell")),
       gbValdPrognos_(named(new QGroupBox, "GBValdPrognos")),
       lblPrognosBeskr_(named(new QLabel, "LblPrognosBeskr")),
@@ -181,6 +183,8 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
   totals->addRow(lblTotalArealCaption_, lblAreal_);
   totals->addRow(lblUttagCaption_, lblUttag_);
   totals->addRow(lblLopandeCaption_, lblLopandeUttag_);
+  lblGnss_->setWordWrap(true);
+  totals->addRow(lblGnssCaption_, lblGnss_);
   col->addLayout(totals);
   auto* figures = new QHBoxLayout;
   figures->addWidget(lblPrognosAktuell_, 1);
@@ -475,6 +479,7 @@ void MapTab::LocaliseAnalysisWindow() {
   lblTotalArealCaption_->setText(qsel("Total areal:", "Total area:", "Totalt areal", "", "Kokonaisalue"));
   lblUttagCaption_->setText(qsel("Uttag totalt:", "Total extract:", "Totalt uttak", "", "Kokonaiskertymä"));
   lblLopandeCaption_->setText(qsel("Löpande uttag:", "Running extract:", "Løpende uttak:", "", "F"));
+  lblGnssCaption_->setText(qsel("Positioner (GNSS):", "Positions (GNSS):", "Posisjoner (GNSS):", "", "Sijainnit (GNSS):"));
   cbVisaBerUnderlag_->setText(qsel("beräkningsunderlag", "basis of calculation", "beregningsgrunnlag", "",
                                    "laskennan perusteena"));
   cbVisaFaktiska_->setText(qsel("faktiska siffror för uttag", "real numbers for extraction",
@@ -651,6 +656,12 @@ void MapTab::showFigures() {
   lblAreal_->setText(qstr(w_.lblAreal));
   lblUttag_->setText(qstr(w_.lblUttag));
   lblLopandeUttag_->setText(qstr(w_.lblLopandeUttag));
+  // The receiver's verdict, red when poor and amber when doubtful; nothing before any stem is read.
+  const TGnssQuality& gnss = w_.gnss.object;
+  lblGnss_->setText(gnss.stems > 0 ? qstr(gnssSummaryText(gnss)) : QString());
+  lblGnss_->setStyleSheet(gnss.verdict == GnssVerdict::Poor       ? QStringLiteral("color: #c00000")
+                          : gnss.verdict == GnssVerdict::Doubtful ? QStringLiteral("color: #a06000")
+                                                                  : QString());
   lblPrognosAktuell_->setText(qstr(w_.LblPrognosAktuell));
   lblPrognosTotal_->setText(qstr(w_.LblPrognosTotal));
 

@@ -97,6 +97,8 @@ class MapTab : public QWidget {
   QLabel* lblUttag_;
   QLabel* lblLopandeCaption_;
   QLabel* lblLopandeUttag_;
+  QLabel* lblGnssCaption_;
+  QLabel* lblGnss_;  // the object's position quality
   QLabel* lblPrognosAktuell_;
   // The key-figure panel.
   QGroupBox* gbValdPrognos_;

@@ -188,6 +188,10 @@ struct Row {
   double files = 0, stems = 0, area = 0, calcAreas = 0, messages = 0, seconds = 0;
   double removalBa = 0, remainingBa = 0, removalVol = 0, remainingVol = 0, grade = 0, quotient = 0;
   double roadLength = 0, roadShare = 0;
+  // The object's position quality; a report without it (an older one kept) leaves them empty.
+  std::string gnssVerdict;
+  double gnssMedian = 0, gnssP90 = 0, gnssJumps = 0, gnssWithout = 0;
+  bool hasGnss = false;
   bool hasReport = false, hasPrognosis = false;
   bool thisRun = false;  // analysed by this run, not kept from an earlier one
 };
@@ -233,6 +237,14 @@ void readReportText(const std::string& json, Row& r) {
   const rapidjson::Value* roads = member(d, "stripRoads");
   r.roadLength = number(roads, "stickvagslangd");
   r.roadShare = number(roads, "sharePercent");
+  if (const rapidjson::Value* g = member(d, "gnss"); g && g->IsObject()) {
+    r.hasGnss = true;
+    r.gnssVerdict = text(g, "verdict");
+    r.gnssMedian = number(g, "medianSpotStep");
+    r.gnssP90 = number(g, "p90SpotStep");
+    r.gnssJumps = number(g, "jumps");
+    r.gnssWithout = 100 * number(g, "withoutPositionShare");
+  }
   const rapidjson::Value* clusters = member(d, "clusters");
   if (!clusters || !clusters->IsArray()) return;
   for (const auto& c : clusters->GetArray()) {
@@ -300,6 +312,11 @@ void summaryJsonRow(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const R
   n("messages", r.messages, r.hasReport);
   n("seconds", r.seconds);
   s("failure", r.failure);
+  s("gnssVerdict", r.gnssVerdict);
+  n("gnssMedianSpotStep", r.gnssMedian, r.hasGnss);
+  n("gnssP90SpotStep", r.gnssP90, r.hasGnss);
+  n("gnssJumps", r.gnssJumps, r.hasGnss);
+  n("gnssWithoutPositionPercent", r.gnssWithout, r.hasGnss);
   w.EndObject();
 }
 
@@ -331,7 +348,8 @@ std::string summaryCsv(const std::vector<Row>& rows) {
   std::string csv =
       "object,status,contract,startDate,files,stems,areaHa,calcAreas,removalBasalAreaHa,remainingBasalAreaHa,"
       "removalVolumeHa,remainingVolumeHa,thinningGrade,thinningQuotient,stripRoadLength,stripRoadShare,"
-      "templateVerdicts,messages,seconds,failure\n";
+      "templateVerdicts,messages,seconds,failure,gnssVerdict,gnssMedianSpotStep,gnssP90SpotStep,gnssJumps,"
+      "gnssWithoutPositionPercent\n";
   for (const auto& r : rows) {
     auto num = [&](double v, int decimals, bool present) {
       return present && std::isfinite(v) ? fixedText(v, decimals) : std::string();
@@ -343,7 +361,9 @@ std::string summaryCsv(const std::vector<Row>& rows) {
                                num(r.removalVol, 2, rep), num(r.remainingVol, 2, rep),
                                num(r.grade, 1, r.hasPrognosis), num(r.quotient, 2, r.hasPrognosis),
                                num(r.roadLength, 0, rep), num(r.roadShare, 0, rep), csvText(r.verdicts),
-                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvText(r.failure)};
+                               num(r.messages, 0, rep), fixedText(r.seconds, 3), csvText(r.failure),
+                               csvText(r.gnssVerdict), num(r.gnssMedian, 2, r.hasGnss), num(r.gnssP90, 2, r.hasGnss),
+                               num(r.gnssJumps, 0, r.hasGnss), num(r.gnssWithout, 1, r.hasGnss)};
     for (size_t i = 0; i < f.size(); ++i) csv += (i ? "," : "") + f[i];
     csv += "\n";
   }

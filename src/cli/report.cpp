@@ -15,6 +15,7 @@
 #include "harvest/species.h"
 #include "analysis/prognosis/prognosis.h"
 #include "analysis/prognosis/templateverdict.h"
+#include "analysis/stems/gnssquality.h"
 #include "settings/settingsdocument.h"
 #include "common/numtext.h"
 
@@ -454,6 +455,41 @@ void writeMapLayers(Writer& w, const TChildForm& f) {
   w.EndObject();
 }
 
+// The position quality figures of one file or of the object.
+void writeGnssFigures(Writer& w, const TGnssQuality& q) {
+  key(w, "verdict"), w.String(gnssVerdictKey(q.verdict));
+  key(w, "stems"), w.Int(q.stems);
+  key(w, "withoutPosition"), w.Int(q.withoutPosition);
+  key(w, "withoutPositionShare"), w.Double(q.withoutPositionShare());
+  key(w, "spotSteps"), w.Int(q.spotSteps);
+  key(w, "medianSpotStep"), w.Double(q.medianSpotStep);
+  key(w, "p90SpotStep"), w.Double(q.p90SpotStep);
+  key(w, "jumps"), w.Int(q.jumps);
+  key(w, "meanStep"), w.Double(q.meanStep);
+  key(w, "meanSteps"), w.Int(q.meanSteps);
+  // The receiver's own figures only where the machine recorded them.
+  key(w, "gpsPrecision");
+  if (q.precisionStems > 0) w.Double(q.meanPrecision); else w.Null();
+  key(w, "satellites");
+  if (q.satelliteStems > 0) w.Double(q.meanSatellites); else w.Null();
+}
+
+void writeGnss(Writer& w, const TChildForm& f) {
+  w.StartObject();
+  writeGnssFigures(w, f.gnss.object);
+  key(w, "craneReach"), w.Int(stemprep::fullCraneReach);
+  key(w, "files");
+  w.StartArray();
+  for (const TGnssFile& file : f.gnss.files) {
+    w.StartObject();
+    key(w, "file"), str(w, file.file.string());
+    writeGnssFigures(w, file.quality);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
 }  // namespace
 
 std::string reportJson(const TChildForm& f, const std::string& crs) {
@@ -482,6 +518,8 @@ std::string reportJson(const TChildForm& f, const std::string& crs) {
   writeInventory(w, f);
   key(w, "mapLayers");
   writeMapLayers(w, f);
+  key(w, "gnss");
+  writeGnss(w, f);
   key(w, "messages");
   w.StartArray();
   for (const auto& m : f.messages) str(w, m);
@@ -542,6 +580,10 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   }
   out << "strip roads: " << fixedText(f.stripRoads.stickvagslangd, 0) << " m, " << numText(f.stripRoads.stickvagsbredd) << " m wide, "
       << f.stripRoads.stickvagsandel << " % of the area\n";
+  out << "position quality: " << gnssVerdictKey(f.gnss.object.verdict) << " (step at a working spot: median "
+      << fixedText(f.gnss.object.medianSpotStep, 1) << " m, 90 % " << fixedText(f.gnss.object.p90SpotStep, 1)
+      << " m; " << f.gnss.object.jumps << " jumps; " << fixedText(100 * f.gnss.object.withoutPositionShare(), 1)
+      << " % without position)\n";
 }
 
 }  // namespace quorvik::cli

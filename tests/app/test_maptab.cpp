@@ -99,6 +99,10 @@ class MapTabTest : public QObject {
     QCOMPARE(child<QLabel>(tab, "lblAreal")->text(), QString::fromUtf8(key["lblAreal"].GetString()));
     QCOMPARE(child<QLabel>(tab, "lblUttag")->text(), QString::fromUtf8(key["lblUttag"].GetString()));
     QVERIFY(!child<QLabel>(tab, "lblAreal")->text().isEmpty());
+    // The position quality under the key figures: the report's verdict, in the window's language.
+    QCOMPARE(QString::fromUtf8(report["gnss"]["verdict"].GetString()), QString(gnssVerdictKey(w.gnss.object.verdict)));
+    QCOMPARE(child<QLabel>(tab, "lblGnss")->text(), QString::fromStdString(gnssSummaryText(w.gnss.object)));
+    QVERIFY(child<QLabel>(tab, "lblGnss")->text().startsWith(QString::fromStdString(gnssVerdictText(w.gnss.object.verdict))));
 
     // All calculation areas in the panel, removal view, as the report shows them.
     if (key.HasMember("removal")) {
@@ -187,6 +191,8 @@ class MapTabTest : public QObject {
     QCOMPARE(child<QCheckBox>(tab, "cbVisaObjektsgranser")->text(), QString("loaded obejct borders"));
     QCOMPARE(child<QToolButton>(tab, "CategoryPanel1")->text(), QString("Advanced settings"));
     QCOMPARE(child<QComboBox>(tab, "ComboKartlager")->itemText(0), QString("Extraction/area"));
+    QCOMPARE(child<QLabel>(tab, "lblGnssCaption")->text(), QString("Positions (GNSS):"));
+    QCOMPARE(child<QLabel>(tab, "lblGnss")->text(), QString());  // nothing read yet
   }
 };
 

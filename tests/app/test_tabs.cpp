@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -320,6 +321,44 @@ class TabsTest : public QObject {
     window.pages()->setCurrentWidget(followUp);
     QCOMPARE(cellsOf(child<QTableWidget>(followUp, "SgUrvalAvverkade")), cellsOf(w.selection.SgUrvalAvverkade));
     QVERIFY(child<QRadioButton>(followUp, "rbBioflagga")->isChecked());
+  }
+
+  // The receiver's verdict under the key figures, with its figures, and a
+  // poor receiver said once in the messages, in the window's language.
+  void thePositionQualityShowsUnderTheKeyFiguresAndAPoorOneInTheMessages() {
+    for (const double sigma : {1.5, 6.0}) {
+      testing::TempDir dir;
+      standsim::SimOptions o;
+      o.seed = 23;
+      o.stems = 400;
+      o.gpsSigma = sigma;
+      std::string error;
+      const auto names = standsim::writeOutput(standsim::simulate(o), dir.path, false, &error);
+      QVERIFY2(error.empty(), error.c_str());
+      std::vector<fs::path> files;
+      for (const auto& n : names)
+        if (fs::path(n).extension() == ".hpr") files.push_back(dir.path / n);
+      testing::WorkspaceFixture fixture;
+      AnalysisWindow window(fixture.env);
+      window.openFiles(files);
+      const TChildForm& w = window.workspace();
+      const bool poor = sigma > 4;
+      QCOMPARE(w.gnss.object.verdict, poor ? GnssVerdict::Poor : GnssVerdict::Good);
+      const QString shown = child<QLabel>(window.mapTab(), "lblGnss")->text();
+      QVERIFY2(shown.startsWith(poor ? QStringLiteral("dålig – steg vid uppställningsplats median ")
+                                     : QStringLiteral("bra – steg vid uppställningsplats median ")),
+               qPrintable(shown));
+      QVERIFY2(shown.contains(QStringLiteral(" hopp; ")), qPrintable(shown));
+      auto* list = child<QListWidget>(&window, "messages");
+      int said = 0;
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().contains(QStringLiteral("GNSS-positioner"))) {
+          ++said;
+          QVERIFY2(list->item(i)->text().startsWith(QStringLiteral("Dåliga GNSS-positioner i ") + qstr(w.texts.Caption)),
+                   qPrintable(list->item(i)->text()));
+        }
+      QCOMPARE(said, poor ? 1 : 0);
+    }
   }
 
   // ---- the key-figure panel of the map tab ----

@@ -448,6 +448,9 @@ rapidjson::Document reportOf(const std::vector<std::string>& files) {
   EXPECT_TRUE(d.IsObject()) << r.out.substr(0, 300);
   if (!d.IsObject()) return d;
   if (d.HasMember("object") && d["object"].IsObject()) d["object"].RemoveMember("files");
+  // The position quality names each file it was measured on.
+  if (d.HasMember("gnss") && d["gnss"].HasMember("files"))
+    for (auto& f : d["gnss"]["files"].GetArray()) f.RemoveMember("file");
   if (d.HasMember("log") && d["log"].IsString()) {
     std::string log, line;
     for (char c : std::string(d["log"].GetString())) {

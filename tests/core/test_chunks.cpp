@@ -881,7 +881,10 @@ TEST(PriOpening, RealJohnDeereFileOpensAndIsAnalysed) {
   EXPECT_GT(w->totAreal, 1.0);
   EXPECT_FALSE(w->clusters.empty());
   EXPECT_FALSE(w->stripRoads.stemGroupArr.empty());
-  EXPECT_EQ(w->messages, std::vector<std::string>{});
+  // No message but the receiver's: this machine's steps at a working spot are
+  // long (median 1.4 m, 90th percentile 4.1 m), which the opening says once.
+  ASSERT_EQ(w->gnss.object.verdict, GnssVerdict::Doubtful);
+  EXPECT_EQ(w->messages, std::vector<std::string>{gnssWarning(w->gnss.object, w->texts.Caption)});
   // opened again: the earlier conversion is read
   auto w2 = fx.workspace();
   w2->OpenFiles({pri});

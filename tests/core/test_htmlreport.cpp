@@ -86,7 +86,7 @@ TEST_F(HtmlReportOfObject, PageHasItsPartsAndNothingFetched) {
   const std::string page = renderHtmlReport(*w);
   for (const char* part : {"id=\"map\"", "id=\"layer-squares\"", "id=\"layer-stems\"", "id=\"layer-machine\"",
                            "id=\"layer-roads\"", "id=\"figures\"", "id=\"areas\"", "id=\"template\"", "id=\"roads\"",
-                           "id=\"messages\"", "@media print", "size:A4", "lang=\"en\""})
+                           "id=\"gnss\"", "id=\"messages\"", "@media print", "size:A4", "lang=\"en\""})
     EXPECT_NE(page.find(part), std::string::npos) << part;
   // Self-contained: no address to fetch anything from.
   for (const char* fetch : {"src=\"http", "href=\"http", "url(http", "@import", "<link"})
@@ -94,8 +94,28 @@ TEST_F(HtmlReportOfObject, PageHasItsPartsAndNothingFetched) {
   EXPECT_EQ(countOf(page, "<script"), 1u);
 }
 
+// The position quality: a row per file read and one for the object, each
+// with its verdict, in the page's language.
+TEST_F(HtmlReportOfObject, PositionQualityHasARowPerFileAndForTheObject) {
+  ASSERT_EQ(w->gnss.files.size(), 1u);
+  const std::string page = renderHtmlReport(*w);
+  const std::string section = page.substr(page.find("<section id=\"gnss\">"));
+  const std::string table = section.substr(0, section.find("</section>"));
+  EXPECT_NE(table.find("Position quality (GNSS)"), std::string::npos);
+  EXPECT_EQ(countOf(table, "<tr data-verdict="), 1u);
+  EXPECT_EQ(countOf(table, "<tr class=\"summary\" data-verdict="), 1u);
+  const std::string verdict = gnssVerdictKey(w->gnss.object.verdict);
+  EXPECT_NE(table.find("<tr class=\"summary\" data-verdict=\"" + verdict + "\"><th>The object</th><td>" +
+                       std::to_string(w->stems.size()) + "</td>"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("<th>" + w->gnss.files[0].file.filename().string() + "</th>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<td>" + gnssVerdictText(w->gnss.object.verdict) + "</td></tr>"), std::string::npos) << table;
+}
+
 TEST_F(HtmlReportOfObject, TextsFromTheFilesCannotBreakOutOfThePage) {
   w->texts.Caption = "<script>alert('x')</script>";
+  w->gnss.files.front().file = "folder/<img src=x onerror=alert(2)>.hpr";
   w->Manufacturer = "\"><img src=x onerror=alert(1)>";
   w->messages.push_back("</li><script>bad()</script>");
   const std::string page = renderHtmlReport(*w);

@@ -439,6 +439,39 @@ std::string stripRoadFigures(const TChildForm& w) {
   return t + "</tbody></table>\n";
 }
 
+// The position quality of the object and of each file it was read from.
+std::string gnssTable(const TChildForm& w) {
+  const auto cell = [](const std::string& v) { return "<td>" + v + "</td>"; };
+  std::string t = "<table class=\"gnss\"><thead><tr><th>" + esc(sel("Fil", "File", "Fil", "", "Tiedosto")) +
+                  "</th><th>" + esc(sel("Stammar", "Stems", "Stammer", "", "Rungot")) + "</th><th>" +
+                  esc(sel("Utan position (%)", "Without position (%)", "Uten posisjon (%)", "", "Ilman sijaintia (%)")) +
+                  "</th><th>" +
+                  esc(sel("Steg vid uppställningsplats, median (m)", "Step at a working spot, median (m)",
+                          "Steg ved oppstillingsplass, median (m)", "", "Askel työpisteessä, mediaani (m)")) +
+                  "</th><th>" + esc(sel("90 % (m)", "90 % (m)", "90 % (m)", "", "90 % (m)")) + "</th><th>" +
+                  esc(sel("Hopp", "Jumps", "Hopp", "", "Hypyt")) + "</th><th>" +
+                  esc(sel("Bedömning", "Verdict", "Vurdering", "", "Arvio")) + "</th></tr></thead><tbody>\n";
+  auto row = [&](const std::string& name, const TGnssQuality& q, bool summary) {
+    t += std::string("<tr") + (summary ? " class=\"summary\"" : "") + " data-verdict=\"" + gnssVerdictKey(q.verdict) +
+         "\"><th>" + esc(name) + "</th>" + cell(std::to_string(q.stems)) +
+         cell(f(100 * q.withoutPositionShare(), 1)) + cell(f(q.medianSpotStep, 1)) + cell(f(q.p90SpotStep, 1)) +
+         cell(std::to_string(q.jumps)) + cell(esc(gnssVerdictText(q.verdict))) + "</tr>\n";
+  };
+  for (const TGnssFile& file : w.gnss.files) row(file.file.filename().string(), file.quality, false);
+  row(sel("Objektet", "The object", "Objektet", "", "Kohde"), w.gnss.object, true);
+  t += "</tbody></table>\n";
+  const TGnssQuality& q = w.gnss.object;
+  if (q.precisionStems > 0 || q.satelliteStems > 0) {
+    t += "<p>";
+    if (q.precisionStems > 0) t += "GpsPrecision " + f(q.meanPrecision, 1);
+    if (q.precisionStems > 0 && q.satelliteStems > 0) t += ", ";
+    if (q.satelliteStems > 0)
+      t += esc(sel("satelliter ", "satellites ", "satellitter ", "", "satelliitteja ")) + f(q.meanSatellites, 1);
+    t += "</p>\n";
+  }
+  return t;
+}
+
 const char* style = R"(
 body{font-family:sans-serif;margin:1.2em;color:#202020;max-width:1100px}
 h1{font-size:1.5em;margin:0 0 .3em}h2{font-size:1.15em;margin:1.2em 0 .4em;border-bottom:1px solid #c0c0c0}
@@ -558,6 +591,9 @@ std::string renderHtmlReport(const TChildForm& w, const HtmlReportOptions& o) {
        templateChart(w, areas) + "</section>\n";
   h += "<section id=\"roads\"><h2>" + esc(sel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat")) + "</h2>\n" +
        stripRoadFigures(w) + "</section>\n";
+  h += "<section id=\"gnss\"><h2>" +
+       esc(sel("Positionskvalitet (GNSS)", "Position quality (GNSS)", "Posisjonskvalitet (GNSS)", "", "Sijainnin laatu (GNSS)")) +
+       "</h2>\n" + gnssTable(w) + "</section>\n";
   h += "<section id=\"messages\"><h2>" + esc(sel("Meddelanden", "Messages", "Meldinger", "", "Viestit")) + "</h2>\n";
   if (w.messages.empty()) {
     h += "<p>" + esc(sel("Inga meddelanden.", "No messages.", "Ingen meldinger.", "", "Ei viestejä.")) + "</p>\n";

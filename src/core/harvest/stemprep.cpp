@@ -91,7 +91,7 @@ int wholeNumber(const pugi::xml_node& n) {
 }
 
 int craneLengthFromCentimetres(int centimetres) {
-  if (centimetres == 1) return 9;
+  if (centimetres == 1) return fullCraneReach;
   return static_cast<int>(roundHalfEven(centimetres / 100.0));
 }
 

@@ -30,8 +30,11 @@ int wholeNumber(const pugi::xml_node& n);
 // position instead. An empty node when there is none.
 pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem);
 
+// The machine's full crane reach, m: what a boom extension of 1 stands for.
+inline constexpr int fullCraneReach = 9;
+
 // A boom extension in centimetres as whole metres: 1 stands for a full reach
-// of 9 m, every other value v becomes round(v / 100), halves to even.
+// (fullCraneReach), every other value v becomes round(v / 100), halves to even.
 int craneLengthFromCentimetres(int centimetres);
 
 // The processor's tree height (cm) with the newer correction factors for

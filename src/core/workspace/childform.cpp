@@ -162,6 +162,7 @@ bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
   } catch (const std::exception&) {
     showMessage("Error at: Procedure ReadHpr");
   }
+  noteGnssFile(path);
   try {
     ReadStems(doc);
   } catch (const std::exception&) {
@@ -374,6 +375,7 @@ void TChildForm::ReadFiles() {
     } catch (const std::exception&) {
       showMessage("Error at: Procedure ReadHpr (2)");
     }
+    noteGnssFile(hprList[i]);
     try {
       ReadStems(doc);
     } catch (const std::exception&) {

@@ -21,6 +21,7 @@
 #include "analysis/inventory/inventorytables.h"
 #include "analysis/maplayers.h"
 #include "analysis/selection/selection.h"
+#include "analysis/stems/gnssquality.h"
 #include "analysis/stems/machinedirection.h"
 #include "analysis/stems/readstems.h"
 #include "analysis/stems/tracksmoothing.h"
@@ -197,6 +198,15 @@ class TChildForm {
   // The working spots, the views' tables and the crane chart's axes.
   TMachineDirectionState machineDir;
   int lastReady = -1;  // last stem whose crane position is computed
+
+  // ==== position quality (stemhandlers.cpp) ====
+  // The figures of every file read and of the object, unless they were taken
+  // before the machine track was smoothed (they tell the receiver's own
+  // positions); a doubtful or poor object verdict is said once per object.
+  void UpdateGnssQuality();
+  // Notes that a file's stems start here: before its stems are read.
+  void noteGnssFile(const std::filesystem::path& file);
+  TGnssState gnss;
 
   // ==== area grid (areahandlers.cpp) ====
   // Creates the grid, or grows it and bins the stems listed in newCoords.

@@ -28,6 +28,8 @@ void TChildForm::DrawStemLayers() {
 void TChildForm::SetMachinePosMaxima() { setMachinePosMaxima(series, controls); }
 
 void TChildForm::SmoothMachineTrack() {
+  // The position quality tells the receiver's own positions: taken before they are smoothed.
+  updateGnssQuality(gnss, stems);
   trackSmoothing = smoothMachinePositions(stems);
   const std::string scatter = fixedText(trackSmoothing->scatter, 1);
   if (!trackSmoothing->smoothed) {

@@ -50,6 +50,13 @@ void TChildForm::PresentHpr() {
   texts.LblEdFsName = "Forestand_" + boundedName(texts.Caption);
   texts.stemNumberMax = static_cast<int>(stems.size()) - 1;
 
+  // How far the positions can be trusted, before the figures built on them.
+  try {
+    UpdateGnssQuality();
+  } catch (const std::exception&) {
+    showMessage("Error at: Procedure GnssQuality");
+  }
+
   // 3. The stages.
   static const Stage stages[] = {
       {"SkrivLogg", "Error at Procedure PresentHpr SkrivLogg", &TChildForm::SkrivLogg},

@@ -107,6 +107,20 @@ void TChildForm::ReadStems(const HprDocument& doc) {
   BuildAreaGrid();
 }
 
+void TChildForm::noteGnssFile(const std::filesystem::path& file) {
+  gnss.files.push_back({file, stems.size(), stems.size(), {}});
+}
+
+void TChildForm::UpdateGnssQuality() {
+  // A smoothed track is no longer the receiver's: its figures were taken before.
+  if (!(trackSmoothing && trackSmoothing->smoothed)) updateGnssQuality(gnss, stems);
+  if (gnss.warned) return;
+  const std::string warning = gnssWarning(gnss.object, texts.Caption);
+  if (warning.empty()) return;
+  gnss.warned = true;
+  showMessage(warning);
+}
+
 int TChildForm::AssignMissingStemCoord() { return stemlog::AssignMissingStemCoord(stems, stemRead.assignedStemIndices); }
 
 }  // namespace quorvik

@@ -20,7 +20,6 @@ namespace quorvik {
 
 namespace {
 
-constexpr std::int64_t spotRadius = workingSpotRadius;
 // A heading is computed only for previous-spot stems within this of the next spot's centre.
 constexpr double headingReach = 20.0;
 // Length of the heading arrow on the machine-direction map.
@@ -78,6 +77,16 @@ void addStemPoints(const TypeDefs::TStem& s, int index, int x, int y, double hel
 
 }  // namespace
 
+bool TWorkingSpot::leftBy(int x, int y) const {
+  return std::any_of(positions_.begin(), positions_.end(), [x, y](const std::pair<int, int>& p) {
+    return squaredDistance(x, y, p.first, p.second) > radius * radius;
+  });
+}
+
+void TWorkingSpot::add(int x, int y) {
+  if (std::find(positions_.begin(), positions_.end(), std::pair{x, y}) == positions_.end()) positions_.emplace_back(x, y);
+}
+
 THarvestTime harvestDateTime(std::string_view harvDate) {
   std::string t(harvDate);
   std::replace(t.begin(), t.end(), 'T', ' ');
@@ -108,14 +117,9 @@ void estimateMachineDirection(TMachineDirectionState& state, const TCranePositio
   std::vector<TypeDefs::TStem>& stems = in.stems;
   std::vector<int>& stemDirList = state.stemDirList;
   std::vector<int>& secondaryList = state.secondaryList;
-  // The distinct machine positions of the current spot. Every stem of a spot
-  // lies within 10 m of every other, so whole-metre positions keep this list
-  // short however many stems the machine fells standing at one place.
-  std::vector<std::pair<int, int>> spot;
-  auto addToSpot = [&spot](int x, int y) {
-    if (std::find(spot.begin(), spot.end(), std::pair{x, y}) == spot.end()) spot.emplace_back(x, y);
-  };
-  for (int j : stemDirList) addToSpot(stems[j].stemCoord.RT90X, stems[j].stemCoord.RT90Y);
+  // The machine positions of the current spot.
+  TWorkingSpot spot;
+  for (int j : stemDirList) spot.add(stems[j].stemCoord.RT90X, stems[j].stemCoord.RT90Y);
 
   // CranePosition may append to newCoords: only this document's entries are walked.
   const std::size_t count = in.newCoords.size();
@@ -124,10 +128,7 @@ void estimateMachineDirection(TMachineDirectionState& state, const TCranePositio
     if (s < 0) continue;
     auto& c = stems[s].stemCoord;
     c.calcMachineDir = -1;
-    const bool moved = std::any_of(spot.begin(), spot.end(), [&c](const std::pair<int, int>& p) {
-      return squaredDistance(c.RT90X, c.RT90Y, p.first, p.second) > spotRadius * spotRadius;
-    });
-    if (moved) {
+    if (spot.leftBy(c.RT90X, c.RT90Y)) {
       // The current spot is finished: the spot before it heads towards its centre.
       if (!secondaryList.empty()) {
         double cN = 0, cE = 0;
@@ -158,7 +159,7 @@ void estimateMachineDirection(TMachineDirectionState& state, const TCranePositio
       spot.clear();
     }
     stemDirList.push_back(s);
-    addToSpot(c.RT90X, c.RT90Y);
+    spot.add(c.RT90X, c.RT90Y);
   }
 }
 

@@ -2,8 +2,10 @@
 // Machine direction from the machine's movement, where each tree stood (the
 // crane tip), the stem layers at the chosen positions, and the two views of
 // one stem: the machine-direction map and the crane view.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/controls.h"
@@ -37,6 +39,27 @@ struct THarvestTime {
 // without an offset is shown as it is; a text too short or not a date-time
 // gives its first ten characters as the date and the rest as the time.
 THarvestTime harvestDateTime(std::string_view harvDate);
+
+// One working spot: the distinct machine positions (whole metres) of the
+// stems the machine felled standing at one place. A stem whose machine
+// position lies more than `radius` (workingSpotRadius) metres from any position of the spot
+// starts the next spot, so every position of a spot lies within `radius` of
+// every other. The machine direction and the position quality both split the
+// machine's track into spots this way.
+class TWorkingSpot {
+ public:
+  static constexpr std::int64_t radius = workingSpotRadius;
+  // Whether a stem at (x northing, y easting) starts the next spot.
+  bool leftBy(int x, int y) const;
+  void add(int x, int y);
+  void clear() { positions_.clear(); }
+  bool empty() const { return positions_.empty(); }
+
+ private:
+  // Whole-metre positions keep this short however many stems the machine
+  // fells standing at one place.
+  std::vector<std::pair<int, int>> positions_;
+};
 
 // What the machine-direction stage keeps between documents and between the
 // views' redraws.
