@@ -655,6 +655,13 @@ TEST(CommandFiles, AnalyseReadsPriFiles) {
   auto r = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--no-stem-correction", "--json", "-", (s.path / "k.pri").string()});
   EXPECT_EQ(r.status, 1);  // no coordinates: the object cannot be analysed
   EXPECT_NE(r.err.find("Samtliga stammar saknar koordinater"), std::string::npos) << r.err;
+  // The report still tells why: every stem is without a position, a poor receiver.
+  rapidjson::Document d;
+  d.Parse(r.out.c_str());
+  ASSERT_TRUE(d.IsObject() && d.HasMember("gnss")) << r.out.substr(0, 200);
+  EXPECT_STREQ(d["gnss"]["verdict"].GetString(), "poor");
+  EXPECT_EQ(d["gnss"]["stems"].GetInt(), 450);
+  EXPECT_EQ(d["gnss"]["withoutPosition"].GetInt(), 450);
   EXPECT_TRUE(fs::exists(s.path / "k_konverterad.hpr"));
   auto bad = s.path / "bad.pri";
   std::ofstream(bad) << "1 2 \nPRI~221 1 5~";

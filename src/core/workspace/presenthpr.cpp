@@ -16,7 +16,9 @@ struct Stage {
 }  // namespace
 
 void TChildForm::PresentHpr() {
-  // 1. Nothing to present without stems or without any position.
+  // 1. Nothing to present without stems or without any position. Stems
+  // without any position still get their position quality: every one of
+  // them counts as without position, which is what the forester must hear.
   if (stems.empty() || maxY <= 0) {
     if (stems.empty())
       showMessage(sel("Inga stammar har påträffats och analys kan därför inte göras!", "No stems found!",
@@ -34,6 +36,13 @@ void TChildForm::PresentHpr() {
       showMessage(sel("Samtliga stammar saknar koordinater och presentation kan därför inte göras!",
                       "All stems lack coordinates.",
                       "Samtliga stammar saknar koordinater och presentation kan därför inte göras!", "", "F"));
+    if (!stems.empty()) {
+      try {
+        UpdateGnssQuality();
+      } catch (const std::exception&) {
+        showMessage("Error at: Procedure GnssQuality");
+      }
+    }
     return;
   }
 
