@@ -11,7 +11,7 @@
 // the messages, the exit status and the inputs) and, for the real hpr files,
 // the whole report. They are written anew, on purpose only, by
 //
-//   QUORVIK_REGENERATE_OPENING=1 build/release/tests/quorvik_cli_tests --gtest_filter='OpeningReference*'
+//   QUORVIK_REGENERATE_OPENING=1 build/release/tests/quorvik_cli_tests --gtest_filter='*OpeningReference*'
 //
 // and the changed files are then reviewed and committed like any change of
 // behaviour. When a case differs, its outputs are kept in a folder the
@@ -191,6 +191,12 @@ const OpeningCase kCases[] = {
      true},
     {"real_V0303_MaxiXplorer", real({"hpr/HPR_V0303_MaxiXplorer_0324_20220424.hpr"}), ".hpr", {}, 1, true},
     {"real_V0306_TimberMaticH", real({"hpr/HPR_V0306_TimberMaticH_021015_20241119.hpr"}), ".hpr", {}, 1, true},
+    // All of them as one object: seven machines, years apart.
+    {"real_all_together",
+     real({"hpr/HPR_V0201_MaxiXplorer_0310_20170309.hpr", "hpr/HPR_V0300_TimberMaticH_020125_20210211.hpr",
+           "hpr/HPR_V0302_TimberMaticH_020513_20240117.hpr", "hpr/HPR_V0303_MaxiXT_0116_20240424.hpr",
+           "hpr/HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr", "hpr/HPR_V0303_MaxiXplorer_0324_20220424.hpr",
+           "hpr/HPR_V0306_TimberMaticH_021015_20241119.hpr"})},
     // A file and its own first stems again: duplicates across files.
     {"real_V0300_with_its_first_stems",
      real({"hpr/HPR_V0300_TimberMaticH_020125_20210211.hpr", "hpr/HPR_V0300_TimberMaticH_first_stems.hpr"})},
