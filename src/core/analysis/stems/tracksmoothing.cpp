@@ -142,11 +142,11 @@ std::vector<std::vector<int>> workingSpots(const std::vector<TypeDefs::TStem>& s
   std::vector<std::vector<int>> spots;
   // The distinct whole-metre positions of the current spot.
   std::vector<std::pair<int, int>> current;
-  const std::int64_t r2 = std::int64_t{workingSpotRadius} * workingSpotRadius;
+  constexpr std::int64_t r2 = std::int64_t{workingSpotRadius} * workingSpotRadius;
   for (std::size_t s = 0; s < stems.size(); ++s) {
     const auto& c = stems[s].stemCoord;
     if (c.RT90X <= 0 || c.RT90Y <= 0) continue;
-    const bool moved = std::any_of(current.begin(), current.end(), [&c, r2](const std::pair<int, int>& p) {
+    const bool moved = std::any_of(current.begin(), current.end(), [&c](const std::pair<int, int>& p) {
       const std::int64_t dn = std::int64_t{c.RT90X} - p.first, de = std::int64_t{c.RT90Y} - p.second;
       return dn * dn + de * de > r2;
     });
