@@ -14,7 +14,9 @@
 //   QUORVIK_REGENERATE_OPENING=1 build/release/tests/quorvik_cli_tests --gtest_filter='*OpeningReference*'
 //
 // and the changed files are then reviewed and committed like any change of
-// behaviour. When a case differs, its outputs are kept in a folder the
+// behaviour. The references are written with the files read one after the
+// other; each case is also opened with eight threads, which must give the
+// same bytes whatever worker finishes first. When a case differs, its outputs are kept in a folder the
 // failure names, to be compared with what the reference program writes.
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/sha256.h"
@@ -241,7 +244,7 @@ const OpeningCase kCases[] = {
 
 void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 
-class OpeningReference : public ::testing::TestWithParam<OpeningCase> {};
+class OpeningReference : public ::testing::TestWithParam<std::tuple<OpeningCase, int>> {};
 
 std::vector<std::string> filesOfKind(const fs::path& in, const std::string& kind) {
   std::vector<std::string> files;
@@ -267,7 +270,7 @@ struct Outputs {
   void add(const std::string& what, std::string_view bytes) { lines.push_back(what + " " + hexDigest(bytes)); }
 };
 
-Outputs runCase(const OpeningCase& c, const fs::path& scratch) {
+Outputs runCase(const OpeningCase& c, int threads, const fs::path& scratch) {
   Outputs o;
   const fs::path in = scratch / "in", home = scratch / "home";
   fs::create_directories(in);
@@ -286,6 +289,7 @@ Outputs runCase(const OpeningCase& c, const fs::path& scratch) {
                                   "XDG_CONFIG_HOME=" + (home / "config").string(),
                                   "XDG_CACHE_HOME=" + (home / "cache").string(),
                                   "TZ=UTC",
+                                  "QUORVIK_READING_THREADS=" + std::to_string(threads),
                                   QUORVIK_EXE,
                                   "analyse",
                                   "--quiet",
@@ -347,15 +351,17 @@ std::string firstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST_P(OpeningReference, OutputsEqualTheReference) {
-  const OpeningCase& c = GetParam();
+  const auto& [c, threads] = GetParam();
+  const bool regenerate = std::getenv("QUORVIK_REGENERATE_OPENING") && *std::getenv("QUORVIK_REGENERATE_OPENING") == '1';
+  if (regenerate && threads != 1) GTEST_SKIP() << "references are written from the reading of one file after the other";
   std::random_device rd;
   const fs::path scratch = fs::temp_directory_path() / ("quorvik-opening-" + std::to_string(rd()));
   fs::create_directories(scratch);
-  const Outputs o = runCase(c, scratch);
+  const Outputs o = runCase(c, threads, scratch);
   const fs::path digests = kReferences / (std::string(c.name) + ".digests");
   const fs::path wholeReport = kReferences / (std::string(c.name) + ".report.json");
 
-  if (const char* regen = std::getenv("QUORVIK_REGENERATE_OPENING"); regen && *regen == '1') {
+  if (regenerate) {
     writeFile(digests, joined(o.lines));
     if (c.wholeReport) writeFile(wholeReport, o.reports.at(1));
     std::error_code ec;
@@ -393,8 +399,11 @@ TEST_P(OpeningReference, OutputsEqualTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Objects, OpeningReference, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Objects, OpeningReference, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(1, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<OpeningCase, int>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_threads" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace quorvik

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "workspace/childform.h"
 #include "common/datetext.h"
@@ -494,6 +497,60 @@ TEST(WorkspaceOpen, ProcessedFilesAreRenamedAndFailuresReported) {
     std::string kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(kept, "keep me");
     EXPECT_TRUE(std::filesystem::exists(d));
+  }
+}
+
+// A processor that may run for several documents at once, the first ones
+// slowest, failing for the names it is given.
+struct SideBySideProcessor : StemCorrectionProcessor {
+  std::set<std::string> failFor;
+  std::atomic<int> running{0}, mostAtOnce{0};
+  ProcessResult ProcessFile(const std::filesystem::path&, const std::filesystem::path& hpr) override {
+    const int now = ++running;
+    for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+    }
+    const char first = hpr.filename().string().front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * ('f' - first)));
+    ProcessResult r;
+    r.hprPath = hpr;
+    r.success = !failFor.count(hpr.filename().string());
+    if (!r.success) r.reason = r.message = "broken " + hpr.filename().string();
+    --running;
+    return r;
+  }
+  bool concurrent() const override { return true; }
+};
+
+// Files processed side by side are told about and renamed in the order of
+// the files, however their processing finished, and read in that order.
+TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
+  TempDir dir;
+  const std::string text = hprText(DocSpec{});
+  for (int threads : {1, 2, 5}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    WorkspaceFixture fx;
+    SideBySideProcessor p;
+    p.failFor = {"b" + std::to_string(threads) + ".hpr", "d" + std::to_string(threads) + ".hpr"};
+    fx.env.processor = &p;
+    fx.env.readingThreads = threads;
+    auto w = fx.workspace();
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"a", "b", "c", "d", "e"}) files.push_back(dir.write(name + std::to_string(threads) + ".hpr", text));
+    const std::string taken = (dir.path / ("e" + std::to_string(threads) + "_Kestrom.hpr")).string();
+    dir.write("e" + std::to_string(threads) + "_Kestrom.hpr", "keep me");
+    w->OpenFiles(files);
+    const std::string t = std::to_string(threads);
+    EXPECT_EQ(w->unprocessedFiles, (std::vector<std::string>{files[1].string() + ": broken b" + t + ".hpr",
+                                                             files[3].string() + ": broken d" + t + ".hpr"}));
+    ASSERT_GE(w->messages.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(w->messages.begin(), w->messages.begin() + 3),
+              (std::vector<std::string>{"Error HPRProcessor.ProcessFile!\rbroken b" + t + ".hpr",
+                                        "Error HPRProcessor.ProcessFile!\rbroken d" + t + ".hpr",
+                                        "Could not rename file to *Kestrom.hpr!"}));
+    EXPECT_EQ(w->readFiles,
+              (std::vector<std::filesystem::path>{dir.path / ("a" + t + "_Kestrom.hpr"), files[1],
+                                                  dir.path / ("c" + t + "_Kestrom.hpr"), files[3], files[4]}));
+    EXPECT_EQ(p.mostAtOnce.load() > 1, threads > 1);
   }
 }
 

@@ -28,6 +28,9 @@ class StemCorrectionProcessor {
   virtual ~StemCorrectionProcessor() = default;
   virtual ProcessResult ProcessFile(const std::filesystem::path& settingsPath,
                                     const std::filesystem::path& hprPath) = 0;
+  // Whether ProcessFile may run for different documents on several threads
+  // at once. An opening then processes an object's files side by side.
+  virtual bool concurrent() const { return false; }
 };
 
 struct ConvertResult {

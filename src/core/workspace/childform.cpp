@@ -2,6 +2,8 @@
 
 #include "analysis/area/figurelayers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
 #include "harvest/sortfolder.h"
+#include "workspace/documentloading.h"
 
 namespace quorvik {
 
@@ -22,6 +25,24 @@ namespace {
 
 bool hasExtension(const fs::path& p, std::string_view ext) {
   return upper(p.extension().string()) == upper(ext);
+}
+
+// Whether the chosen entries name different files: the same file listed
+// twice, or under a second name, is processed once and then found renamed,
+// which only processing one file after the other tells the same way.
+bool distinctFiles(const std::vector<fs::path>& files, const std::vector<size_t>& chosen) {
+  std::vector<std::pair<std::uintmax_t, std::uintmax_t>> ids;
+  std::vector<fs::path> names;
+  for (size_t i : chosen) {
+    std::error_code ec;
+    names.push_back(fs::absolute(files[i], ec).lexically_normal());
+    struct stat st{};
+    if (::stat(files[i].c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+  }
+  std::sort(ids.begin(), ids.end());
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end() &&
+         std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* sep) {
@@ -142,6 +163,11 @@ void TChildForm::setVolEnhetStr() {
 bool TChildForm::loadWithRetry(const fs::path& path, HprDocument& doc) {
   std::string error;
   if (loadHprDocument(path, doc, error)) return true;
+  return loadAgain(path, doc);
+}
+
+bool TChildForm::loadAgain(const fs::path& path, HprDocument& doc) {
+  std::string error;
   sleepFor(1000);
   if (loadHprDocument(path, doc, error)) return true;
   unreadFiles.push_back(path.string() + ": " + error);
@@ -171,6 +197,17 @@ bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
   return !DistanceError;
 }
 
+bool TChildForm::readLoaded(const HprDocument& doc, const fs::path& file) {
+  const bool read = doc.hasStem() && !doc.washed();
+  if (!readDocument(doc, file)) return false;
+  if (read) {
+    hprList.push_back(file);
+    readFiles.push_back(file);
+  }
+  if (doc.washed()) showMessage("Error file has been washed (vasked): \r" + file.string());
+  return true;
+}
+
 // Renames a processed "x.hpr" to "x_Kestrom.hpr"; false when the name is taken
 // or the rename fails (the file then stays under its old name).
 static bool renameToKestrom(fs::path& file) {
@@ -186,7 +223,10 @@ static bool renameToKestrom(fs::path& file) {
 }
 
 bool TChildForm::processOne(fs::path& file) {
-  const ProcessResult processed = env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
+  return finishProcessing(file, env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file));
+}
+
+bool TChildForm::finishProcessing(fs::path& file, const ProcessResult& processed) {
   if (!processed) {
     // The file is read as it is; the message says why it got no results.
     showMessage("Error HPRProcessor.ProcessFile!\r" + processed.message);
@@ -206,9 +246,28 @@ std::vector<fs::path> TChildForm::processWithKestrom(const std::vector<fs::path>
   if (!env_.processor) return out;
   env_.sink->setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
                                "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (!hasExtension(out[i], ".hpr") || out[i].filename().string().find("Kestrom") != std::string::npos)
-      continue;
+  std::vector<size_t> todo;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (hasExtension(out[i], ".hpr") && out[i].filename().string().find("Kestrom") == std::string::npos)
+      todo.push_back(i);
+  const unsigned threads = readingThreads(env_.readingThreads);
+  if (threads > 1 && todo.size() > 1 && env_.processor->concurrent() && distinctFiles(out, todo)) {
+    // The files are processed side by side; their results are told and the
+    // files renamed in the order of the files, as when processed one by one.
+    std::vector<fs::path> targets;
+    for (size_t i : todo) targets.push_back(out[i]);
+    const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
+    StemCorrectionProcessor& processor = *env_.processor;
+    OrderedWork<ProcessResult> work(targets.size(), threads, targets.size(), [&](size_t k) {
+      return processor.ProcessFile(settingsPath, targets[k]);
+    });
+    for (size_t k = 0; k < todo.size(); ++k) {
+      env_.sink->setProgress(percentOf(todo[k], out.size()));
+      finishProcessing(out[todo[k]], work.take(k));
+    }
+    return out;
+  }
+  for (size_t i : todo) {
     env_.sink->setProgress(percentOf(i, out.size()));
     processOne(out[i]);
   }
@@ -262,10 +321,26 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
                          "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
   sink.setProgress(0);
+  // Documents are loaded ahead on other threads while one is read. A pri
+  // file is converted when its turn comes, and the conversion writes an hpr
+  // file: an object with pri files is loaded one file after the other.
+  const bool loadAhead =
+      std::none_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); });
+  DocumentLoader loader(loadAhead ? files : std::vector<fs::path>{}, readingThreads(env_.readingThreads));
   for (size_t i = 0; i < files.size(); ++i) {
     sink.setProgress(percentOf(i, files.size()));
     if (i + 1 == files.size()) calcRemaining = true;
     fs::path file = files[i];
+    if (loadAhead) {
+      LoadedDocument loaded = loader.take(i);
+      if (!loaded.ok && !loadAgain(file, *loaded.doc)) continue;
+      if (!readLoaded(*loaded.doc, file)) {
+        sink.hideProgress();
+        sink.hideSplash();
+        return;
+      }
+      continue;
+    }
     if (hasExtension(file, ".pri")) {
       if (!env_.priConverter) {
         unreadFiles.push_back(file.string() + ": no pri converter");
@@ -283,17 +358,11 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
     }
     HprDocument doc;
     if (!loadWithRetry(file, doc)) continue;
-    bool read = doc.hasStem() && !doc.washed();
-    if (!readDocument(doc, file)) {
+    if (!readLoaded(doc, file)) {
       sink.hideProgress();
       sink.hideSplash();
       return;
     }
-    if (read) {
-      hprList.push_back(file);
-      readFiles.push_back(file);
-    }
-    if (doc.washed()) showMessage("Error file has been washed (vasked): \r" + file.string());
   }
 
   // 6. Caption.
@@ -356,12 +425,13 @@ void TChildForm::ReadFiles() {
                          "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
   sink.showSplash();
   bool lastWashed = false;
+  DocumentLoader loader(hprList, readingThreads(env_.readingThreads));
   for (size_t i = 0; i < hprList.size(); ++i) {
     sink.setProgress(percentOf(i, hprList.size()));
-    HprDocument doc;
-    std::string error;
-    if (!loadHprDocument(hprList[i], doc, error)) {
-      unreadFiles.push_back(hprList[i].string() + ": " + error);
+    LoadedDocument loaded = loader.take(i);
+    const HprDocument& doc = *loaded.doc;
+    if (!loaded.ok) {
+      unreadFiles.push_back(hprList[i].string() + ": " + loaded.error);
       showMessage("Parsing of hpr went completely to hell! \r" + hprList[i].string());
       continue;
     }
