@@ -536,20 +536,28 @@ TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
     auto w = fx.workspace();
     std::vector<std::filesystem::path> files;
     for (const char* name : {"a", "b", "c", "d", "e"}) files.push_back(dir.write(name + std::to_string(threads) + ".hpr", text));
+    // c is no document: its reading says so, after every file's processing was told.
+    dir.write("c" + std::to_string(threads) + ".hpr", "<HarvestedProduction><Machine>");
     const std::string taken = (dir.path / ("e" + std::to_string(threads) + "_Kestrom.hpr")).string();
     dir.write("e" + std::to_string(threads) + "_Kestrom.hpr", "keep me");
     w->OpenFiles(files);
     const std::string t = std::to_string(threads);
     EXPECT_EQ(w->unprocessedFiles, (std::vector<std::string>{files[1].string() + ": broken b" + t + ".hpr",
                                                              files[3].string() + ": broken d" + t + ".hpr"}));
-    ASSERT_GE(w->messages.size(), 3u);
+    const std::filesystem::path c = dir.path / ("c" + t + "_Kestrom.hpr");
+    ASSERT_GE(w->messages.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(w->messages.begin(), w->messages.begin() + 3),
               (std::vector<std::string>{"Error HPRProcessor.ProcessFile!\rbroken b" + t + ".hpr",
                                         "Error HPRProcessor.ProcessFile!\rbroken d" + t + ".hpr",
                                         "Could not rename file to *Kestrom.hpr!"}));
-    EXPECT_EQ(w->readFiles,
-              (std::vector<std::filesystem::path>{dir.path / ("a" + t + "_Kestrom.hpr"), files[1],
-                                                  dir.path / ("c" + t + "_Kestrom.hpr"), files[3], files[4]}));
+    const std::vector<std::string> reading(w->messages.begin() + 3, w->messages.end());
+    EXPECT_NE(std::find(reading.begin(), reading.end(), "Parsing of hpr went completely to hell! \r" + c.string()),
+              reading.end());
+    for (const std::string& m : reading) EXPECT_EQ(m.find("HPRProcessor"), std::string::npos) << m;
+    EXPECT_EQ(w->readFiles, (std::vector<std::filesystem::path>{dir.path / ("a" + t + "_Kestrom.hpr"), files[1],
+                                                                files[3], files[4]}));
+    ASSERT_EQ(w->unreadFiles.size(), 1u);
+    EXPECT_EQ(w->unreadFiles[0].rfind(c.string() + ": ", 0), 0u) << w->unreadFiles[0];
     EXPECT_EQ(p.mostAtOnce.load() > 1, threads > 1);
   }
 }

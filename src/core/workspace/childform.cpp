@@ -137,6 +137,10 @@ void TChildForm::initialise() {
 }
 
 void TChildForm::showMessage(const std::string& text) {
+  if (heldMessages_) {
+    heldMessages_->push_back(text);
+    return;
+  }
   messages.push_back(text);
   env_.sink->showMessage(text);
 }
@@ -314,8 +318,95 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
       files.front().filename().string().find("Quorvik_") == std::string::npos)
     files = env_.splitter->Split(files, 4000);
 
-  // 4. The stem-correction processor rewrites each hpr file.
-  files = processWithKestrom(files);
+  // 4. The stem-correction processor rewrites each hpr file, and 5. every
+  // file is read; side by side when the processor and the files allow it.
+  const unsigned threads = readingThreads(env_.readingThreads);
+  if (sideBySide(files, threads)) {
+    if (!processAndReadSideBySide(files, threads)) return;
+  } else {
+    files = processWithKestrom(files);
+    if (!readInOrder(files, threads)) return;
+  }
+
+  // 6. Caption.
+  texts.Caption = "VO" + joined(voStrList, "-") + "_" + datumStr;
+
+  // 7. Presentation.
+  if (!hprList.empty()) {
+    setVolEnhetStr();
+    try {
+      PresentHpr();
+    } catch (const std::exception&) {
+      showMessage("Error in PresentHpr");
+    }
+  }
+  sink.hideProgress();
+  sink.hideSplash();
+  reloadRememberedLayers();
+}
+
+bool TChildForm::sideBySide(const std::vector<fs::path>& files, unsigned threads) const {
+  if (threads < 2 || files.size() < 2 || !env_.processor || !env_.processor->concurrent()) return false;
+  // A pri file is converted when its turn comes, and the conversion writes an hpr file.
+  if (std::any_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); })) return false;
+  std::vector<size_t> all(files.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return distinctFiles(files, all);
+}
+
+bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned threads) {
+  MessageSink& sink = *env_.sink;
+  sink.setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
+                         "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
+  // Each worker processes a file and loads it at once, from the name it was
+  // processed under: the loaded document does not depend on the renaming.
+  const std::vector<fs::path> sources = files;
+  std::vector<bool> process(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    process[i] = hasExtension(files[i], ".hpr") && files[i].filename().string().find("Kestrom") == std::string::npos;
+  const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
+  StemCorrectionProcessor& processor = *env_.processor;
+  struct Prepared {
+    std::optional<ProcessResult> processed;
+    LoadedDocument loaded;
+  };
+  OrderedWork<Prepared> work(files.size(), threads, threads, [&](size_t i) {
+    Prepared p;
+    if (process[i]) p.processed = processor.ProcessFile(settingsPath, sources[i]);
+    p.loaded = loadDocument(sources[i]);
+    return p;
+  });
+
+  // The processing of every file is told before anything the reading says,
+  // as when all files are processed first: the reading's messages wait.
+  heldMessages_.emplace();
+  bool stopped = false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Prepared p = work.take(i);
+    if (p.processed) {
+      sink.setProgress(percentOf(i, files.size()));
+      std::optional<std::vector<std::string>> held = std::exchange(heldMessages_, std::nullopt);
+      finishProcessing(files[i], *p.processed);
+      heldMessages_ = std::move(held);
+    }
+    if (stopped) continue;  // the rest is still processed and renamed, and not read
+    if (i + 1 == files.size()) calcRemaining = true;
+    if (!p.loaded.ok && !loadAgain(files[i], *p.loaded.doc)) continue;
+    if (!readLoaded(*p.loaded.doc, files[i])) stopped = true;
+  }
+  const std::vector<std::string> held = std::move(*heldMessages_);
+  heldMessages_.reset();
+  for (const std::string& text : held) showMessage(text);
+  if (stopped) {
+    sink.hideProgress();
+    sink.hideSplash();
+    return false;
+  }
+  return true;
+}
+
+bool TChildForm::readInOrder(const std::vector<fs::path>& files, unsigned threads) {
+  MessageSink& sink = *env_.sink;
 
   // 5. Read every file.
   sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
@@ -326,7 +417,7 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   // file: an object with pri files is loaded one file after the other.
   const bool loadAhead =
       std::none_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); });
-  DocumentLoader loader(loadAhead ? files : std::vector<fs::path>{}, readingThreads(env_.readingThreads));
+  DocumentLoader loader(loadAhead ? files : std::vector<fs::path>{}, threads);
   for (size_t i = 0; i < files.size(); ++i) {
     sink.setProgress(percentOf(i, files.size()));
     if (i + 1 == files.size()) calcRemaining = true;
@@ -337,7 +428,7 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
       if (!readLoaded(*loaded.doc, file)) {
         sink.hideProgress();
         sink.hideSplash();
-        return;
+        return false;
       }
       continue;
     }
@@ -361,25 +452,10 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
     if (!readLoaded(doc, file)) {
       sink.hideProgress();
       sink.hideSplash();
-      return;
+      return false;
     }
   }
-
-  // 6. Caption.
-  texts.Caption = "VO" + joined(voStrList, "-") + "_" + datumStr;
-
-  // 7. Presentation.
-  if (!hprList.empty()) {
-    setVolEnhetStr();
-    try {
-      PresentHpr();
-    } catch (const std::exception&) {
-      showMessage("Error in PresentHpr");
-    }
-  }
-  sink.hideProgress();
-  sink.hideSplash();
-  reloadRememberedLayers();
+  return true;
 }
 
 void TChildForm::reloadRememberedLayers() {

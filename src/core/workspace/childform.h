@@ -680,6 +680,16 @@ class TChildForm {
   bool processOne(std::filesystem::path& file);
   // Tells the processor's result and renames the processed file; false when it was not.
   bool finishProcessing(std::filesystem::path& file, const ProcessResult& processed);
+  // Whether the object's files are processed and loaded side by side while
+  // the ones before them are read (a processor that allows it, two threads
+  // or more, no pri file, no file listed twice).
+  bool sideBySide(const std::vector<std::filesystem::path>& files, unsigned threads) const;
+  // The opening's processing and reading, side by side or one file after
+  // the other; false when the opening stops (a file far from the others).
+  bool processAndReadSideBySide(std::vector<std::filesystem::path>& files, unsigned threads);
+  bool readInOrder(const std::vector<std::filesystem::path>& files, unsigned threads);
+  // Messages said while held wait here, in order, until they are let out.
+  std::optional<std::vector<std::string>> heldMessages_;
   void logLine(const std::string& line);
   // A shapefile export whose files could not be written: shows and returns the reason.
   TShapeExportResult writeFailed(TShapeExportResult& result, const std::string& reason);
