@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -560,6 +562,60 @@ TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
     EXPECT_EQ(w->unreadFiles[0].rfind(c.string() + ": ", 0), 0u) << w->unreadFiles[0];
     EXPECT_EQ(p.mostAtOnce.load() > 1, threads > 1);
   }
+}
+
+// The real processor on an object whose folder holds what folders hold: a
+// read-only file, a link, a file that breaks off. Side by side, the
+// messages, the files read, unread and unprocessed, and every byte left in
+// the folder equal those of one file after the other.
+TEST(WorkspaceOpen, SideBySideFailuresEqualOneAfterTheOther) {
+  namespace fs = std::filesystem;
+  std::ifstream in(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0300_TimberMaticH_first_stems.hpr", std::ios::binary);
+  const std::string real((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(real.size(), 1000u);
+  struct Outcome {
+    std::vector<std::string> messages, read, unread, unprocessed, folder;
+  };
+  auto open = [&](int threads) {
+    TempDir dir, elsewhere, program;
+    std::vector<fs::path> files{dir.write("a.hpr", real), dir.write("b.hpr", real), dir.path / "c.hpr",
+                                dir.write("d.hpr", real.substr(0, real.size() / 2)), dir.write("e.hpr", real)};
+    fs::permissions(files[1], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(elsewhere.write("c.hpr", real), files[2]);
+    WorkspaceFixture fx;
+    KestromProcessor processor;
+    fx.env.processor = &processor;
+    fx.env.programFolder = program.path;
+    fx.env.readingThreads = threads;
+    auto w = fx.workspace();
+    w->OpenFiles(files);
+    const std::string root = dir.path.string();
+    auto local = [&](std::string text) {
+      for (size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "DIR");
+      return text;
+    };
+    Outcome o;
+    for (const auto& m : w->messages) o.messages.push_back(local(m));
+    for (const auto& f : w->readFiles) o.read.push_back(local(f.string()));
+    for (const auto& f : w->unreadFiles) o.unread.push_back(local(f));
+    for (const auto& f : w->unprocessedFiles) o.unprocessed.push_back(local(f));
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      std::ifstream file(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+      o.folder.push_back(e.path().filename().string() + (e.is_symlink() ? " link " : " ") + std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(o.folder.begin(), o.folder.end());
+    fs::permissions(files[1], fs::perms::owner_write, fs::perm_options::add);
+    return o;
+  };
+  const Outcome one = open(1), four = open(4);
+  EXPECT_EQ(one.unprocessed.size(), 3u);  // the read-only file, the link and the broken file
+  EXPECT_EQ(one.unread.size(), 1u);       // the broken file
+  EXPECT_EQ(four.messages, one.messages);
+  EXPECT_EQ(four.read, one.read);
+  EXPECT_EQ(four.unread, one.unread);
+  EXPECT_EQ(four.unprocessed, one.unprocessed);
+  EXPECT_EQ(four.folder, one.folder);
 }
 
 // One guard around all stages: a failure names the stage and stops the rest.
