@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     if (doFull) {
       // Processed copies for the whole opening with every stage; they are
       // larger than the originals, so they are parsed for their own ratio.
-      fs::path full = work / ("processed-" + std::to_string(n));
+      fs::path full = work / ("processed-" + dir.filename().string());
       if (!fs::exists(full)) processOnce(files, full);
       std::vector<fs::path> processed = hprFiles(full);
       std::vector<double> fullParse, fullOpen;

@@ -8,6 +8,7 @@
 #   bench/opening-turns.sh                      the 100 000-stem object in 25 files
 #   FILES=1 bench/opening-turns.sh              the same stems in one file of about 430 MB
 #   SIZES=10000,100000,1000000 ROUNDS=3 bench/opening-turns.sh
+#   PARTS=whole bench/opening-turns.sh         only the opening of the files as written
 #
 # WORK (default /dev/shm/quorvik-bench) holds the simulated objects; in
 # memory, the times are the program's and not the disk's.
@@ -26,7 +27,7 @@ trap 'rm -f "$out"' EXIT
 for _ in $(seq "$rounds"); do
   for threads in 1 "$cores"; do
     QUORVIK_READING_THREADS=$threads "$bench" --standsim "$standsim" --sizes "$sizes" --runs 1 \
-      --parts full,whole --work "$work" "${extra[@]}" | sed "s/^/$threads\t/" >>"$out"
+      --parts "${PARTS:-full,whole}" --work "$work" "${extra[@]}" | sed "s/^/$threads\t/" >>"$out"
   done
 done
 python3 - "$out" "$cores" <<'PY'
