@@ -379,7 +379,22 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
 
   // The processing of every file is told before anything the reading says,
   // as when all files are processed first: the reading's messages wait.
-  heldMessages_.emplace();
+  struct Hold {
+    TChildForm& form;
+    explicit Hold(TChildForm& f) : form(f) { form.heldMessages_.emplace(); }
+    // Let out in order, also when the reading ends by an exception.
+    ~Hold() {
+      const std::vector<std::string> held = std::move(*form.heldMessages_);
+      form.heldMessages_.reset();
+      for (const std::string& text : held) {
+        try {
+          form.showMessage(text);
+        } catch (...) {
+        }
+      }
+    }
+  };
+  std::optional<Hold> hold(std::in_place, *this);
   bool stopped = false;
   for (size_t i = 0; i < files.size(); ++i) {
     Prepared p = work.take(i);
@@ -394,9 +409,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
     if (!p.loaded.ok && !loadAgain(files[i], *p.loaded.doc)) continue;
     if (!readLoaded(*p.loaded.doc, files[i])) stopped = true;
   }
-  const std::vector<std::string> held = std::move(*heldMessages_);
-  heldMessages_.reset();
-  for (const std::string& text : held) showMessage(text);
+  hold.reset();
   if (stopped) {
     sink.hideProgress();
     sink.hideSplash();
