@@ -4,7 +4,11 @@
 // files' size. Objects come from the simulator (standsim).
 //
 //   bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes 5000,20000,100000]
-//                 [--parts open,process,full]
+//                 [--parts open,process,full,whole] [--files N]
+//
+// "whole" opens the files as the machine wrote them, with the processing
+// and every stage, as a user does. --files N writes each object in N files
+// (one for each 4 000 stems by default; --files 1 gives one large file).
 //
 // Figures are medians over the runs, with the fastest run beside them; ratios
 // are the ones to compare across machines. Each run times pugixml parsing the
@@ -175,6 +179,50 @@ FullTimes openFullAndRerun(const std::vector<fs::path>& processed) {
   return t;
 }
 
+// Fresh copies of the files in scratch, not timed.
+std::vector<fs::path> freshCopies(const std::vector<fs::path>& files, const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  std::vector<fs::path> copies;
+  for (const auto& f : files) {
+    copies.push_back(scratch / f.filename());
+    fs::copy_file(f, copies.back());
+  }
+  return copies;
+}
+
+// What a user waits for: the opening of files as they come from the machine,
+// with the stem-correction processing and every stage.
+double openWhole(const std::vector<fs::path>& copies, const fs::path& scratch) {
+  Surroundings around;
+  around.sink.defaultAnswer = Button::Cancel;  // a very large file is opened, not abandoned
+  KestromProcessor processor;
+  TWorkspaceEnv env = around.env();
+  env.processor = &processor;
+  env.programFolder = scratch;
+  auto a = Clock::now();
+  TChildForm w(env);
+  w.OpenFiles(copies);
+  const double s = seconds(a, Clock::now());
+  if (w.unprocessedFiles.size() || w.readFiles.size() != copies.size())
+    throw std::runtime_error("the whole opening did not process and read every file");
+  return s;
+}
+
+// Peak memory of the whole opening in a child process, in bytes.
+long peakMemoryOfWhole(const std::vector<fs::path>& files, const fs::path& scratch) {
+  const std::vector<fs::path> copies = freshCopies(files, scratch);
+  pid_t pid = fork();
+  if (pid == 0) {
+    openWhole(copies, scratch);
+    _exit(0);
+  }
+  int status = 0;
+  struct rusage ru {};
+  wait4(pid, &status, 0, &ru);
+  return ru.ru_maxrss * 1024L;
+}
+
 double processOnce(const std::vector<fs::path>& files, const fs::path& scratch) {
   fs::remove_all(scratch);
   fs::create_directories(scratch);
@@ -198,13 +246,15 @@ int main(int argc, char** argv) {
   fs::path work = fs::temp_directory_path() / "quorvik-bench";
   int runs = 5;
   std::vector<int> sizes = {5000, 20000, 100000};
-  std::string parts = "open,process,full";
+  std::string parts = "open,process,full,whole";
+  int filesPerObject = 0;  // 0: one file for each 4 000 stems
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--standsim") standsim = v;
     else if (a == "--work") work = v;
     else if (a == "--runs") runs = std::max(1, std::atoi(v.c_str()));
     else if (a == "--parts") parts = v;
+    else if (a == "--files") filesPerObject = std::max(1, std::atoi(v.c_str()));
     else if (a == "--sizes") {
       sizes.clear();
       for (size_t p = 0; p < v.size();) {
@@ -217,19 +267,21 @@ int main(int argc, char** argv) {
   if (standsim.empty()) {
     std::fprintf(stderr,
                  "usage: bench_opening --standsim PATH [--work DIR] [--runs N] [--sizes a,b,c] "
-                 "[--parts open,process,full]\n");
+                 "[--parts open,process,full,whole] [--files N]\n");
     return 2;
   }
   fs::create_directories(work);
   const bool doOpen = parts.find("open") != std::string::npos;
   const bool doProcess = parts.find("process") != std::string::npos;
   const bool doFull = parts.find("full") != std::string::npos;
+  const bool doWhole = parts.find("whole") != std::string::npos;
   std::printf("%-8s %-44s %9s %9s %8s %9s\n", "stems", "phase", "median s", "min s", "x parse", "run ratio");
   for (int n : sizes) {
-    fs::path dir = work / ("object-" + std::to_string(n));
+    const int fileCount = filesPerObject ? filesPerObject : std::max(1, n / 4000);
+    fs::path dir = work / ("object-" + std::to_string(n) + (filesPerObject ? "-in-" + std::to_string(fileCount) : ""));
     if (!fs::exists(dir)) {
       std::string cmd = "'" + standsim + "' --seed 1 --stems " + std::to_string(n) + " --files " +
-                        std::to_string(std::max(1, n / 4000)) + " --out '" + dir.string() + "' >/dev/null";
+                        std::to_string(fileCount) + " --out '" + dir.string() + "' >/dev/null";
       if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "standsim failed for %d stems\n", n);
         return 1;
@@ -272,7 +324,7 @@ int main(int argc, char** argv) {
     if (doFull) {
       // Processed copies for the whole opening with every stage; they are
       // larger than the originals, so they are parsed for their own ratio.
-      fs::path full = work / ("processed-" + std::to_string(n));
+      fs::path full = work / ("processed-" + dir.filename().string());
       if (!fs::exists(full)) processOnce(files, full);
       std::vector<fs::path> processed = hprFiles(full);
       std::vector<double> fullParse, fullOpen;
@@ -290,6 +342,22 @@ int main(int argc, char** argv) {
         std::printf("%-8d %-44s %9.4f %9.4f %8.2f  x opening %.3f\n", n, ("  rerun: " + k).c_str(), median(v),
                     *std::min_element(v.begin(), v.end()), median(fullParse) > 0 ? median(v) / median(fullParse) : 0.0,
                     fo > 0 ? median(v) / fo : 0.0);
+    }
+    if (doWhole) {
+      // The files as the machine wrote them, processed and opened with every
+      // stage, beside a parse of the same files right before.
+      std::vector<double> wholeParse, whole;
+      for (int r = 0; r < runs; ++r) {
+        const std::vector<fs::path> copies = freshCopies(files, work / "scratch");
+        wholeParse.push_back(parseOnly(files));
+        whole.push_back(openWhole(copies, work / "scratch"));
+      }
+      row("pugixml parse only (files as written)", wholeParse, wholeParse);
+      row("opening with processing and every stage", whole, wholeParse);
+      const long peak = peakMemoryOfWhole(files, work / "scratch");
+      const auto bytes = totalSize(files);
+      std::printf("%-8d %-40s %10.1f MB  files %.1f MB  ratio %.2f\n", n, "peak memory, processing and every stage",
+                  peak / 1e6, bytes / 1e6, bytes ? static_cast<double>(peak) / static_cast<double>(bytes) : 0.0);
     }
     if (!doOpen) continue;
     long peak = peakMemoryOfOpening(files);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -633,6 +634,12 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   }
 
   const fs::path exe = selfExecutable();
+  // Objects analysed side by side share the cores: each reads its files on
+  // its share of them, unless the user chose the threads.
+  if (!std::getenv("QUORVIK_READING_THREADS")) {
+    const unsigned share = std::max(1u, usableCores() / std::max<unsigned>(1, std::min<size_t>(o.jobs, queue.size())));
+    ::setenv("QUORVIK_READING_THREADS", std::to_string(share).c_str(), 1);
+  }
   std::map<pid_t, Job> running;
   size_t next = 0;
   while (next < queue.size() || !running.empty()) {

@@ -381,6 +381,53 @@ std::string bytesOf(const fs::path& p) {
 // made from the pri file's present bytes: a pri file delivered anew under the
 // same name is converted again, and a file planted under the converted
 // names is never taken for its conversion.
+// The opening reads a pri file once: the bytes it made the fingerprint of
+// are the bytes converted. A converter that read the file again would,
+// for a delivery rewritten meanwhile, convert other bytes than the opening
+// looked at; here the file is rewritten the moment the converter starts, in
+// the plain case and in the case where an hpr file lies beside it (a copy
+// is converted then).
+TEST(HostileFiling, APriFileIsConvertedFromTheBytesReadForItsFingerprint) {
+  struct RewritingConverter : ClassicPriConverter {
+    fs::path pri, other;
+    int reads = 0, conversions = 0;
+    ConvertResult Convert(const fs::path& path) override {
+      ++reads;
+      return ClassicPriConverter::Convert(path);
+    }
+    ConvertResult ConvertBytes(const fs::path& path, std::string_view bytes) override {
+      ++conversions;
+      fs::copy_file(other, pri, fs::copy_options::overwrite_existing);
+      if (path != pri) fs::copy_file(other, path, fs::copy_options::overwrite_existing);
+      return ClassicPriConverter::ConvertBytes(path, bytes);
+    }
+  };
+  const fs::path classic = fs::path(QUORVIK_TEST_DATA) / "classic";
+  for (const bool hprBeside : {false, true}) {
+    TempDir dir;
+    RewritingConverter converter;
+    converter.pri = dir.path / "p.pri";
+    converter.other = classic / "pri_JD_Timbermatic_2_1_18_20190401.pri";
+    fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", converter.pri);
+    const std::string komatsu = bytesOf(converter.pri);
+    if (hprBeside) std::ofstream(dir.path / "p.hpr", std::ios::binary) << production(3);
+    std::string message;
+    const auto got = convertPriForOpening(converter, converter.pri, message);
+    ASSERT_TRUE(got) << message;
+    EXPECT_EQ(*got, dir.path / "p_konverterad.hpr") << hprBeside;
+    EXPECT_EQ(converter.reads, 0) << hprBeside;
+    EXPECT_EQ(converter.conversions, 1) << hprBeside;
+    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(komatsu)) << hprBeside;
+    // the conversion is the Komatsu file's, stem for stem
+    TempDir plain;
+    fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", plain.path / "k.pri");
+    const ConvertResult direct = ClassicPriConverter().Convert(plain.path / "k.pri");
+    ASSERT_TRUE(direct.success) << direct.message;
+    EXPECT_EQ(stemsIn(*got), stemsIn(direct.hprPath)) << hprBeside;
+    EXPECT_FALSE(fs::exists(dir.path / "p_konverterad.pri")) << hprBeside;
+  }
+}
+
 TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
   TempDir dir;
   const fs::path classic = fs::path(QUORVIK_TEST_DATA) / "classic";

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "workspace/childform.h"
 #include "common/datetext.h"
@@ -495,6 +500,122 @@ TEST(WorkspaceOpen, ProcessedFilesAreRenamedAndFailuresReported) {
     EXPECT_EQ(kept, "keep me");
     EXPECT_TRUE(std::filesystem::exists(d));
   }
+}
+
+// A processor that may run for several documents at once, the first ones
+// slowest, failing for the names it is given.
+struct SideBySideProcessor : StemCorrectionProcessor {
+  std::set<std::string> failFor;
+  std::atomic<int> running{0}, mostAtOnce{0};
+  ProcessResult ProcessFile(const std::filesystem::path&, const std::filesystem::path& hpr) override {
+    const int now = ++running;
+    for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+    }
+    const char first = hpr.filename().string().front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * ('f' - first)));
+    ProcessResult r;
+    r.hprPath = hpr;
+    r.success = !failFor.count(hpr.filename().string());
+    if (!r.success) r.reason = r.message = "broken " + hpr.filename().string();
+    --running;
+    return r;
+  }
+  bool concurrent() const override { return true; }
+};
+
+// Files processed side by side are told about and renamed in the order of
+// the files, however their processing finished, and read in that order.
+TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
+  TempDir dir;
+  const std::string text = hprText(DocSpec{});
+  for (int threads : {1, 2, 5}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    WorkspaceFixture fx;
+    SideBySideProcessor p;
+    p.failFor = {"b" + std::to_string(threads) + ".hpr", "d" + std::to_string(threads) + ".hpr"};
+    fx.env.processor = &p;
+    fx.env.readingThreads = threads;
+    auto w = fx.workspace();
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"a", "b", "c", "d", "e"}) files.push_back(dir.write(name + std::to_string(threads) + ".hpr", text));
+    // c is no document: its reading says so, after every file's processing was told.
+    dir.write("c" + std::to_string(threads) + ".hpr", "<HarvestedProduction><Machine>");
+    const std::string taken = (dir.path / ("e" + std::to_string(threads) + "_Kestrom.hpr")).string();
+    dir.write("e" + std::to_string(threads) + "_Kestrom.hpr", "keep me");
+    w->OpenFiles(files);
+    const std::string t = std::to_string(threads);
+    EXPECT_EQ(w->unprocessedFiles, (std::vector<std::string>{files[1].string() + ": broken b" + t + ".hpr",
+                                                             files[3].string() + ": broken d" + t + ".hpr"}));
+    const std::filesystem::path c = dir.path / ("c" + t + "_Kestrom.hpr");
+    ASSERT_GE(w->messages.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(w->messages.begin(), w->messages.begin() + 3),
+              (std::vector<std::string>{"Error HPRProcessor.ProcessFile!\rbroken b" + t + ".hpr",
+                                        "Error HPRProcessor.ProcessFile!\rbroken d" + t + ".hpr",
+                                        "Could not rename file to *Kestrom.hpr!"}));
+    const std::vector<std::string> reading(w->messages.begin() + 3, w->messages.end());
+    EXPECT_NE(std::find(reading.begin(), reading.end(), "Parsing of hpr went completely to hell! \r" + c.string()),
+              reading.end());
+    for (const std::string& m : reading) EXPECT_EQ(m.find("HPRProcessor"), std::string::npos) << m;
+    EXPECT_EQ(w->readFiles, (std::vector<std::filesystem::path>{dir.path / ("a" + t + "_Kestrom.hpr"), files[1],
+                                                                files[3], files[4]}));
+    ASSERT_EQ(w->unreadFiles.size(), 1u);
+    EXPECT_EQ(w->unreadFiles[0].rfind(c.string() + ": ", 0), 0u) << w->unreadFiles[0];
+    EXPECT_EQ(p.mostAtOnce.load() > 1, threads > 1);
+  }
+}
+
+// The real processor on an object whose folder holds what folders hold: a
+// read-only file, a link, a file that breaks off. Side by side, the
+// messages, the files read, unread and unprocessed, and every byte left in
+// the folder equal those of one file after the other.
+TEST(WorkspaceOpen, SideBySideFailuresEqualOneAfterTheOther) {
+  namespace fs = std::filesystem;
+  std::ifstream in(fs::path(QUORVIK_TEST_DATA) / "hpr" / "HPR_V0300_TimberMaticH_first_stems.hpr", std::ios::binary);
+  const std::string real((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(real.size(), 1000u);
+  struct Outcome {
+    std::vector<std::string> messages, read, unread, unprocessed, folder;
+  };
+  auto open = [&](int threads) {
+    TempDir dir, elsewhere, program;
+    std::vector<fs::path> files{dir.write("a.hpr", real), dir.write("b.hpr", real), dir.path / "c.hpr",
+                                dir.write("d.hpr", real.substr(0, real.size() / 2)), dir.write("e.hpr", real)};
+    fs::permissions(files[1], fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(elsewhere.write("c.hpr", real), files[2]);
+    WorkspaceFixture fx;
+    KestromProcessor processor;
+    fx.env.processor = &processor;
+    fx.env.programFolder = program.path;
+    fx.env.readingThreads = threads;
+    auto w = fx.workspace();
+    w->OpenFiles(files);
+    const std::string root = dir.path.string();
+    auto local = [&](std::string text) {
+      for (size_t at; (at = text.find(root)) != std::string::npos;) text.replace(at, root.size(), "DIR");
+      return text;
+    };
+    Outcome o;
+    for (const auto& m : w->messages) o.messages.push_back(local(m));
+    for (const auto& f : w->readFiles) o.read.push_back(local(f.string()));
+    for (const auto& f : w->unreadFiles) o.unread.push_back(local(f));
+    for (const auto& f : w->unprocessedFiles) o.unprocessed.push_back(local(f));
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      std::ifstream file(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+      o.folder.push_back(e.path().filename().string() + (e.is_symlink() ? " link " : " ") + std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(o.folder.begin(), o.folder.end());
+    fs::permissions(files[1], fs::perms::owner_write, fs::perm_options::add);
+    return o;
+  };
+  const Outcome one = open(1), four = open(4);
+  EXPECT_EQ(one.unprocessed.size(), 3u);  // the read-only file, the link and the broken file
+  EXPECT_EQ(one.unread.size(), 1u);       // the broken file
+  EXPECT_EQ(four.messages, one.messages);
+  EXPECT_EQ(four.read, one.read);
+  EXPECT_EQ(four.unread, one.unread);
+  EXPECT_EQ(four.unprocessed, one.unprocessed);
+  EXPECT_EQ(four.folder, one.folder);
 }
 
 // One guard around all stages: a failure names the stage and stops the rest.

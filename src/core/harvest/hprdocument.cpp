@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/xmlnames.h"
+#include "harvest/stemprep.h"
 
 namespace quorvik {
 
@@ -27,10 +28,23 @@ const MachineChildren& HprDocument::machineChildren() const {
   return *machineChildren_;
 }
 
+pugi::xml_node HprDocument::impossibleValue(std::size_t stem) const {
+  if (stem < impossibleValues_.size()) return impossibleValues_[stem];
+  return stemprep::firstImpossibleValue(machineChildren().stems.at(stem));
+}
+
+void HprDocument::findImpossibleValues() {
+  const std::vector<pugi::xml_node>& stems = machineChildren().stems;
+  impossibleValues_.clear();
+  impossibleValues_.reserve(stems.size());
+  for (const pugi::xml_node& stem : stems) impossibleValues_.push_back(stemprep::firstImpossibleValue(stem));
+}
+
 bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
   out.doc.reset();
   out.root = out.header = out.machine = pugi::xml_node();
   out.machineChildren_.reset();
+  out.impossibleValues_.clear();
   out.creationDate.clear();
 
   // Opened without waiting (a FIFO would block for ever) and read only when

@@ -31,9 +31,17 @@ struct HprDocument {
   const MachineChildren& machineChildren() const;
   bool washed() const { return creationDate == "vasket"; }
 
+  // The first value of the stem (by index among machineChildren().stems)
+  // that is beyond any measured value, or an empty node. Every stem's is
+  // found in one go by findImpossibleValues() while the document waits for
+  // its turn to be read; otherwise on demand.
+  pugi::xml_node impossibleValue(std::size_t stem) const;
+  void findImpossibleValues();
+
  private:
   friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
   mutable std::optional<MachineChildren> machineChildren_;
+  std::vector<pugi::xml_node> impossibleValues_;
 };
 
 // Loads the file; false with a reason (not XML, truncated, empty, unreadable)

@@ -106,7 +106,9 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
     }
   }
   // Converted beside the pri file when its folder can be written, otherwise
-  // in the user's cache from a copy of the bytes read.
+  // in the user's cache from a copy of the bytes read. Either way the
+  // converter takes the bytes read here: the file is read once, and what is
+  // converted is what the fingerprint was made of.
   fs::path source = pri;
   const fs::path folder = pri.parent_path().empty() ? fs::path(".") : pri.parent_path();
   bool cached = false;
@@ -146,7 +148,7 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
         message = notConvertedBeside(pri.filename().string());
         return std::nullopt;
       }
-      ConvertResult r = converter.Convert(copy);
+      ConvertResult r = converter.ConvertBytes(copy, bytes);
       fs::remove(copy, ec);
       if (!r.success) {
         message = conversionFailed(r.message);
@@ -154,7 +156,7 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       }
       return r.hprPath.empty() ? done : r.hprPath;
     }
-    ConvertResult r = converter.Convert(source);
+    ConvertResult r = converter.ConvertBytes(source, bytes);
     if (!r.success) {
       message = conversionFailed(r.message);
       return std::nullopt;

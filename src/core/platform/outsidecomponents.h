@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvik {
@@ -27,6 +28,9 @@ class StemCorrectionProcessor {
   virtual ~StemCorrectionProcessor() = default;
   virtual ProcessResult ProcessFile(const std::filesystem::path& settingsPath,
                                     const std::filesystem::path& hprPath) = 0;
+  // Whether ProcessFile may run for different documents on several threads
+  // at once. An opening then processes an object's files side by side.
+  virtual bool concurrent() const { return false; }
 };
 
 struct ConvertResult {
@@ -40,6 +44,13 @@ class PriConverter {
  public:
   virtual ~PriConverter() = default;
   virtual ConvertResult Convert(const std::filesystem::path& priPath) = 0;
+  // The same for a pri file whose bytes the caller has read already (to
+  // know whether an earlier conversion is still this file's): a converter
+  // that can take the bytes converts those instead of reading the file again.
+  virtual ConvertResult ConvertBytes(const std::filesystem::path& priPath, std::string_view bytes) {
+    (void)bytes;
+    return Convert(priPath);
+  }
 };
 
 // Cuts aggregated files into chunks of at most maxStems stems; returns the

@@ -378,12 +378,23 @@ std::string convertedFrom(const fs::path& hpr) {
 }
 
 ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
-  ConvertResult r;
-  tStanfordFile file;
   std::string bytes, error;
   try {
     // A plain file of reasonable size only (a FIFO or a device is refused).
     if (!readRegularFile(priPath, bytes, error, kMaxClassicFileBytes)) throw std::runtime_error(error);
+  } catch (const std::exception& e) {
+    ConvertResult r;
+    r.message = e.what();
+    return r;
+  }
+  return ConvertBytes(priPath, bytes);
+}
+
+ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::string_view bytes) {
+  ConvertResult r;
+  tStanfordFile file;
+  std::string error;
+  try {
     file.readFromText(bytes);
   } catch (const std::exception& e) {
     r.message = e.what();

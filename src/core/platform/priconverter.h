@@ -36,6 +36,8 @@ class ClassicPriConverter : public PriConverter {
   // Writes p.hpr beside p.pri (never over an existing file); nothing is
   // written when the conversion fails.
   ConvertResult Convert(const std::filesystem::path& priPath) override;
+  // From the pri file's bytes, read by the caller: the file is not read again.
+  ConvertResult ConvertBytes(const std::filesystem::path& priPath, std::string_view bytes) override;
 };
 
 }  // namespace quorvik

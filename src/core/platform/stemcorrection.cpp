@@ -144,22 +144,34 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings, F
 
 struct KestromProcessor::Bytes : FileBytes {};
 
-KestromProcessor::KestromProcessor() : bytes_(std::make_unique<Bytes>()) {}
+KestromProcessor::KestromProcessor() = default;
 KestromProcessor::~KestromProcessor() = default;
 
 ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path& hprPath) {
   // The room kept for the next file stays within what production files
   // usually take; an unusually large file's room goes back at once.
   constexpr size_t kKeptRoom = size_t{64} << 20;
-  struct Trim {
-    Bytes& bytes;
-    ~Trim() {
-      if (bytes.capacity > kKeptRoom) {
-        bytes.data.reset();
-        bytes.capacity = bytes.size = 0;
-      }
+  std::unique_ptr<Bytes> bytes;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      bytes = std::move(spare_.back());
+      spare_.pop_back();
     }
-  } trim{*bytes_};
+  }
+  if (!bytes) bytes = std::make_unique<Bytes>();
+  struct GiveBack {
+    KestromProcessor& processor;
+    std::unique_ptr<Bytes>& bytes;
+    ~GiveBack() {
+      if (bytes->capacity > kKeptRoom) {
+        bytes->data.reset();
+        bytes->capacity = bytes->size = 0;
+      }
+      std::lock_guard lock(processor.mutex_);
+      processor.spare_.push_back(std::move(bytes));
+    }
+  } giveBack{*this, bytes};
   ProcessResult result;
   result.hprPath = hprPath;
   auto failed = [&](const char* reason, std::int64_t offset) {
@@ -175,8 +187,13 @@ ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const 
     // A temporary file of an earlier run that was killed half-way goes first.
     removeStaleTemporaries(hprPath, kProcessorTemporaryTag);
     checkRewritable(hprPath);
-    KestromSettings settings = loadKestromSettings(settingsPath);
-    processDocument(hprPath, settings, *bytes_);
+    KestromSettings settings;
+    {
+      // A missing settings file is written once, not by two documents at a time.
+      std::lock_guard lock(mutex_);
+      settings = loadKestromSettings(settingsPath);
+    }
+    processDocument(hprPath, settings, *bytes);
   } catch (const DocumentFault& e) {
     return failed(e.what(), e.offset);
   } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 // volume on bark of the top left beyond the last cut (m3).
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/outsidecomponents.h"
 
@@ -22,11 +24,15 @@ class KestromProcessor : public StemCorrectionProcessor {
   // failure the file is untouched and the result says why ("Stem correction
   // of <file> failed: <reason>"), with the byte where a malformed document
   // went wrong.
+  // Documents are processed side by side, each with bytes of its own; the
+  // settings file is read (or created) by one of them at a time.
   ProcessResult ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
+  bool concurrent() const override { return true; }
 
  private:
-  struct Bytes;                   // the last file's bytes: their room serves the next file
-  std::unique_ptr<Bytes> bytes_;
+  struct Bytes;  // a finished file's bytes: their room serves the next file
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Bytes>> spare_;  // rooms no document is using now
 };
 
 }  // namespace quorvik

@@ -2,6 +2,8 @@
 
 #include "analysis/area/figurelayers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "common/numtext.h"
 #include "geodesy/coordtransform.h"
 #include "harvest/sortfolder.h"
+#include "workspace/documentloading.h"
 
 namespace quorvik {
 
@@ -22,6 +25,24 @@ namespace {
 
 bool hasExtension(const fs::path& p, std::string_view ext) {
   return upper(p.extension().string()) == upper(ext);
+}
+
+// Whether the chosen entries name different files: the same file listed
+// twice, or under a second name, is processed once and then found renamed,
+// which only processing one file after the other tells the same way.
+bool distinctFiles(const std::vector<fs::path>& files, const std::vector<size_t>& chosen) {
+  std::vector<std::pair<std::uintmax_t, std::uintmax_t>> ids;
+  std::vector<fs::path> names;
+  for (size_t i : chosen) {
+    std::error_code ec;
+    names.push_back(fs::absolute(files[i], ec).lexically_normal());
+    struct stat st{};
+    if (::stat(files[i].c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+  }
+  std::sort(ids.begin(), ids.end());
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(ids.begin(), ids.end()) == ids.end() &&
+         std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* sep) {
@@ -116,6 +137,10 @@ void TChildForm::initialise() {
 }
 
 void TChildForm::showMessage(const std::string& text) {
+  if (heldMessages_) {
+    heldMessages_->push_back(text);
+    return;
+  }
   messages.push_back(text);
   env_.sink->showMessage(text);
 }
@@ -142,6 +167,11 @@ void TChildForm::setVolEnhetStr() {
 bool TChildForm::loadWithRetry(const fs::path& path, HprDocument& doc) {
   std::string error;
   if (loadHprDocument(path, doc, error)) return true;
+  return loadAgain(path, doc);
+}
+
+bool TChildForm::loadAgain(const fs::path& path, HprDocument& doc) {
+  std::string error;
   sleepFor(1000);
   if (loadHprDocument(path, doc, error)) return true;
   unreadFiles.push_back(path.string() + ": " + error);
@@ -171,6 +201,17 @@ bool TChildForm::readDocument(const HprDocument& doc, const fs::path& path) {
   return !DistanceError;
 }
 
+bool TChildForm::readLoaded(const HprDocument& doc, const fs::path& file) {
+  const bool read = doc.hasStem() && !doc.washed();
+  if (!readDocument(doc, file)) return false;
+  if (read) {
+    hprList.push_back(file);
+    readFiles.push_back(file);
+  }
+  if (doc.washed()) showMessage("Error file has been washed (vasked): \r" + file.string());
+  return true;
+}
+
 // Renames a processed "x.hpr" to "x_Kestrom.hpr"; false when the name is taken
 // or the rename fails (the file then stays under its old name).
 static bool renameToKestrom(fs::path& file) {
@@ -186,7 +227,10 @@ static bool renameToKestrom(fs::path& file) {
 }
 
 bool TChildForm::processOne(fs::path& file) {
-  const ProcessResult processed = env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file);
+  return finishProcessing(file, env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file));
+}
+
+bool TChildForm::finishProcessing(fs::path& file, const ProcessResult& processed) {
   if (!processed) {
     // The file is read as it is; the message says why it got no results.
     showMessage("Error HPRProcessor.ProcessFile!\r" + processed.message);
@@ -206,9 +250,28 @@ std::vector<fs::path> TChildForm::processWithKestrom(const std::vector<fs::path>
   if (!env_.processor) return out;
   env_.sink->setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
                                "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (!hasExtension(out[i], ".hpr") || out[i].filename().string().find("Kestrom") != std::string::npos)
-      continue;
+  std::vector<size_t> todo;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (hasExtension(out[i], ".hpr") && out[i].filename().string().find("Kestrom") == std::string::npos)
+      todo.push_back(i);
+  const unsigned threads = readingThreads(env_.readingThreads);
+  if (threads > 1 && todo.size() > 1 && env_.processor->concurrent() && distinctFiles(out, todo)) {
+    // The files are processed side by side; their results are told and the
+    // files renamed in the order of the files, as when processed one by one.
+    std::vector<fs::path> targets;
+    for (size_t i : todo) targets.push_back(out[i]);
+    const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
+    StemCorrectionProcessor& processor = *env_.processor;
+    OrderedWork<ProcessResult> work(targets.size(), threads, targets.size(), [&](size_t k) {
+      return processor.ProcessFile(settingsPath, targets[k]);
+    });
+    for (size_t k = 0; k < todo.size(); ++k) {
+      env_.sink->setProgress(percentOf(todo[k], out.size()));
+      finishProcessing(out[todo[k]], work.take(k));
+    }
+    return out;
+  }
+  for (size_t i : todo) {
     env_.sink->setProgress(percentOf(i, out.size()));
     processOne(out[i]);
   }
@@ -255,45 +318,14 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
       files.front().filename().string().find("Quorvik_") == std::string::npos)
     files = env_.splitter->Split(files, 4000);
 
-  // 4. The stem-correction processor rewrites each hpr file.
-  files = processWithKestrom(files);
-
-  // 5. Read every file.
-  sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
-                         "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
-  sink.setProgress(0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    sink.setProgress(percentOf(i, files.size()));
-    if (i + 1 == files.size()) calcRemaining = true;
-    fs::path file = files[i];
-    if (hasExtension(file, ".pri")) {
-      if (!env_.priConverter) {
-        unreadFiles.push_back(file.string() + ": no pri converter");
-        continue;
-      }
-      std::string message;
-      auto hpr = convertPriForOpening(*env_.priConverter, file, message);
-      if (!hpr) {
-        unreadFiles.push_back(file.string() + ": " + message);
-        showMessage(message);
-        continue;
-      }
-      file = *hpr;
-      if (env_.processor && file.filename().string().find("Kestrom") == std::string::npos) processOne(file);
-    }
-    HprDocument doc;
-    if (!loadWithRetry(file, doc)) continue;
-    bool read = doc.hasStem() && !doc.washed();
-    if (!readDocument(doc, file)) {
-      sink.hideProgress();
-      sink.hideSplash();
-      return;
-    }
-    if (read) {
-      hprList.push_back(file);
-      readFiles.push_back(file);
-    }
-    if (doc.washed()) showMessage("Error file has been washed (vasked): \r" + file.string());
+  // 4. The stem-correction processor rewrites each hpr file, and 5. every
+  // file is read; side by side when the processor and the files allow it.
+  const unsigned threads = readingThreads(env_.readingThreads);
+  if (sideBySide(files, threads)) {
+    if (!processAndReadSideBySide(files, threads)) return;
+  } else {
+    files = processWithKestrom(files);
+    if (!readInOrder(files, threads)) return;
   }
 
   // 6. Caption.
@@ -311,6 +343,132 @@ void TChildForm::OpenFiles(const std::vector<fs::path>& selected) {
   sink.hideProgress();
   sink.hideSplash();
   reloadRememberedLayers();
+}
+
+bool TChildForm::sideBySide(const std::vector<fs::path>& files, unsigned threads) const {
+  if (threads < 2 || files.size() < 2 || !env_.processor || !env_.processor->concurrent()) return false;
+  // A pri file is converted when its turn comes, and the conversion writes an hpr file.
+  if (std::any_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); })) return false;
+  std::vector<size_t> all(files.size());
+  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+  return distinctFiles(files, all);
+}
+
+bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned threads) {
+  MessageSink& sink = *env_.sink;
+  sink.setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
+                         "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
+  // Each worker processes a file and loads it at once, from the name it was
+  // processed under: the loaded document does not depend on the renaming.
+  const std::vector<fs::path> sources = files;
+  std::vector<bool> process(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    process[i] = hasExtension(files[i], ".hpr") && files[i].filename().string().find("Kestrom") == std::string::npos;
+  const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
+  StemCorrectionProcessor& processor = *env_.processor;
+  struct Prepared {
+    std::optional<ProcessResult> processed;
+    LoadedDocument loaded;
+  };
+  OrderedWork<Prepared> work(files.size(), threads, threads, [&](size_t i) {
+    Prepared p;
+    if (process[i]) p.processed = processor.ProcessFile(settingsPath, sources[i]);
+    p.loaded = loadDocument(sources[i]);
+    return p;
+  });
+
+  // The processing of every file is told before anything the reading says,
+  // as when all files are processed first: the reading's messages wait.
+  struct Hold {
+    TChildForm& form;
+    explicit Hold(TChildForm& f) : form(f) { form.heldMessages_.emplace(); }
+    // Let out in order, also when the reading ends by an exception.
+    ~Hold() {
+      const std::vector<std::string> held = std::move(*form.heldMessages_);
+      form.heldMessages_.reset();
+      for (const std::string& text : held) {
+        try {
+          form.showMessage(text);
+        } catch (...) {
+        }
+      }
+    }
+  };
+  std::optional<Hold> hold(std::in_place, *this);
+  bool stopped = false;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Prepared p = work.take(i);
+    if (p.processed) {
+      sink.setProgress(percentOf(i, files.size()));
+      std::optional<std::vector<std::string>> held = std::exchange(heldMessages_, std::nullopt);
+      finishProcessing(files[i], *p.processed);
+      heldMessages_ = std::move(held);
+    }
+    if (stopped) continue;  // the rest is still processed and renamed, and not read
+    if (i + 1 == files.size()) calcRemaining = true;
+    if (!p.loaded.ok && !loadAgain(files[i], *p.loaded.doc)) continue;
+    if (!readLoaded(*p.loaded.doc, files[i])) stopped = true;
+  }
+  hold.reset();
+  if (stopped) {
+    sink.hideProgress();
+    sink.hideSplash();
+    return false;
+  }
+  return true;
+}
+
+bool TChildForm::readInOrder(const std::vector<fs::path>& files, unsigned threads) {
+  MessageSink& sink = *env_.sink;
+
+  // 5. Read every file.
+  sink.setSplashText(sel("Läser in hpr-fil(er) och uppdaterar analyser", "Hpr-files are processed, updating analysis.",
+                         "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
+  sink.setProgress(0);
+  // Documents are loaded ahead on other threads while one is read. A pri
+  // file is converted when its turn comes, and the conversion writes an hpr
+  // file: an object with pri files is loaded one file after the other.
+  const bool loadAhead =
+      std::none_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); });
+  DocumentLoader loader(loadAhead ? files : std::vector<fs::path>{}, threads);
+  for (size_t i = 0; i < files.size(); ++i) {
+    sink.setProgress(percentOf(i, files.size()));
+    if (i + 1 == files.size()) calcRemaining = true;
+    fs::path file = files[i];
+    if (loadAhead) {
+      LoadedDocument loaded = loader.take(i);
+      if (!loaded.ok && !loadAgain(file, *loaded.doc)) continue;
+      if (!readLoaded(*loaded.doc, file)) {
+        sink.hideProgress();
+        sink.hideSplash();
+        return false;
+      }
+      continue;
+    }
+    if (hasExtension(file, ".pri")) {
+      if (!env_.priConverter) {
+        unreadFiles.push_back(file.string() + ": no pri converter");
+        continue;
+      }
+      std::string message;
+      auto hpr = convertPriForOpening(*env_.priConverter, file, message);
+      if (!hpr) {
+        unreadFiles.push_back(file.string() + ": " + message);
+        showMessage(message);
+        continue;
+      }
+      file = *hpr;
+      if (env_.processor && file.filename().string().find("Kestrom") == std::string::npos) processOne(file);
+    }
+    HprDocument doc;
+    if (!loadWithRetry(file, doc)) continue;
+    if (!readLoaded(doc, file)) {
+      sink.hideProgress();
+      sink.hideSplash();
+      return false;
+    }
+  }
+  return true;
 }
 
 void TChildForm::reloadRememberedLayers() {
@@ -356,12 +514,13 @@ void TChildForm::ReadFiles() {
                          "Läser in hpr-fil(er) och uppdaterar analyser", "", "F"));
   sink.showSplash();
   bool lastWashed = false;
+  DocumentLoader loader(hprList, readingThreads(env_.readingThreads));
   for (size_t i = 0; i < hprList.size(); ++i) {
     sink.setProgress(percentOf(i, hprList.size()));
-    HprDocument doc;
-    std::string error;
-    if (!loadHprDocument(hprList[i], doc, error)) {
-      unreadFiles.push_back(hprList[i].string() + ": " + error);
+    LoadedDocument loaded = loader.take(i);
+    const HprDocument& doc = *loaded.doc;
+    if (!loaded.ok) {
+      unreadFiles.push_back(hprList[i].string() + ": " + loaded.error);
       showMessage("Parsing of hpr went completely to hell! \r" + hprList[i].string());
       continue;
     }

@@ -73,6 +73,9 @@ struct TWorkspaceEnv {
   bool storedWindowSettings = false;
   // The opening's waits (the retry of a load, the processor's output); tests make them instant.
   std::function<void(int milliseconds)> sleep;
+  // Threads the files are processed and loaded on; 0: as many as the
+  // machine has cores (or QUORVIK_READING_THREADS); 1: one file after the other.
+  int readingThreads = 0;
 };
 
 class TChildForm {
@@ -667,10 +670,26 @@ class TChildForm {
   void sleepFor(int milliseconds) const;
   void setVolEnhetStr();
   bool loadWithRetry(const std::filesystem::path& path, HprDocument& doc);
+  // After a first load failed: a second try a second later, else the file is unread.
+  bool loadAgain(const std::filesystem::path& path, HprDocument& doc);
+  // Reads a loaded document and notes it among the read files; false when the opening must stop.
+  bool readLoaded(const HprDocument& doc, const std::filesystem::path& file);
   // Reads one loaded document of the opening; false when DistanceError ends the opening.
   bool readDocument(const HprDocument& doc, const std::filesystem::path& path);
   std::vector<std::filesystem::path> processWithKestrom(const std::vector<std::filesystem::path>& files);
   bool processOne(std::filesystem::path& file);
+  // Tells the processor's result and renames the processed file; false when it was not.
+  bool finishProcessing(std::filesystem::path& file, const ProcessResult& processed);
+  // Whether the object's files are processed and loaded side by side while
+  // the ones before them are read (a processor that allows it, two threads
+  // or more, no pri file, no file listed twice).
+  bool sideBySide(const std::vector<std::filesystem::path>& files, unsigned threads) const;
+  // The opening's processing and reading, side by side or one file after
+  // the other; false when the opening stops (a file far from the others).
+  bool processAndReadSideBySide(std::vector<std::filesystem::path>& files, unsigned threads);
+  bool readInOrder(const std::vector<std::filesystem::path>& files, unsigned threads);
+  // Messages said while held wait here, in order, until they are let out.
+  std::optional<std::vector<std::string>> heldMessages_;
   void logLine(const std::string& line);
   // A shapefile export whose files could not be written: shows and returns the reason.
   TShapeExportResult writeFailed(TShapeExportResult& result, const std::string& reason);

@@ -277,7 +277,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
       // A value no stem can have (a volume of 1e308, a log length of 2^31)
       // leaves the whole stem out before any of it is counted: its sums would
       // overflow or be no number at all.
-      if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stem)) {
+      if (const pugi::xml_node bad = doc.impossibleValue(static_cast<size_t>(i))) {
         showMessage("Stem " + std::to_string(key) + " (stem no: " + std::to_string(i + 1) + ") left out: " +
                     std::string(localName(bad)) + " " + std::string(trim(bad.child_value())) +
                     " is beyond any measured value");
