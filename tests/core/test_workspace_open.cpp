@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -535,6 +536,13 @@ TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
     p.failFor = {"b" + std::to_string(threads) + ".hpr", "d" + std::to_string(threads) + ".hpr"};
     fx.env.processor = &p;
     fx.env.readingThreads = threads;
+    // The waits, wherever they are waited: one after each processed file, one before a second load.
+    std::mutex waitsMutex;
+    std::multiset<int> waits;
+    fx.env.sleep = [&](int ms) {
+      std::lock_guard lock(waitsMutex);
+      waits.insert(ms);
+    };
     auto w = fx.workspace();
     std::vector<std::filesystem::path> files;
     for (const char* name : {"a", "b", "c", "d", "e"}) files.push_back(dir.write(name + std::to_string(threads) + ".hpr", text));
@@ -561,6 +569,7 @@ TEST(WorkspaceOpen, FilesProcessedSideBySideAreToldInTheirOrder) {
     ASSERT_EQ(w->unreadFiles.size(), 1u);
     EXPECT_EQ(w->unreadFiles[0].rfind(c.string() + ": ", 0), 0u) << w->unreadFiles[0];
     EXPECT_EQ(p.mostAtOnce.load() > 1, threads > 1);
+    EXPECT_EQ(waits, (std::multiset<int>{20, 20, 20, 1000}));
   }
 }
 

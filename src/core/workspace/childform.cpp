@@ -230,14 +230,14 @@ bool TChildForm::processOne(fs::path& file) {
   return finishProcessing(file, env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file));
 }
 
-bool TChildForm::finishProcessing(fs::path& file, const ProcessResult& processed) {
+bool TChildForm::finishProcessing(fs::path& file, const ProcessResult& processed, bool waited) {
   if (!processed) {
     // The file is read as it is; the message says why it got no results.
     showMessage("Error HPRProcessor.ProcessFile!\r" + processed.message);
     unprocessedFiles.push_back(file.string() + ": " + processed.message);
     return false;
   }
-  sleepFor(20);
+  if (!waited) sleepFor(20);
   if (!renameToKestrom(file)) {
     showMessage("Could not rename file to *Kestrom.hpr!");
     return false;
@@ -262,12 +262,16 @@ std::vector<fs::path> TChildForm::processWithKestrom(const std::vector<fs::path>
     for (size_t i : todo) targets.push_back(out[i]);
     const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
     StemCorrectionProcessor& processor = *env_.processor;
+    // The wait after each processed file is waited on the worker, so that
+    // the waits of the files overlap.
     OrderedWork<ProcessResult> work(targets.size(), threads, targets.size(), [&](size_t k) {
-      return processor.ProcessFile(settingsPath, targets[k]);
+      ProcessResult r = processor.ProcessFile(settingsPath, targets[k]);
+      if (r) sleepFor(20);
+      return r;
     });
     for (size_t k = 0; k < todo.size(); ++k) {
       env_.sink->setProgress(percentOf(todo[k], out.size()));
-      finishProcessing(out[todo[k]], work.take(k));
+      finishProcessing(out[todo[k]], work.take(k), true);
     }
     return out;
   }
@@ -370,9 +374,14 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
     std::optional<ProcessResult> processed;
     LoadedDocument loaded;
   };
+  // The wait after a processed file is waited on the worker too, before the
+  // file is renamed as always, while the opening thread reads.
   OrderedWork<Prepared> work(files.size(), threads, threads, [&](size_t i) {
     Prepared p;
-    if (process[i]) p.processed = processor.ProcessFile(settingsPath, sources[i]);
+    if (process[i]) {
+      p.processed = processor.ProcessFile(settingsPath, sources[i]);
+      if (*p.processed) sleepFor(20);
+    }
     p.loaded = loadDocument(sources[i]);
     return p;
   });
@@ -401,7 +410,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
     if (p.processed) {
       sink.setProgress(percentOf(i, files.size()));
       std::optional<std::vector<std::string>> held = std::exchange(heldMessages_, std::nullopt);
-      finishProcessing(files[i], *p.processed);
+      finishProcessing(files[i], *p.processed, true);
       heldMessages_ = std::move(held);
     }
     if (stopped) continue;  // the rest is still processed and renamed, and not read

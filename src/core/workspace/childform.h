@@ -71,7 +71,9 @@ struct TWorkspaceEnv {
   // The window's choices start from the store (the desktop program); the
   // command line starts from the controls it was given.
   bool storedWindowSettings = false;
-  // The opening's waits (the retry of a load, the processor's output); tests make them instant.
+  // The opening's waits (the retry of a load, the processor's output); tests
+  // make them instant. The wait for the processor's output is also waited on
+  // the opening's workers: it must be safe to call from several threads.
   std::function<void(int milliseconds)> sleep;
   // Threads the files are processed and loaded on; 0: as many as the
   // machine has cores (or QUORVIK_READING_THREADS); 1: one file after the other.
@@ -679,7 +681,8 @@ class TChildForm {
   std::vector<std::filesystem::path> processWithKestrom(const std::vector<std::filesystem::path>& files);
   bool processOne(std::filesystem::path& file);
   // Tells the processor's result and renames the processed file; false when it was not.
-  bool finishProcessing(std::filesystem::path& file, const ProcessResult& processed);
+  // `waited`: the wait after the processing was waited already (on a worker).
+  bool finishProcessing(std::filesystem::path& file, const ProcessResult& processed, bool waited = false);
   // Whether the object's files are processed and loaded side by side while
   // the ones before them are read (a processor that allows it, two threads
   // or more, no pri file, no file listed twice).
