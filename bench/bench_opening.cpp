@@ -224,13 +224,7 @@ long peakMemoryOfWhole(const std::vector<fs::path>& files, const fs::path& scrat
 }
 
 double processOnce(const std::vector<fs::path>& files, const fs::path& scratch) {
-  fs::remove_all(scratch);
-  fs::create_directories(scratch);
-  std::vector<fs::path> copies;
-  for (const auto& f : files) {
-    copies.push_back(scratch / f.filename());
-    fs::copy_file(f, copies.back());
-  }
+  const std::vector<fs::path> copies = freshCopies(files, scratch);
   KestromProcessor p;
   auto t0 = Clock::now();
   for (const auto& f : copies)

@@ -1,7 +1,6 @@
 #include "batch.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -18,7 +17,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
@@ -26,6 +24,7 @@
 #include "common/spreadsheetcell.h"
 #include "common/version.h"
 #include "terminalsink.h"
+#include "workspace/documentloading.h"
 
 namespace quorvik::cli {
 
@@ -369,15 +368,6 @@ std::string summaryCsv(const std::vector<Row>& rows) {
     csv += "\n";
   }
   return csv;
-}
-
-// The cores this process may run on (a container or taskset may allow fewer
-// than the machine has).
-unsigned usableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {

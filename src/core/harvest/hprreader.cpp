@@ -269,14 +269,9 @@ class RawStems {
         advance(1);
       }
       if (c < 0) return false;
-      if (at("<!--")) {
-        if (!skipPast("-->")) return false;
-      } else if (at("<![CDATA[")) {
-        if (!skipPast("]]>")) return false;
-      } else if (at("<?")) {
-        if (!skipPast("?>")) return false;
-      } else if (at("<!")) {
-        if (!skipDeclaration()) return false;
+      const Markup markup = skipNonTag();
+      if (markup == Markup::Broken) return false;
+      if (markup == Markup::Skipped) {
       } else if (at("</")) {
         const std::size_t tagAt = recorded();
         if (!skipTag()) return false;
@@ -295,16 +290,8 @@ class RawStems {
         }
       } else {
         // a start tag: its name decides before anything is consumed
-        name.clear();
-        for (std::size_t k = 1;; ++k) {
-          int n = peek(k);
-          if (n < 0) return false;
-          if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') break;
-          name += static_cast<char>(n);
-        }
-        const std::size_t colon = name.rfind(':');
-        const std::string_view local =
-            colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+        if (!startTagName(name)) return false;
+        const std::string_view local = localOf(name);
         const int depth = depth_;
         const bool stem = !inStem && depth == stemDepth_ && local == "Stem" && (!machineParent_ || inMachine_);
         if (stem) {
@@ -357,14 +344,9 @@ class RawStems {
         if (tooLarge()) return false;
       }
       if (c < 0) return false;
-      if (at("<!--")) {
-        if (!skipPast("-->")) return false;
-      } else if (at("<![CDATA[")) {
-        if (!skipPast("]]>")) return false;
-      } else if (at("<?")) {
-        if (!skipPast("?>")) return false;
-      } else if (at("<!")) {
-        if (!skipDeclaration()) return false;
+      const Markup markup = skipNonTag();
+      if (markup == Markup::Broken) return false;
+      if (markup == Markup::Skipped) {
       } else if (at("</")) {
         const std::size_t tagAt = recorded();
         if (!skipTag()) return false;
@@ -378,15 +360,8 @@ class RawStems {
           return true;
         }
       } else {
-        name.clear();
-        for (std::size_t k = 1;; ++k) {
-          int n = peek(k);
-          if (n < 0) return false;
-          if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') break;
-          name += static_cast<char>(n);
-        }
-        const std::size_t colon = name.rfind(':');
-        const std::string local = colon == std::string::npos ? name : name.substr(colon + 1);
+        if (!startTagName(name)) return false;
+        const std::string_view local = localOf(name);
         const int at = depth_;
         const bool wanted = !inElement && at == depth;
         if (wanted) {
@@ -414,6 +389,35 @@ class RawStems {
   }
 
  private:
+  enum class Markup { Skipped, Tag, Broken };
+  // Comments, CDATA sections, processing instructions and declarations at
+  // the cursor are stepped over; Tag when a start or end tag is there instead.
+  Markup skipNonTag() {
+    bool ok = true;
+    if (at("<!--")) ok = skipPast("-->");
+    else if (at("<![CDATA[")) ok = skipPast("]]>");
+    else if (at("<?")) ok = skipPast("?>");
+    else if (at("<!")) ok = skipDeclaration();
+    else return Markup::Tag;
+    return ok ? Markup::Skipped : Markup::Broken;
+  }
+
+  // The qualified name of the start tag at the cursor, read before anything
+  // is consumed; false at the document's end.
+  bool startTagName(std::string& name) {
+    name.clear();
+    for (std::size_t k = 1;; ++k) {
+      int n = peek(k);
+      if (n < 0) return false;
+      if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') return true;
+      name += static_cast<char>(n);
+    }
+  }
+  static std::string_view localOf(const std::string& name) {
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+  }
+
   // The byte k places ahead, or -1 past the end; never drops bytes from the
   // current one on.
   int peek(std::size_t k) {

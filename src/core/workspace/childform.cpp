@@ -27,17 +27,22 @@ bool hasExtension(const fs::path& p, std::string_view ext) {
   return upper(p.extension().string()) == upper(ext);
 }
 
-// Whether the chosen entries name different files: the same file listed
+// An hpr file the processor has not processed yet (by its name).
+bool toBeProcessed(const fs::path& file) {
+  return hasExtension(file, ".hpr") && file.filename().string().find("Kestrom") == std::string::npos;
+}
+
+// Whether the entries name different files: the same file listed
 // twice, or under a second name, is processed once and then found renamed,
 // which only processing one file after the other tells the same way.
-bool distinctFiles(const std::vector<fs::path>& files, const std::vector<size_t>& chosen) {
+bool distinctFiles(const std::vector<fs::path>& files) {
   std::vector<std::pair<std::uintmax_t, std::uintmax_t>> ids;
   std::vector<fs::path> names;
-  for (size_t i : chosen) {
+  for (const fs::path& file : files) {
     std::error_code ec;
-    names.push_back(fs::absolute(files[i], ec).lexically_normal());
+    names.push_back(fs::absolute(file, ec).lexically_normal());
     struct stat st{};
-    if (::stat(files[i].c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+    if (::stat(file.c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
   }
   std::sort(ids.begin(), ids.end());
   std::sort(names.begin(), names.end());
@@ -250,32 +255,8 @@ std::vector<fs::path> TChildForm::processWithKestrom(const std::vector<fs::path>
   if (!env_.processor) return out;
   env_.sink->setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
                                "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
-  std::vector<size_t> todo;
-  for (size_t i = 0; i < out.size(); ++i)
-    if (hasExtension(out[i], ".hpr") && out[i].filename().string().find("Kestrom") == std::string::npos)
-      todo.push_back(i);
-  const unsigned threads = readingThreads(env_.readingThreads);
-  if (threads > 1 && todo.size() > 1 && env_.processor->concurrent() && distinctFiles(out, todo)) {
-    // The files are processed side by side; their results are told and the
-    // files renamed in the order of the files, as when processed one by one.
-    std::vector<fs::path> targets;
-    for (size_t i : todo) targets.push_back(out[i]);
-    const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
-    StemCorrectionProcessor& processor = *env_.processor;
-    // The wait after each processed file is waited on the worker, so that
-    // the waits of the files overlap.
-    OrderedWork<ProcessResult> work(targets.size(), threads, targets.size(), [&](size_t k) {
-      ProcessResult r = processor.ProcessFile(settingsPath, targets[k]);
-      if (r) sleepFor(20);
-      return r;
-    });
-    for (size_t k = 0; k < todo.size(); ++k) {
-      env_.sink->setProgress(percentOf(todo[k], out.size()));
-      finishProcessing(out[todo[k]], work.take(k), true);
-    }
-    return out;
-  }
-  for (size_t i : todo) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (!toBeProcessed(out[i])) continue;
     env_.sink->setProgress(percentOf(i, out.size()));
     processOne(out[i]);
   }
@@ -353,9 +334,7 @@ bool TChildForm::sideBySide(const std::vector<fs::path>& files, unsigned threads
   if (threads < 2 || files.size() < 2 || !env_.processor || !env_.processor->concurrent()) return false;
   // A pri file is converted when its turn comes, and the conversion writes an hpr file.
   if (std::any_of(files.begin(), files.end(), [](const fs::path& f) { return hasExtension(f, ".pri"); })) return false;
-  std::vector<size_t> all(files.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-  return distinctFiles(files, all);
+  return distinctFiles(files);
 }
 
 bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned threads) {
@@ -367,7 +346,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
   const std::vector<fs::path> sources = files;
   std::vector<bool> process(files.size());
   for (size_t i = 0; i < files.size(); ++i)
-    process[i] = hasExtension(files[i], ".hpr") && files[i].filename().string().find("Kestrom") == std::string::npos;
+    process[i] = toBeProcessed(files[i]);
   const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
   StemCorrectionProcessor& processor = *env_.processor;
   struct Prepared {

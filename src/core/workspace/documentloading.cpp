@@ -23,8 +23,11 @@ unsigned readingThreads(int configured) {
   if (configured > 0) return static_cast<unsigned>(configured);
   if (const char* text = std::getenv("QUORVIK_READING_THREADS"))
     if (auto n = parseInt(text); n && *n >= 1 && *n <= 64) return static_cast<unsigned>(*n);
-  // The cores this process may run on: a container or taskset may allow
-  // fewer than the machine has.
+  return usableCores();
+}
+
+unsigned usableCores() {
+  // A container or taskset may allow fewer cores than the machine has.
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));

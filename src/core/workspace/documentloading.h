@@ -28,6 +28,8 @@ LoadedDocument loadDocument(const std::filesystem::path& path);
 // when above 0, else QUORVIK_READING_THREADS when set (1 to 64), else one
 // for each core. One means one file after the other on the opening's thread.
 unsigned readingThreads(int configured);
+// The cores this process may run on.
+unsigned usableCores();
 
 class DocumentLoader {
  public:
