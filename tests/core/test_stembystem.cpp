@@ -62,10 +62,10 @@ Seen byWholeTree(const std::filesystem::path& file) {
   return seen;
 }
 
-Seen byLoading(const std::filesystem::path& file, bool& stemByStem) {
+Seen byLoading(const std::filesystem::path& file, bool& stemByStem, unsigned threads = 1) {
   Seen seen;
   HprDocument doc;
-  seen.ok = loadHprDocument(file, doc, seen.error);
+  seen.ok = loadHprDocument(file, doc, seen.error, threads);
   stemByStem = doc.readStemByStem();
   if (!seen.ok) return seen;
   seen.header = printed(doc.header);
@@ -184,4 +184,28 @@ TEST(StemByStem, SmallFilesAreWholeTrees) {
   const Seen seen = byLoading(quorvik::testing::realHpr("HPR_V0300_TimberMaticH_020125_20210211.hpr"), stemByStem);
   EXPECT_TRUE(seen.ok);
   EXPECT_FALSE(stemByStem);
+}
+
+// A large file's stems are checked on several threads: the values beyond any
+// measurement come in the order of the stems, and a stem that does not parse
+// in any thread's share fails the loading as the whole tree does.
+TEST(StemByStem, ManyStemsCheckedOnSeveralThreads) {
+  const EveryFileStemByStem everyFile;
+  std::string stems;
+  for (int k = 0; k < 3500; ++k) stems += stem(k, k == 10 || k == 1700 || k == 3400 ? "<Volume>1e308</Volume>" : "");
+  const std::string good = document(stems);
+  std::string broken = good;
+  broken.replace(broken.find("<DBH>", broken.find("<StemKey>3000<")), 5, "<DBX>");
+  TempDir dir;
+  for (const bool isGood : {true, false}) {
+    const std::filesystem::path file = dir.write("object.hpr", isGood ? good : broken);
+    const Seen whole = byWholeTree(file);
+    EXPECT_EQ(whole.ok, isGood);
+    for (unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(threads);
+      bool read = false;
+      EXPECT_EQ(byLoading(file, read, threads), whole);
+      EXPECT_EQ(read, whole.ok);
+    }
+  }
 }

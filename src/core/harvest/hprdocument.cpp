@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "common/numtext.h"
 #include "common/xmlnames.h"
@@ -98,7 +100,7 @@ void HprDocument::clear() {
 // is parsed on its own once, so that one that does not parse fails here, and
 // its value beyond any measurement is found while its nodes are at hand.
 // False, with nothing kept of the attempt, when any part does not parse.
-bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges) {
+bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges, unsigned threads) {
   std::size_t stemBytes = 0;
   for (const ByteRange& r : ranges) stemBytes += r.size();
   const std::size_t skeletonSize = size_ - stemBytes;
@@ -116,17 +118,32 @@ bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges) {
     return false;
   }
 
-  std::vector<std::pair<std::size_t, ImpossibleValue>> impossible;
-  bool parsed = true;
-  for (std::size_t i = 0; parsed && i < ranges.size(); ++i) {
-    const ByteRange& r = ranges[i];
-    parsed = static_cast<bool>(stemDoc_.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8));
-    const pugi::xml_node stem = stemDoc_.first_child();
-    parsed = parsed && stem == stemDoc_.document_element() && !stem.next_sibling() && localName(stem) == "Stem";
-    if (parsed)
-      if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stem)) impossible.emplace_back(i, impossibleValueOf(bad));
+  // The stems are checked in as many runs of stems as there are threads,
+  // each with a document of its own, and their findings joined in order.
+  using Findings = std::vector<std::pair<std::size_t, ImpossibleValue>>;
+  const auto check = [&](std::size_t from, std::size_t to, Findings& found) {
+    pugi::xml_document one;
+    for (std::size_t i = from; i < to; ++i) {
+      const ByteRange& r = ranges[i];
+      if (!one.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8)) return false;
+      const pugi::xml_node stem = one.first_child();
+      if (stem != one.document_element() || stem.next_sibling() || localName(stem) != "Stem") return false;
+      if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stem)) found.emplace_back(i, impossibleValueOf(bad));
+    }
+    return true;
+  };
+  const std::size_t runs = std::clamp<std::size_t>(ranges.size() / 1000, 1, std::max(1u, threads));
+  std::vector<Findings> found(runs);
+  std::vector<char> ok(runs, 0);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < runs; ++k)
+      helpers.emplace_back([&, k] { ok[k] = check(ranges.size() * k / runs, ranges.size() * (k + 1) / runs, found[k]); });
+    ok[0] = check(0, ranges.size() / runs, found[0]);
   }
-  stemDoc_.reset();
+  const bool parsed = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+  Findings impossible;
+  for (Findings& f : found) impossible.insert(impossible.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
   if (!parsed) {
     doc.reset();
     return false;
@@ -146,7 +163,7 @@ std::size_t stemByStemFrom() {
   return std::size_t{32} << 20;
 }
 
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads) {
   out.clear();
 
   // Opened without waiting (a FIFO would block for ever) and read only when
@@ -198,7 +215,7 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
   out.bytes_.reset(static_cast<char*>(buffer));
   out.size_ = static_cast<std::size_t>(size);
   if (out.size_ >= stemByStemFrom())
-    if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges));
+    if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges), threads);
   if (!out.stemByStem_) {
     // The whole tree: the parser takes the buffer over and parses it in
     // place, with no second copy.

@@ -66,9 +66,9 @@ struct HprDocument {
   void findImpossibleValues();
 
  private:
-  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
+  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&, unsigned);
   void clear();
-  bool loadStemByStem(std::vector<ByteRange> ranges);
+  bool loadStemByStem(std::vector<ByteRange> ranges, unsigned threads);
 
   struct FreeBytes {
     void operator()(char* p) const;
@@ -89,6 +89,7 @@ std::size_t stemByStemFrom();
 
 // Loads the file; false with a reason (not XML, truncated, empty, unreadable)
 // when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error);
+// A file read stem by stem has its stems checked on up to `threads` threads.
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads = 1);
 
 }  // namespace quorvik
