@@ -1,11 +1,11 @@
 # The fuzz targets and the seed corpus each starts from; sourced by run.sh and
 # campaign.sh.
-all=(hpr_open stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand
+all=(hpr_open hpr_stem_by_stem stemcorrection hpr_roundtrip pri_convert classic_reader inventory settings_document forestand
      map_image boundaries watch_filing batch_summary)
 
 seeds_of() {
   case $1 in
-    hpr_open|stemcorrection|hpr_roundtrip|watch_filing) echo hpr ;;
+    hpr_open|hpr_stem_by_stem|stemcorrection|hpr_roundtrip|watch_filing) echo hpr ;;
     pri_convert|classic_reader|inventory) echo classic ;;
     settings_document) echo settings ;;
     batch_summary) echo reports ;;

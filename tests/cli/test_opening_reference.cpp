@@ -15,8 +15,9 @@
 //
 // and the changed files are then reviewed and committed like any change of
 // behaviour. The references are written with the files read one after the
-// other; each case is also opened with eight threads, which must give the
-// same bytes whatever worker finishes first. When a case differs, its outputs are kept in a folder the
+// other, each as a whole tree; each case is also opened with eight threads,
+// which must give the same bytes whatever worker finishes first, and with
+// eight threads and every file parsed stem by stem (as large files are). When a case differs, its outputs are kept in a folder the
 // failure names, to be compared with what the reference program writes.
 #include <gtest/gtest.h>
 
@@ -244,7 +245,16 @@ const OpeningCase kCases[] = {
 
 void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 
-class OpeningReference : public ::testing::TestWithParam<std::tuple<OpeningCase, int>> {};
+// How the files are read: on how many threads, and whether every file is
+// parsed stem by stem.
+struct Reading {
+  int threads;
+  bool stemByStem;
+  const char* name;
+};
+const Reading kReadings[] = {{1, false, "threads1"}, {8, false, "threads8"}, {8, true, "threads8_stem_by_stem"}};
+
+class OpeningReference : public ::testing::TestWithParam<std::tuple<OpeningCase, Reading>> {};
 
 std::vector<std::string> filesOfKind(const fs::path& in, const std::string& kind) {
   std::vector<std::string> files;
@@ -270,7 +280,7 @@ struct Outputs {
   void add(const std::string& what, std::string_view bytes) { lines.push_back(what + " " + hexDigest(bytes)); }
 };
 
-Outputs runCase(const OpeningCase& c, int threads, const fs::path& scratch) {
+Outputs runCase(const OpeningCase& c, const Reading& reading, const fs::path& scratch) {
   Outputs o;
   const fs::path in = scratch / "in", home = scratch / "home";
   fs::create_directories(in);
@@ -289,7 +299,8 @@ Outputs runCase(const OpeningCase& c, int threads, const fs::path& scratch) {
                                   "XDG_CONFIG_HOME=" + (home / "config").string(),
                                   "XDG_CACHE_HOME=" + (home / "cache").string(),
                                   "TZ=UTC",
-                                  "QUORVIK_READING_THREADS=" + std::to_string(threads),
+                                  "QUORVIK_READING_THREADS=" + std::to_string(reading.threads),
+                                  reading.stemByStem ? "QUORVIK_STEM_BY_STEM_FROM=0" : "QUORVIK_STEM_BY_STEM_FROM=1099511627776",
                                   QUORVIK_EXE,
                                   "analyse",
                                   "--quiet",
@@ -351,13 +362,13 @@ std::string firstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST_P(OpeningReference, OutputsEqualTheReference) {
-  const auto& [c, threads] = GetParam();
+  const auto& [c, reading] = GetParam();
   const bool regenerate = std::getenv("QUORVIK_REGENERATE_OPENING") && *std::getenv("QUORVIK_REGENERATE_OPENING") == '1';
-  if (regenerate && threads != 1) GTEST_SKIP() << "references are written from the reading of one file after the other";
+  if (regenerate && (reading.threads != 1 || reading.stemByStem)) GTEST_SKIP() << "references are written from the reading of one file after the other";
   std::random_device rd;
   const fs::path scratch = fs::temp_directory_path() / ("quorvik-opening-" + std::to_string(rd()));
   fs::create_directories(scratch);
-  const Outputs o = runCase(c, threads, scratch);
+  const Outputs o = runCase(c, reading, scratch);
   const fs::path digests = kReferences / (std::string(c.name) + ".digests");
   const fs::path wholeReport = kReferences / (std::string(c.name) + ".report.json");
 
@@ -399,10 +410,9 @@ TEST_P(OpeningReference, OutputsEqualTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Objects, OpeningReference, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(1, 8)),
-                         [](const ::testing::TestParamInfo<std::tuple<OpeningCase, int>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_threads" +
-                                  std::to_string(std::get<1>(info.param));
+INSTANTIATE_TEST_SUITE_P(Objects, OpeningReference, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kReadings)),
+                         [](const ::testing::TestParamInfo<std::tuple<OpeningCase, Reading>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST(HostileFiles, ProductionDocumentsAreReadOrRefusedByName) {
       std::string error;
       if (loadHprDocument(file, original, error)) {
         ASSERT_TRUE(loadHprDocument(copy, rewritten, error)) << error;
-        EXPECT_EQ(rewritten.machineChildren().stems.size(), original.machineChildren().stems.size());
+        EXPECT_EQ(rewritten.stemCount(), original.stemCount());
       }
     }
     EXPECT_EQ(readAll(copy).find("TOPSECRET"), std::string::npos);

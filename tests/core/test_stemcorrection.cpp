@@ -290,12 +290,13 @@ std::vector<StemResult> readResults(const fs::path& file) {
   EXPECT_TRUE(w->Kestrom);
   const auto& idx = w->stamInfoIndex;
   std::vector<StemResult> out;
-  quorvik::forEachChild(doc.machine, "Stem", [&](const pugi::xml_node& stem) {
+  for (std::size_t i = 0; i < doc.stemCount(); ++i) {
+    const pugi::xml_node stem = doc.stem(i);
     std::string_view cat = quorvik::trim(childText(stem, "ProcessingCategory"));
     pugi::xml_node results = child(child(stem, "Extension"), "KESTROMResults");
     if (!processedCategory(cat)) {
       EXPECT_FALSE(results) << "felled stem got results";
-      return;
+      continue;
     }
     pugi::xml_node info = child(results, "StemInfo");
     EXPECT_TRUE(info) << "processed stem without results";
@@ -320,7 +321,7 @@ std::vector<StemResult> readResults(const fs::path& file) {
       r.heightLastCut += number(child(child(log, "LogMeasurement"), "LogLength"));
     });
     out.push_back(r);
-  });
+  }
   return out;
 }
 

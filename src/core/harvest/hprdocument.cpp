@@ -4,15 +4,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
 
+#include "common/numtext.h"
 #include "common/xmlnames.h"
 #include "harvest/stemprep.h"
 
 namespace quorvik {
 
-bool HprDocument::hasStem() const { return !machineChildren().stems.empty(); }
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_eol;
+
+ImpossibleValue impossibleValueOf(const pugi::xml_node& bad) {
+  return {std::string(localName(bad)), std::string(trim(bad.child_value()))};
+}
+
+}  // namespace
+
+void HprDocument::FreeBytes::operator()(char* p) const { pugi::get_memory_deallocation_function()(p); }
+
+std::size_t HprDocument::stemCount() const { return stemByStem_ ? ranges_.size() : machineChildren().stems.size(); }
+
+pugi::xml_node HprDocument::stem(std::size_t i) const {
+  if (!stemByStem_) return machineChildren().stems.at(i);
+  const ByteRange& r = ranges_.at(i);
+  // The bytes are the ones that parsed at loading.
+  if (!stemDoc_.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8))
+    throw std::logic_error("a stem that parsed at loading no longer does");
+  return stemDoc_.document_element();
+}
+
+pugi::xml_node HprDocument::stemInTree(std::size_t i) const {
+  if (stemByStem_) return {};
+  const std::vector<pugi::xml_node>& stems = machineChildren().stems;
+  return i < stems.size() ? stems[i] : pugi::xml_node();
+}
 
 const MachineChildren& HprDocument::machineChildren() const {
   if (!machineChildren_) {
@@ -28,24 +60,111 @@ const MachineChildren& HprDocument::machineChildren() const {
   return *machineChildren_;
 }
 
-pugi::xml_node HprDocument::impossibleValue(std::size_t stem) const {
-  if (stem < impossibleValues_.size()) return impossibleValues_[stem];
-  return stemprep::firstImpossibleValue(machineChildren().stems.at(stem));
+std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) const {
+  if (impossibleFound_) {
+    const auto it = std::lower_bound(impossibleValues_.begin(), impossibleValues_.end(), stem,
+                                     [](const auto& entry, std::size_t i) { return entry.first < i; });
+    if (it != impossibleValues_.end() && it->first == stem) return it->second;
+    return std::nullopt;
+  }
+  if (const pugi::xml_node bad = stemprep::firstImpossibleValue(machineChildren().stems.at(stem)))
+    return impossibleValueOf(bad);
+  return std::nullopt;
 }
 
 void HprDocument::findImpossibleValues() {
+  if (impossibleFound_) return;
   const std::vector<pugi::xml_node>& stems = machineChildren().stems;
   impossibleValues_.clear();
-  impossibleValues_.reserve(stems.size());
-  for (const pugi::xml_node& stem : stems) impossibleValues_.push_back(stemprep::firstImpossibleValue(stem));
+  for (std::size_t i = 0; i < stems.size(); ++i)
+    if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stems[i]))
+      impossibleValues_.emplace_back(i, impossibleValueOf(bad));
+  impossibleFound_ = true;
 }
 
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
-  out.doc.reset();
-  out.root = out.header = out.machine = pugi::xml_node();
-  out.machineChildren_.reset();
-  out.impossibleValues_.clear();
-  out.creationDate.clear();
+void HprDocument::clear() {
+  doc.reset();
+  root = header = machine = pugi::xml_node();
+  creationDate.clear();
+  bytes_.reset();
+  size_ = 0;
+  stemByStem_ = false;
+  ranges_.clear();
+  stemDoc_.reset();
+  machineChildren_.reset();
+  impossibleFound_ = false;
+  impossibleValues_.clear();
+}
+
+// The document without the first Machine's stems becomes the tree; each stem
+// is parsed on its own once, so that one that does not parse fails here, and
+// its value beyond any measurement is found while its nodes are at hand.
+// False, with nothing kept of the attempt, when any part does not parse.
+bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges, unsigned threads) {
+  std::size_t stemBytes = 0;
+  for (const ByteRange& r : ranges) stemBytes += r.size();
+  const std::size_t skeletonSize = size_ - stemBytes;
+  char* skeleton = static_cast<char*>(pugi::get_memory_allocation_function()(skeletonSize ? skeletonSize : 1));
+  if (!skeleton) return false;
+  std::size_t at = 0, from = 0;
+  for (const ByteRange& r : ranges) {
+    std::memcpy(skeleton + at, bytes_.get() + from, r.begin - from);
+    at += r.begin - from;
+    from = r.end;
+  }
+  std::memcpy(skeleton + at, bytes_.get() + from, size_ - from);
+  if (!doc.load_buffer_inplace_own(skeleton, skeletonSize, kParseOptions, pugi::encoding_auto)) {
+    doc.reset();
+    return false;
+  }
+
+  // The stems are checked in as many runs of stems as there are threads,
+  // each with a document of its own, and their findings joined in order.
+  using Findings = std::vector<std::pair<std::size_t, ImpossibleValue>>;
+  const auto check = [&](std::size_t from, std::size_t to, Findings& found) {
+    pugi::xml_document one;
+    for (std::size_t i = from; i < to; ++i) {
+      const ByteRange& r = ranges[i];
+      if (!one.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8)) return false;
+      const pugi::xml_node stem = one.first_child();
+      if (stem != one.document_element() || stem.next_sibling() || localName(stem) != "Stem") return false;
+      if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stem)) found.emplace_back(i, impossibleValueOf(bad));
+    }
+    return true;
+  };
+  const std::size_t runs = std::clamp<std::size_t>(ranges.size() / 1000, 1, std::max(1u, threads));
+  std::vector<Findings> found(runs);
+  std::vector<char> ok(runs, 0);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < runs; ++k)
+      helpers.emplace_back([&, k] { ok[k] = check(ranges.size() * k / runs, ranges.size() * (k + 1) / runs, found[k]); });
+    ok[0] = check(0, ranges.size() / runs, found[0]);
+  }
+  const bool parsed = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+  Findings impossible;
+  for (Findings& f : found) impossible.insert(impossible.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
+  if (!parsed) {
+    doc.reset();
+    return false;
+  }
+  ranges_ = std::move(ranges);
+  impossibleValues_ = std::move(impossible);
+  impossibleFound_ = true;
+  stemByStem_ = true;
+  return true;
+}
+
+std::size_t stemByStemFrom() {
+  if (const char* text = std::getenv("QUORVIK_STEM_BY_STEM_FROM"))
+    if (auto n = parseInt(text); n && *n >= 0) return static_cast<std::size_t>(*n);
+  // Below this a file's tree is small beside the memory of the program, and
+  // the stems read from it are not parsed a second time.
+  return std::size_t{32} << 20;
+}
+
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads) {
+  out.clear();
 
   // Opened without waiting (a FIFO would block for ever) and read only when
   // it is a plain file: a folder or a device is no document.
@@ -76,7 +195,6 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
     error = "empty file " + path.string();
     return false;
   }
-  // The parser takes the buffer over and parses it in place: no second copy.
   void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size));
   if (!buffer) {
     error = "out of memory reading " + path.string();
@@ -94,13 +212,22 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
     }
     done += static_cast<size_t>(n);
   }
-  pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size),
-                                                                pugi::parse_default | pugi::parse_eol,
-                                                                pugi::encoding_auto);
-  if (!res) {
-    error = std::string(res.description()) + " at byte " + std::to_string(res.offset) + " in " + path.string();
-    out.doc.reset();
-    return false;
+  out.bytes_.reset(static_cast<char*>(buffer));
+  out.size_ = static_cast<std::size_t>(size);
+  if (out.size_ >= stemByStemFrom())
+    if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges), threads);
+  if (!out.stemByStem_) {
+    // The whole tree: the parser takes the buffer over and parses it in
+    // place, with no second copy.
+    buffer = out.bytes_.release();
+    out.size_ = 0;
+    pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions,
+                                                                  pugi::encoding_auto);
+    if (!res) {
+      error = std::string(res.description()) + " at byte " + std::to_string(res.offset) + " in " + path.string();
+      out.doc.reset();
+      return false;
+    }
   }
   out.root = out.doc.document_element();
   out.header = child(out.root, "HarvestedProductionHeader");

@@ -4,10 +4,15 @@
 // the parser knows only the predefined entities and skips a DOCTYPE.
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "harvest/stemranges.h"
 
 namespace quorvik {
 
@@ -16,9 +21,23 @@ namespace quorvik {
 // and every pass over them waits on memory at each one).
 struct MachineChildren {
   std::vector<pugi::xml_node> speciesGroups;  // SpeciesGroupDefinition, in document order
-  std::vector<pugi::xml_node> stems;          // Stem, in document order
+  std::vector<pugi::xml_node> stems;          // Stem, in document order (none when read stem by stem)
 };
 
+// A stem's first value beyond any measured value: its element's local name
+// and its text without surrounding spaces.
+struct ImpossibleValue {
+  std::string name;
+  std::string text;
+};
+
+// A document is held in one of two ways, with the same values for every
+// reader. Stem by stem (large files): the file's bytes, a tree of the
+// document without the first Machine's stems, and where each stem stands;
+// each stem is parsed when it is read, and every stem was parsed once at
+// loading, so a stem that does not parse fails the loading as a whole tree
+// would. As a whole tree: smaller files, whose stems are then read without a
+// second parse, and anything the stem scan is not sure of.
 struct HprDocument {
   pugi::xml_document doc;
   pugi::xml_node root;     // HarvestedProduction
@@ -26,26 +45,51 @@ struct HprDocument {
   pugi::xml_node machine;  // the first Machine; only it is analysed
   std::string creationDate;  // the header's CreationDate text
 
-  bool hasStem() const;  // the first Machine holds at least one Stem
+  bool hasStem() const { return stemCount() > 0; }  // the first Machine holds at least one Stem
+  std::size_t stemCount() const;
+  // Stem i (in document order) of the first Machine. Read stem by stem, the
+  // node lives until the next call; as a whole tree, as long as the document.
+  pugi::xml_node stem(std::size_t i) const;
+  // Stem i when the document is a whole tree, else an empty node: for hints
+  // to the memory of the stems to come.
+  pugi::xml_node stemInTree(std::size_t i) const;
+  bool readStemByStem() const { return stemByStem_; }
   // Found on first use; the document must not change afterwards.
   const MachineChildren& machineChildren() const;
   bool washed() const { return creationDate == "vasket"; }
 
-  // The first value of the stem (by index among machineChildren().stems)
-  // that is beyond any measured value, or an empty node. Every stem's is
-  // found in one go by findImpossibleValues() while the document waits for
-  // its turn to be read; otherwise on demand.
-  pugi::xml_node impossibleValue(std::size_t stem) const;
+  // The first value of stem i that is beyond any measured value. Found for
+  // every stem at loading when read stem by stem, or by
+  // findImpossibleValues() while the document waits for its turn to be
+  // read; otherwise on demand.
+  std::optional<ImpossibleValue> impossibleValue(std::size_t stem) const;
   void findImpossibleValues();
 
  private:
-  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
+  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&, unsigned);
+  void clear();
+  bool loadStemByStem(std::vector<ByteRange> ranges, unsigned threads);
+
+  struct FreeBytes {
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char, FreeBytes> bytes_;  // the file, when read stem by stem
+  std::size_t size_ = 0;
+  bool stemByStem_ = false;
+  std::vector<ByteRange> ranges_;
+  mutable pugi::xml_document stemDoc_;  // the stem read last
   mutable std::optional<MachineChildren> machineChildren_;
-  std::vector<pugi::xml_node> impossibleValues_;
+  bool impossibleFound_ = false;
+  std::vector<std::pair<std::size_t, ImpossibleValue>> impossibleValues_;  // by stem, the stems that have one
 };
+
+// The size from which a file is read stem by stem: 32 MiB, or
+// QUORVIK_STEM_BY_STEM_FROM (bytes; 0 for every file).
+std::size_t stemByStemFrom();
 
 // Loads the file; false with a reason (not XML, truncated, empty, unreadable)
 // when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error);
+// A file read stem by stem has its stems checked on up to `threads` threads.
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads = 1);
 
 }  // namespace quorvik

@@ -228,8 +228,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
   serMachinePos.active = true;
 
   // Before the loop.
-  const std::vector<pugi::xml_node>& stemNodes = doc.machineChildren().stems;
-  const int m = static_cast<int>(stemNodes.size());
+  const int m = static_cast<int>(doc.stemCount());
   newCoords.assign(static_cast<size_t>(m), -1);
   firstCoordsIndex = -1;
   state.totStemCount += m;
@@ -245,12 +244,11 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
   state.lastStemRun = {};
   TStemReadState::TStemRun& run = state.lastStemRun;
 
-  int i = -1;
-  for (const pugi::xml_node& stem : stemNodes) {
-    ++i;
-    // The next stem's memory is asked for while this one is read.
-    const auto at = [&](int k) { return k < m ? stemNodes[static_cast<size_t>(k)] : pugi::xml_node(); };
-    RecordPrefetch ahead(at(i + 1), at(i + 2));
+  for (int i = 0; i < m; ++i) {
+    const pugi::xml_node stem = doc.stem(static_cast<size_t>(i));
+    // In a whole tree, the next stem's memory is asked for while this one is
+    // read (a stem parsed on its own is at hand already).
+    RecordPrefetch ahead(doc.stemInTree(static_cast<size_t>(i) + 1), doc.stemInTree(static_cast<size_t>(i) + 2));
     ahead.step(32);  // the rest a few lines at a time as the stem is read
     const ChildIndex kids(stem);
     try {
@@ -277,10 +275,9 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
       // A value no stem can have (a volume of 1e308, a log length of 2^31)
       // leaves the whole stem out before any of it is counted: its sums would
       // overflow or be no number at all.
-      if (const pugi::xml_node bad = doc.impossibleValue(static_cast<size_t>(i))) {
-        showMessage("Stem " + std::to_string(key) + " (stem no: " + std::to_string(i + 1) + ") left out: " +
-                    std::string(localName(bad)) + " " + std::string(trim(bad.child_value())) +
-                    " is beyond any measured value");
+      if (const auto bad = doc.impossibleValue(static_cast<size_t>(i))) {
+        showMessage("Stem " + std::to_string(key) + " (stem no: " + std::to_string(i + 1) + ") left out: " + bad->name +
+                    " " + bad->text + " is beyond any measured value");
         continue;
       }
       if (state.stemKeyDict.count(key)) {

@@ -1,0 +1,148 @@
+#include "harvest/stemranges.h"
+
+#include <cstring>
+#include <string>
+
+namespace quorvik {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool allSpace(std::string_view text) {
+  for (char c : text)
+    if (!isSpace(c)) return false;
+  return true;
+}
+
+std::string_view localOf(std::string_view qname) {
+  const std::size_t colon = qname.rfind(':');
+  return colon == npos ? qname : qname.substr(colon + 1);
+}
+
+// Whether the declaration names no encoding or UTF-8: the parser reads any
+// other (Latin-1, UTF-16 by declaration) by converting it first.
+bool declaresUtf8(std::string_view declaration) {
+  std::size_t k = declaration.find("encoding");
+  if (k == npos) return true;
+  k = declaration.find_first_of("\"'", k);
+  if (k == npos) return false;
+  const std::size_t end = declaration.find(declaration[k], k + 1);
+  if (end == npos) return false;
+  std::string value(declaration.substr(k + 1, end - k - 1));
+  for (char& c : value)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return value == "utf-8" || value == "utf8";
+}
+
+// The '>' that ends the tag whose name ends at `from`, past quoted attribute
+// values; npos when there is none.
+std::size_t tagEnd(std::string_view b, std::size_t from) {
+  for (std::size_t i = from; i < b.size(); ++i) {
+    const char c = b[i];
+    if (c == '>') return i;
+    if (c == '"' || c == '\'') {
+      i = b.find(c, i + 1);
+      if (i == npos) return npos;
+    }
+  }
+  return npos;
+}
+
+// Just after the end tag "</qname>" (spaces allowed before the '>') that
+// follows `from`; npos when there is none. Nested elements of the same name
+// are not looked for: a range cut short that way does not parse as one
+// element, and the caller then parses the whole document.
+std::size_t endTagAfter(std::string_view b, std::string_view qname, std::size_t from) {
+  std::string needle = "</";
+  needle += qname;
+  for (;;) {
+    const std::size_t k = b.find(needle, from);
+    if (k == npos) return npos;
+    std::size_t i = k + needle.size();
+    while (i < b.size() && isSpace(b[i])) ++i;
+    if (i < b.size() && b[i] == '>') return i + 1;
+    from = k + 1;  // a longer name with the same beginning ("</StemKey>")
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<ByteRange>> findStemRanges(std::string_view b) {
+  // UTF-16 and UTF-32 have NUL bytes in every character; in UTF-8 a NUL ends
+  // the parser's text early in ways a scan should not try to follow.
+  if (std::memchr(b.data(), '\0', b.size())) return std::nullopt;
+  std::size_t p = 0;
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") p = 3;
+  if (b.substr(p, 5) == "<?xml" && p + 5 < b.size() && isSpace(b[p + 5])) {
+    const std::size_t end = b.find("?>", p);
+    if (end == npos || !declaresUtf8(b.substr(p, end - p))) return std::nullopt;
+    p = end + 2;
+  }
+
+  std::vector<ByteRange> ranges;
+  int depth = 0;  // open elements
+  bool machineSeen = false, inFirstMachine = false, rootClosed = false;
+  while (!rootClosed) {
+    const std::size_t lt = b.find('<', p);
+    if (lt == npos) break;
+    // The first Machine's children stand alone: text beside them would be
+    // one text node here and several in the whole document.
+    if (inFirstMachine && depth == 2 && !allSpace(b.substr(p, lt - p))) return std::nullopt;
+    const char c = lt + 1 < b.size() ? b[lt + 1] : '\0';
+    if (c == '?') {
+      const std::size_t end = b.find("?>", lt + 2);
+      if (end == npos) return std::nullopt;
+      p = end + 2;
+    } else if (c == '!') {
+      if (b.compare(lt, 4, "<!--") == 0) {
+        const std::size_t end = b.find("-->", lt + 4);
+        if (end == npos) return std::nullopt;
+        p = end + 3;
+      } else if (b.compare(lt, 9, "<![CDATA[") == 0 && depth > 0 && !(inFirstMachine && depth == 2)) {
+        const std::size_t end = b.find("]]>", lt + 9);
+        if (end == npos) return std::nullopt;
+        p = end + 3;
+      } else {
+        return std::nullopt;  // a DOCTYPE, or markup out of place
+      }
+    } else if (c == '/') {
+      const std::size_t end = b.find('>', lt + 2);
+      if (end == npos || depth == 0) return std::nullopt;
+      --depth;
+      if (depth == 1) inFirstMachine = false;
+      if (depth == 0) rootClosed = true;
+      p = end + 1;
+    } else {
+      std::size_t n = lt + 1;
+      while (n < b.size() && !isSpace(b[n]) && b[n] != '/' && b[n] != '>') ++n;
+      const std::string_view qname = b.substr(lt + 1, n - lt - 1);
+      if (qname.empty()) return std::nullopt;
+      const std::size_t gt = tagEnd(b, n);
+      if (gt == npos) return std::nullopt;
+      const bool empty = b[gt - 1] == '/';
+      const std::string_view local = localOf(qname);
+      p = gt + 1;
+      if (depth == 2 && inFirstMachine && local == "Stem") {
+        if (!empty) {
+          p = endTagAfter(b, qname, p);
+          if (p == npos) return std::nullopt;
+        }
+        ranges.push_back({lt, p});
+        continue;
+      }
+      if (depth == 1 && !machineSeen && local == "Machine") {
+        machineSeen = true;
+        inFirstMachine = !empty;
+      }
+      if (!empty) ++depth;
+      if (depth == 0) rootClosed = true;  // an empty root
+    }
+  }
+  if (!rootClosed) return std::nullopt;  // a document that breaks off
+  return ranges;
+}
+
+}  // namespace quorvik

@@ -1,0 +1,27 @@
+#pragma once
+// Where each stem of the first Machine stands in a production file's bytes,
+// found by a scan far lighter than a parse: the stems can then be parsed one
+// at a time, each while it is read, instead of a tree of the whole document
+// held in memory (a tree costs several times the file).
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quorvik {
+
+struct ByteRange {
+  std::size_t begin = 0;  // the '<' of the start tag
+  std::size_t end = 0;    // just after the '>' of the end tag
+  std::size_t size() const { return end - begin; }
+};
+
+// The byte ranges of the first Machine's Stem children, in document order.
+// Nothing when the bytes are anything but plain UTF-8 markup this scan is
+// sure of (another encoding, a DOCTYPE, text beside the Machine's children,
+// markup that does not close, a NUL byte): the caller then parses the whole
+// document. The scan does not check what a parser checks; a range is only
+// where a stem would be, and each must still parse as one Stem element.
+std::optional<std::vector<ByteRange>> findStemRanges(std::string_view bytes);
+
+}  // namespace quorvik
