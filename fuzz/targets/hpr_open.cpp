@@ -1,6 +1,9 @@
 // The opening of an hpr document: loaded from a file, then read by the
-// workspace's ReadHpr and ReadStems as the file-open command does.
+// workspace's ReadHpr and ReadStems as the file-open command does. Inputs of
+// odd length are read stem by stem where the scan allows it, as large files
+// are, the others as whole trees.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return s;
   }();
   const auto path = fuzzing::scratchFile(".hpr", fuzzing::textOf(data, size));
+  setenv("QUORVIK_STEM_BY_STEM_FROM", size % 2 ? "0" : "1099511627776", 1);
   HprDocument doc;
   std::string error;
   if (!loadHprDocument(path, doc, error)) return 0;

@@ -62,10 +62,10 @@ Seen byWholeTree(const std::filesystem::path& file) {
   return seen;
 }
 
-Seen byLoading(const std::filesystem::path& file, bool& stemByStem, unsigned threads = 1) {
+Seen byLoading(const std::filesystem::path& file, bool& stemByStem) {
   Seen seen;
   HprDocument doc;
-  seen.ok = loadHprDocument(file, doc, seen.error, threads);
+  seen.ok = loadHprDocument(file, doc, seen.error);
   stemByStem = doc.readStemByStem();
   if (!seen.ok) return seen;
   seen.header = printed(doc.header);
@@ -135,9 +135,9 @@ TEST(StemByStem, EveryReaderSeesWhatTheWholeTreeHolds) {
       {"a Machine without stems", kDeclaration + kHead + kTail, true},
       {"a CDATA section holding an end tag", document(stem(1, "<Note><![CDATA[</Stem>]]></Note>")), false},
       {"a comment holding an end tag", document(stem(1, "<!-- </Stem> -->")), false},
-      {"the stem's attribute holding an end tag", document("<Stem note=\"</Stem>\">" + stem(1).substr(6)), true},
+      {"the stem's attribute holding an end tag", document("<Stem note=\"</Stem>\">" + stem(1).substr(6)), false},
       {"an attribute in a stem holding an end tag", document(stem(1, "<Note a=\"</Stem>\">x</Note>")), false},
-      {"a stem inside a stem", document(stem(1, stem(9))), false},
+      {"a stem inside a stem", document(stem(1, stem(9))), true},
       {"Latin-1 by declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + kHead +
                                      stem(1, "<Note>\xE5\xE4\xF6</Note>") + kTail,
        false},
@@ -149,6 +149,13 @@ TEST(StemByStem, EveryReaderSeesWhatTheWholeTreeHolds) {
       {"a file that breaks off after its stems", full.substr(0, full.find("<OperatorDefinition>")), false},
       {"an end tag that does not match in a stem", document(stem(1, "<Note>x</Not>")), false},
       {"a start tag that is not one", document(stem(1, "< Note>x</Note>")), false},
+      {"a comment in a stem", document(stem(1, "<!-- checked -->")), false},
+      {"a processing instruction in a stem", document(stem(1, "<?note x?>")), false},
+      {"a name beyond ASCII in a stem", document(stem(1, "<N\xC3\xA5l>1</N\xC3\xA5l>")), false},
+      {"an attribute without quotes", document(stem(1, "<Note a=1>x</Note>")), false},
+      {"attributes without a space between them", document(stem(1, "<Note a=\"1\"b=\"2\">x</Note>")), false},
+      {"an end tag with spaces and attributes in both quotes",
+       document(stem(1, "<Note a = '1'\tb=\"&lt;2\" ><Deep><Deeper/></Deep  ></Note >")), true},
   };
   const EveryFileStemByStem everyFile;
   TempDir dir;
@@ -186,10 +193,10 @@ TEST(StemByStem, SmallFilesAreWholeTrees) {
   EXPECT_FALSE(stemByStem);
 }
 
-// A large file's stems are checked on several threads: the values beyond any
-// measurement come in the order of the stems, and a stem that does not parse
-// in any thread's share fails the loading as the whole tree does.
-TEST(StemByStem, ManyStemsCheckedOnSeveralThreads) {
+// Many stems: the values beyond any measurement come in the order of the
+// stems, and a stem far into the file that is not plain markup makes the
+// whole tree decide, here that the file does not parse.
+TEST(StemByStem, ManyStems) {
   const EveryFileStemByStem everyFile;
   std::string stems;
   for (int k = 0; k < 3500; ++k) stems += stem(k, k == 10 || k == 1700 || k == 3400 ? "<Volume>1e308</Volume>" : "");
@@ -198,14 +205,13 @@ TEST(StemByStem, ManyStemsCheckedOnSeveralThreads) {
   broken.replace(broken.find("<DBH>", broken.find("<StemKey>3000<")), 5, "<DBX>");
   TempDir dir;
   for (const bool isGood : {true, false}) {
+    SCOPED_TRACE(isGood ? "good" : "broken");
     const std::filesystem::path file = dir.write("object.hpr", isGood ? good : broken);
     const Seen whole = byWholeTree(file);
     EXPECT_EQ(whole.ok, isGood);
-    for (unsigned threads : {1u, 3u}) {
-      SCOPED_TRACE(threads);
-      bool read = false;
-      EXPECT_EQ(byLoading(file, read, threads), whole);
-      EXPECT_EQ(read, whole.ok);
-    }
+    EXPECT_EQ(whole.impossible.size(), isGood ? 3u : 0u);
+    bool read = false;
+    EXPECT_EQ(byLoading(file, read), whole);
+    EXPECT_EQ(read, isGood);
   }
 }

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <limits>
 #include <stdexcept>
-#include <thread>
 
 #include "common/numtext.h"
 #include "common/xmlnames.h"
@@ -31,12 +30,21 @@ void HprDocument::FreeBytes::operator()(char* p) const { pugi::get_memory_deallo
 
 std::size_t HprDocument::stemCount() const { return stemByStem_ ? ranges_.size() : machineChildren().stems.size(); }
 
+pugi::xml_node HprDocument::parseStem(std::size_t i, pugi::xml_document& into) const {
+  const ByteRange& r = ranges_.at(i);
+  // The scan found the stem to be plain markup, which always parses.
+  if (!into.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8))
+    throw std::logic_error("a stem of plain markup did not parse");
+  return into.document_element();
+}
+
 pugi::xml_node HprDocument::stem(std::size_t i) const {
   if (!stemByStem_) return machineChildren().stems.at(i);
-  const ByteRange& r = ranges_.at(i);
-  // The bytes are the ones that parsed at loading.
-  if (!stemDoc_.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8))
-    throw std::logic_error("a stem that parsed at loading no longer does");
+  if (i != currentStem_) {
+    currentStem_ = std::numeric_limits<std::size_t>::max();
+    parseStem(i, stemDoc_);
+    currentStem_ = i;
+  }
   return stemDoc_.document_element();
 }
 
@@ -61,6 +69,13 @@ const MachineChildren& HprDocument::machineChildren() const {
 }
 
 std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) const {
+  if (stemByStem_) {
+    // Usually of the stem being read, whose nodes are at hand.
+    pugi::xml_document other;
+    const pugi::xml_node node = stem == currentStem_ ? stemDoc_.document_element() : parseStem(stem, other);
+    if (const pugi::xml_node bad = stemprep::firstImpossibleValue(node)) return impossibleValueOf(bad);
+    return std::nullopt;
+  }
   if (impossibleFound_) {
     const auto it = std::lower_bound(impossibleValues_.begin(), impossibleValues_.end(), stem,
                                      [](const auto& entry, std::size_t i) { return entry.first < i; });
@@ -73,7 +88,7 @@ std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) co
 }
 
 void HprDocument::findImpossibleValues() {
-  if (impossibleFound_) return;
+  if (impossibleFound_ || stemByStem_) return;  // read stem by stem, each is found as it is read
   const std::vector<pugi::xml_node>& stems = machineChildren().stems;
   impossibleValues_.clear();
   for (std::size_t i = 0; i < stems.size(); ++i)
@@ -91,16 +106,16 @@ void HprDocument::clear() {
   stemByStem_ = false;
   ranges_.clear();
   stemDoc_.reset();
+  currentStem_ = std::numeric_limits<std::size_t>::max();
   machineChildren_.reset();
   impossibleFound_ = false;
   impossibleValues_.clear();
 }
 
-// The document without the first Machine's stems becomes the tree; each stem
-// is parsed on its own once, so that one that does not parse fails here, and
-// its value beyond any measurement is found while its nodes are at hand.
-// False, with nothing kept of the attempt, when any part does not parse.
-bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges, unsigned threads) {
+// The document without the first Machine's stems becomes the tree; the stems,
+// checked by the scan to be plain markup, are parsed each when it is read.
+// False, with nothing kept of the attempt, when that tree does not parse.
+bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges) {
   std::size_t stemBytes = 0;
   for (const ByteRange& r : ranges) stemBytes += r.size();
   const std::size_t skeletonSize = size_ - stemBytes;
@@ -117,40 +132,7 @@ bool HprDocument::loadStemByStem(std::vector<ByteRange> ranges, unsigned threads
     doc.reset();
     return false;
   }
-
-  // The stems are checked in as many runs of stems as there are threads,
-  // each with a document of its own, and their findings joined in order.
-  using Findings = std::vector<std::pair<std::size_t, ImpossibleValue>>;
-  const auto check = [&](std::size_t from, std::size_t to, Findings& found) {
-    pugi::xml_document one;
-    for (std::size_t i = from; i < to; ++i) {
-      const ByteRange& r = ranges[i];
-      if (!one.load_buffer(bytes_.get() + r.begin, r.size(), kParseOptions, pugi::encoding_utf8)) return false;
-      const pugi::xml_node stem = one.first_child();
-      if (stem != one.document_element() || stem.next_sibling() || localName(stem) != "Stem") return false;
-      if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stem)) found.emplace_back(i, impossibleValueOf(bad));
-    }
-    return true;
-  };
-  const std::size_t runs = std::clamp<std::size_t>(ranges.size() / 1000, 1, std::max(1u, threads));
-  std::vector<Findings> found(runs);
-  std::vector<char> ok(runs, 0);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t k = 1; k < runs; ++k)
-      helpers.emplace_back([&, k] { ok[k] = check(ranges.size() * k / runs, ranges.size() * (k + 1) / runs, found[k]); });
-    ok[0] = check(0, ranges.size() / runs, found[0]);
-  }
-  const bool parsed = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
-  Findings impossible;
-  for (Findings& f : found) impossible.insert(impossible.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
-  if (!parsed) {
-    doc.reset();
-    return false;
-  }
   ranges_ = std::move(ranges);
-  impossibleValues_ = std::move(impossible);
-  impossibleFound_ = true;
   stemByStem_ = true;
   return true;
 }
@@ -163,7 +145,7 @@ std::size_t stemByStemFrom() {
   return std::size_t{32} << 20;
 }
 
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads) {
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
   out.clear();
 
   // Opened without waiting (a FIFO would block for ever) and read only when
@@ -215,7 +197,7 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
   out.bytes_.reset(static_cast<char*>(buffer));
   out.size_ = static_cast<std::size_t>(size);
   if (out.size_ >= stemByStemFrom())
-    if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges), threads);
+    if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges));
   if (!out.stemByStem_) {
     // The whole tree: the parser takes the buffer over and parses it in
     // place, with no second copy.

@@ -34,9 +34,9 @@ struct ImpossibleValue {
 // A document is held in one of two ways, with the same values for every
 // reader. Stem by stem (large files): the file's bytes, a tree of the
 // document without the first Machine's stems, and where each stem stands;
-// each stem is parsed when it is read, and every stem was parsed once at
-// loading, so a stem that does not parse fails the loading as a whole tree
-// would. As a whole tree: smaller files, whose stems are then read without a
+// each stem is parsed when it is read, and is plain markup that always
+// parses (stemranges.h), so the loading fails where a whole tree's would.
+// As a whole tree: smaller files, whose stems are then read without a
 // second parse, and anything the stem scan is not sure of.
 struct HprDocument {
   pugi::xml_document doc;
@@ -58,17 +58,18 @@ struct HprDocument {
   const MachineChildren& machineChildren() const;
   bool washed() const { return creationDate == "vasket"; }
 
-  // The first value of stem i that is beyond any measured value. Found for
-  // every stem at loading when read stem by stem, or by
-  // findImpossibleValues() while the document waits for its turn to be
-  // read; otherwise on demand.
+  // The first value of stem i that is beyond any measured value. Found by
+  // findImpossibleValues() for a whole tree while the document waits for its
+  // turn to be read; otherwise on demand (read stem by stem, from the stem
+  // being read).
   std::optional<ImpossibleValue> impossibleValue(std::size_t stem) const;
   void findImpossibleValues();
 
  private:
-  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&, unsigned);
+  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
   void clear();
-  bool loadStemByStem(std::vector<ByteRange> ranges, unsigned threads);
+  bool loadStemByStem(std::vector<ByteRange> ranges);
+  pugi::xml_node parseStem(std::size_t i, pugi::xml_document& into) const;
 
   struct FreeBytes {
     void operator()(char* p) const;
@@ -78,6 +79,7 @@ struct HprDocument {
   bool stemByStem_ = false;
   std::vector<ByteRange> ranges_;
   mutable pugi::xml_document stemDoc_;  // the stem read last
+  mutable std::size_t currentStem_ = static_cast<std::size_t>(-1);  // its index
   mutable std::optional<MachineChildren> machineChildren_;
   bool impossibleFound_ = false;
   std::vector<std::pair<std::size_t, ImpossibleValue>> impossibleValues_;  // by stem, the stems that have one
@@ -89,7 +91,6 @@ std::size_t stemByStemFrom();
 
 // Loads the file; false with a reason (not XML, truncated, empty, unreadable)
 // when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
-// A file read stem by stem has its stems checked on up to `threads` threads.
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error, unsigned threads = 1);
+bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error);
 
 }  // namespace quorvik

@@ -51,20 +51,87 @@ std::size_t tagEnd(std::string_view b, std::size_t from) {
   return npos;
 }
 
-// Just after the end tag "</qname>" (spaces allowed before the '>') that
-// follows `from`; npos when there is none. Nested elements of the same name
-// are not looked for: a range cut short that way does not parse as one
-// element, and the caller then parses the whole document.
-std::size_t endTagAfter(std::string_view b, std::string_view qname, std::size_t from) {
-  std::string needle = "</";
-  needle += qname;
+// Characters of a name in the plain markup a stem is checked against: ASCII
+// letters, digits and "_:.-", not a digit, '.' or '-' first.
+struct NameChars {
+  bool first[256] = {};
+  bool rest[256] = {};
+  constexpr NameChars() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+      first[c] = letter;
+      rest[c] = letter || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+  }
+};
+constexpr NameChars kName;
+
+// The end of the name at `p` (p itself when there is none).
+std::size_t nameEnd(std::string_view b, std::size_t p) {
+  if (p >= b.size() || !kName.first[static_cast<unsigned char>(b[p])]) return p;
+  for (++p; p < b.size() && kName.rest[static_cast<unsigned char>(b[p])];) ++p;
+  return p;
+}
+
+std::size_t spacesEnd(std::string_view b, std::size_t p) {
+  while (p < b.size() && isSpace(b[p])) ++p;
+  return p;
+}
+
+// Just after the element that starts at the '<' at `lt`, when all of it is
+// plain markup: start tags with ASCII names and quoted attribute values
+// without '<', text, and end tags that match; no comment, CDATA section or
+// processing instruction, nesting at most 64 deep. Any XML parser reads such
+// an element as one element, whatever stands around it. npos otherwise.
+std::size_t plainElementEnd(std::string_view b, std::size_t lt) {
+  std::string_view open[64];
+  int depth = 0;
+  std::size_t p = lt;  // at a '<'
   for (;;) {
-    const std::size_t k = b.find(needle, from);
-    if (k == npos) return npos;
-    std::size_t i = k + needle.size();
-    while (i < b.size() && isSpace(b[i])) ++i;
-    if (i < b.size() && b[i] == '>') return i + 1;
-    from = k + 1;  // a longer name with the same beginning ("</StemKey>")
+    if (p + 1 < b.size() && b[p + 1] == '/') {
+      const std::size_t n = nameEnd(b, p + 2);
+      if (depth == 0 || b.substr(p + 2, n - p - 2) != open[depth - 1]) return npos;
+      p = spacesEnd(b, n);
+      if (p >= b.size() || b[p] != '>') return npos;
+      ++p;
+      if (--depth == 0) return p;
+    } else {
+      const std::size_t n = nameEnd(b, p + 1);
+      if (n == p + 1) return npos;  // no name: a comment, a CDATA section, an instruction
+      const std::string_view name = b.substr(p + 1, n - p - 1);
+      p = n;
+      for (;;) {
+        const std::size_t s = spacesEnd(b, p);
+        if (s >= b.size()) return npos;
+        if (b[s] == '>') {
+          if (depth == 64) return npos;
+          open[depth++] = name;
+          p = s + 1;
+          break;
+        }
+        if (b[s] == '/') {
+          if (s + 1 >= b.size() || b[s + 1] != '>') return npos;
+          p = s + 2;
+          if (depth == 0) return p;
+          break;
+        }
+        // An attribute, after at least one space: name = "value".
+        if (s == p) return npos;
+        const std::size_t a = nameEnd(b, s);
+        if (a == s) return npos;
+        const std::size_t eq = spacesEnd(b, a);
+        if (eq >= b.size() || b[eq] != '=') return npos;
+        const std::size_t q = spacesEnd(b, eq + 1);
+        if (q >= b.size() || (b[q] != '"' && b[q] != '\'')) return npos;
+        const std::size_t close = b.find(b[q], q + 1);
+        if (close == npos || b.substr(q + 1, close - q - 1).find('<') != npos) return npos;
+        p = close + 1;
+      }
+    }
+    // Text up to the next tag.
+    const void* next = std::memchr(b.data() + p, '<', b.size() - p);
+    if (!next) return npos;
+    p = static_cast<std::size_t>(static_cast<const char*>(next) - b.data());
   }
 }
 
@@ -126,10 +193,8 @@ std::optional<std::vector<ByteRange>> findStemRanges(std::string_view b) {
       const std::string_view local = localOf(qname);
       p = gt + 1;
       if (depth == 2 && inFirstMachine && local == "Stem") {
-        if (!empty) {
-          p = endTagAfter(b, qname, p);
-          if (p == npos) return std::nullopt;
-        }
+        p = plainElementEnd(b, lt);
+        if (p == npos) return std::nullopt;
         ranges.push_back({lt, p});
         continue;
       }

@@ -17,11 +17,15 @@ struct ByteRange {
 };
 
 // The byte ranges of the first Machine's Stem children, in document order.
-// Nothing when the bytes are anything but plain UTF-8 markup this scan is
-// sure of (another encoding, a DOCTYPE, text beside the Machine's children,
-// markup that does not close, a NUL byte): the caller then parses the whole
-// document. The scan does not check what a parser checks; a range is only
-// where a stem would be, and each must still parse as one Stem element.
+// Each stem is checked to be plain markup (ASCII names, quoted attribute
+// values, text, end tags that match; no comment, CDATA section or
+// instruction), which a parser reads as one element, so that each stem can
+// be parsed on its own when it is read. Nothing when any part is other than
+// this scan is sure of (another encoding, a DOCTYPE, text beside the
+// Machine's children, a stem that is not plain markup, markup that does not
+// close, a NUL byte): the caller then parses the whole document, which
+// decides. Outside the stems the scan checks nothing: the document without
+// its stems is parsed as a whole.
 std::optional<std::vector<ByteRange>> findStemRanges(std::string_view bytes);
 
 }  // namespace quorvik

@@ -12,9 +12,9 @@ namespace quorvik {
 
 namespace fs = std::filesystem;
 
-LoadedDocument loadDocument(const fs::path& path, unsigned threads) {
+LoadedDocument loadDocument(const fs::path& path) {
   LoadedDocument loaded;
-  loaded.ok = loadHprDocument(path, *loaded.doc, loaded.error, threads);
+  loaded.ok = loadHprDocument(path, *loaded.doc, loaded.error);
   if (loaded.ok && loaded.doc->hasStem() && !loaded.doc->washed()) loaded.doc->findImpossibleValues();
   return loaded;
 }
@@ -34,8 +34,7 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DocumentLoader::DocumentLoader(std::vector<fs::path> files, unsigned threads)
-    : files_(std::move(files)), threads_(threads) {
+DocumentLoader::DocumentLoader(std::vector<fs::path> files, unsigned threads) : files_(std::move(files)) {
   if (threads < 2 || files_.size() < 2) return;
   // Each worker keeps at most one document waiting: the memory of an object
   // of many files stays that of a few of them.
@@ -43,7 +42,6 @@ DocumentLoader::DocumentLoader(std::vector<fs::path> files, unsigned threads)
       files_.size(), threads, threads, [this](std::size_t i) { return loadDocument(files_[i]); });
 }
 
-// Without workers, a large file's stems are checked on the threads instead.
-LoadedDocument DocumentLoader::take(std::size_t i) { return work_ ? work_->take(i) : loadDocument(files_[i], threads_); }
+LoadedDocument DocumentLoader::take(std::size_t i) { return work_ ? work_->take(i) : loadDocument(files_[i]); }
 
 }  // namespace quorvik

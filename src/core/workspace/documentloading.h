@@ -21,9 +21,8 @@ struct LoadedDocument {
 };
 
 // Loads one document; a document that will be read gets its stems' values
-// beyond any measurement found at once. A large file's stems are checked on
-// up to `threads` threads.
-LoadedDocument loadDocument(const std::filesystem::path& path, unsigned threads = 1);
+// beyond any measurement found at once.
+LoadedDocument loadDocument(const std::filesystem::path& path);
 
 // How many threads an opening loads and processes files on: `configured`
 // when above 0, else QUORVIK_READING_THREADS when set (1 to 64), else one
@@ -41,7 +40,6 @@ class DocumentLoader {
 
  private:
   std::vector<std::filesystem::path> files_;
-  unsigned threads_ = 1;
   std::unique_ptr<OrderedWork<LoadedDocument>> work_;
 };
 
