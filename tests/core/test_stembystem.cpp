@@ -62,10 +62,11 @@ Seen byWholeTree(const std::filesystem::path& file) {
   return seen;
 }
 
-Seen byLoading(const std::filesystem::path& file, bool& stemByStem) {
+Seen byLoading(const std::filesystem::path& file, bool& stemByStem, bool readAhead = false) {
   Seen seen;
   HprDocument doc;
   seen.ok = loadHprDocument(file, doc, seen.error);
+  doc.readStemsAhead(readAhead);
   stemByStem = doc.readStemByStem();
   if (!seen.ok) return seen;
   seen.header = printed(doc.header);
@@ -210,8 +211,33 @@ TEST(StemByStem, ManyStems) {
     const Seen whole = byWholeTree(file);
     EXPECT_EQ(whole.ok, isGood);
     EXPECT_EQ(whole.impossible.size(), isGood ? 3u : 0u);
-    bool read = false;
-    EXPECT_EQ(byLoading(file, read), whole);
-    EXPECT_EQ(read, isGood);
+    for (const bool ahead : {false, true}) {
+      bool read = false;
+      EXPECT_EQ(byLoading(file, read, ahead), whole);
+      EXPECT_EQ(read, isGood);
+    }
+  }
+}
+
+// Stems parsed ahead on another thread: taken in order they are the stems;
+// taken again, out of order, or left half-way, nothing is lost or waits for
+// ever.
+TEST(StemByStem, StemsParsedAhead) {
+  const EveryFileStemByStem everyFile;
+  std::string stems;
+  for (int k = 0; k < 200; ++k) stems += stem(k);
+  TempDir dir;
+  const std::filesystem::path file = dir.write("object.hpr", document(stems));
+  const auto key = [](const pugi::xml_node& s) { return std::string(childText(s, "StemKey")); };
+  HprDocument doc;
+  std::string error;
+  ASSERT_TRUE(loadHprDocument(file, doc, error)) << error;
+  doc.readStemsAhead(true);
+  for (std::size_t i : {0u, 1u, 2u, 2u, 3u, 150u, 4u, 151u, 152u, 199u}) EXPECT_EQ(key(doc.stem(i)), std::to_string(i));
+  for (int left : {0, 1, 100}) {  // documents dropped before, at and half-way through their reading
+    HprDocument half;
+    ASSERT_TRUE(loadHprDocument(file, half, error)) << error;
+    half.readStemsAhead(true);
+    for (int i = 0; i < left; ++i) EXPECT_EQ(key(half.stem(static_cast<std::size_t>(i))), std::to_string(i));
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A workspace with a recording sink, settings in memory and instant waits.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ struct WorkspaceFixture {
   MemoryStore store;
   TSettingsForm settings;
   TWorkspaceEnv env;
-  int slept = 0;  // milliseconds the workspace would have waited
+  std::atomic<int> slept = 0;  // milliseconds the workspace would have waited (workers wait too)
 
   explicit WorkspaceFixture(int referenceSystemCode = 1) {
     settings.FormCreate(store, referenceSystemCode);

@@ -40,12 +40,18 @@ pugi::xml_node HprDocument::parseStem(std::size_t i, pugi::xml_document& into) c
 
 pugi::xml_node HprDocument::stem(std::size_t i) const {
   if (!stemByStem_) return machineChildren().stems.at(i);
-  if (i != currentStem_) {
-    currentStem_ = std::numeric_limits<std::size_t>::max();
-    parseStem(i, stemDoc_);
-    currentStem_ = i;
+  if (i == currentStem_) return currentNode_;
+  currentStem_ = std::numeric_limits<std::size_t>::max();
+  if (readAheadWanted_ && ranges_.size() > 1 && (readAhead_ ? i == aheadNext_ : i == 0)) {
+    if (!readAhead_) readAhead_ = std::make_unique<StemReadAhead>(bytes_.get(), ranges_);
+    currentNode_ = readAhead_->take(i);
+    aheadNext_ = i + 1;
+  } else {
+    readAhead_.reset();  // taken out of order: parsed here from now on
+    currentNode_ = parseStem(i, stemDoc_);
   }
-  return stemDoc_.document_element();
+  currentStem_ = i;
+  return currentNode_;
 }
 
 pugi::xml_node HprDocument::stemInTree(std::size_t i) const {
@@ -72,7 +78,7 @@ std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) co
   if (stemByStem_) {
     // Usually of the stem being read, whose nodes are at hand.
     pugi::xml_document other;
-    const pugi::xml_node node = stem == currentStem_ ? stemDoc_.document_element() : parseStem(stem, other);
+    const pugi::xml_node node = stem == currentStem_ ? currentNode_ : parseStem(stem, other);
     if (const pugi::xml_node bad = stemprep::firstImpossibleValue(node)) return impossibleValueOf(bad);
     return std::nullopt;
   }
@@ -98,6 +104,9 @@ void HprDocument::findImpossibleValues() {
 }
 
 void HprDocument::clear() {
+  readAhead_.reset();
+  currentNode_ = pugi::xml_node();
+  aheadNext_ = 0;
   doc.reset();
   root = header = machine = pugi::xml_node();
   creationDate.clear();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "harvest/stemreadahead.h"
 #include "harvest/stemranges.h"
 
 namespace quorvik {
@@ -54,6 +55,9 @@ struct HprDocument {
   // to the memory of the stems to come.
   pugi::xml_node stemInTree(std::size_t i) const;
   bool readStemByStem() const { return stemByStem_; }
+  // Read stem by stem, the stems taken in order are parsed on a thread of
+  // their own a few ahead of the one being read.
+  void readStemsAhead(bool on) { readAheadWanted_ = on; }
   // Found on first use; the document must not change afterwards.
   const MachineChildren& machineChildren() const;
   bool washed() const { return creationDate == "vasket"; }
@@ -78,8 +82,12 @@ struct HprDocument {
   std::size_t size_ = 0;
   bool stemByStem_ = false;
   std::vector<ByteRange> ranges_;
-  mutable pugi::xml_document stemDoc_;  // the stem read last
-  mutable std::size_t currentStem_ = static_cast<std::size_t>(-1);  // its index
+  mutable pugi::xml_document stemDoc_;  // the stem read last, when not read ahead
+  mutable std::size_t currentStem_ = static_cast<std::size_t>(-1);  // the stem read last
+  mutable pugi::xml_node currentNode_;                                // and its element
+  bool readAheadWanted_ = false;
+  mutable std::unique_ptr<StemReadAhead> readAhead_;  // after what it reads, so it goes first
+  mutable std::size_t aheadNext_ = 0;
   mutable std::optional<MachineChildren> machineChildren_;
   bool impossibleFound_ = false;
   std::vector<std::pair<std::size_t, ImpossibleValue>> impossibleValues_;  // by stem, the stems that have one

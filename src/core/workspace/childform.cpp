@@ -361,7 +361,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
       p.processed = processor.ProcessFile(settingsPath, sources[i]);
       if (*p.processed) sleepFor(20);
     }
-    p.loaded = loadDocument(sources[i]);
+    p.loaded = loadDocument(sources[i], threads);
     return p;
   });
 

@@ -12,9 +12,10 @@ namespace quorvik {
 
 namespace fs = std::filesystem;
 
-LoadedDocument loadDocument(const fs::path& path) {
+LoadedDocument loadDocument(const fs::path& path, unsigned threads) {
   LoadedDocument loaded;
   loaded.ok = loadHprDocument(path, *loaded.doc, loaded.error);
+  loaded.doc->readStemsAhead(threads > 1);
   if (loaded.ok && loaded.doc->hasStem() && !loaded.doc->washed()) loaded.doc->findImpossibleValues();
   return loaded;
 }
@@ -34,14 +35,15 @@ unsigned usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-DocumentLoader::DocumentLoader(std::vector<fs::path> files, unsigned threads) : files_(std::move(files)) {
+DocumentLoader::DocumentLoader(std::vector<fs::path> files, unsigned threads)
+    : files_(std::move(files)), threads_(threads) {
   if (threads < 2 || files_.size() < 2) return;
   // Each worker keeps at most one document waiting: the memory of an object
   // of many files stays that of a few of them.
   work_ = std::make_unique<OrderedWork<LoadedDocument>>(
-      files_.size(), threads, threads, [this](std::size_t i) { return loadDocument(files_[i]); });
+      files_.size(), threads, threads, [this](std::size_t i) { return loadDocument(files_[i], threads_); });
 }
 
-LoadedDocument DocumentLoader::take(std::size_t i) { return work_ ? work_->take(i) : loadDocument(files_[i]); }
+LoadedDocument DocumentLoader::take(std::size_t i) { return work_ ? work_->take(i) : loadDocument(files_[i], threads_); }
 
 }  // namespace quorvik

@@ -21,8 +21,9 @@ struct LoadedDocument {
 };
 
 // Loads one document; a document that will be read gets its stems' values
-// beyond any measurement found at once.
-LoadedDocument loadDocument(const std::filesystem::path& path);
+// beyond any measurement found at once. With more than one thread, a
+// document read stem by stem has its stems parsed ahead of the reading.
+LoadedDocument loadDocument(const std::filesystem::path& path, unsigned threads);
 
 // How many threads an opening loads and processes files on: `configured`
 // when above 0, else QUORVIK_READING_THREADS when set (1 to 64), else one
@@ -40,6 +41,7 @@ class DocumentLoader {
 
  private:
   std::vector<std::filesystem::path> files_;
+  unsigned threads_ = 1;
   std::unique_ptr<OrderedWork<LoadedDocument>> work_;
 };
 
