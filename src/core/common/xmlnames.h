@@ -22,6 +22,15 @@ inline std::string_view localPart(const char* qname) {
   return {local, static_cast<std::size_t>(p - local)};
 }
 
+// The local part of a qualified name that is not NUL-terminated.
+inline std::string_view localOf(std::string_view qname) {
+  const std::size_t colon = qname.rfind(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+// The white space of XML markup.
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // The name without its prefix ("sf:Stem" -> "Stem").
 inline std::string_view localName(const char* qname) { return localPart(qname); }
 inline std::string_view localName(const pugi::xml_node& node) { return localName(node.name()); }

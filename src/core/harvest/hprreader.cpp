@@ -15,6 +15,7 @@
 
 #include "common/messagesink.h"
 #include "common/regularfile.h"
+#include "common/xmlnames.h"
 
 namespace quorvik {
 
@@ -412,10 +413,6 @@ class RawStems {
       if (n == ' ' || n == '\t' || n == '\r' || n == '\n' || n == '/' || n == '>') return true;
       name += static_cast<char>(n);
     }
-  }
-  static std::string_view localOf(const std::string& name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
   }
 
   // The byte k places ahead, or -1 past the end; never drops bytes from the

@@ -3,23 +3,18 @@
 #include <cstring>
 #include <string>
 
+#include "common/xmlnames.h"
+
 namespace quorvik {
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool allSpace(std::string_view text) {
   for (char c : text)
-    if (!isSpace(c)) return false;
+    if (!isXmlSpace(c)) return false;
   return true;
-}
-
-std::string_view localOf(std::string_view qname) {
-  const std::size_t colon = qname.rfind(':');
-  return colon == npos ? qname : qname.substr(colon + 1);
 }
 
 // Whether the declaration names no encoding or UTF-8: the parser reads any
@@ -74,7 +69,7 @@ std::size_t nameEnd(std::string_view b, std::size_t p) {
 }
 
 std::size_t spacesEnd(std::string_view b, std::size_t p) {
-  while (p < b.size() && isSpace(b[p])) ++p;
+  while (p < b.size() && isXmlSpace(b[p])) ++p;
   return p;
 }
 
@@ -143,7 +138,7 @@ std::optional<std::vector<ByteRange>> findStemRanges(std::string_view b) {
   if (std::memchr(b.data(), '\0', b.size())) return std::nullopt;
   std::size_t p = 0;
   if (b.substr(0, 3) == "\xEF\xBB\xBF") p = 3;
-  if (b.substr(p, 5) == "<?xml" && p + 5 < b.size() && isSpace(b[p + 5])) {
+  if (b.substr(p, 5) == "<?xml" && p + 5 < b.size() && isXmlSpace(b[p + 5])) {
     const std::size_t end = b.find("?>", p);
     if (end == npos || !declaresUtf8(b.substr(p, end - p))) return std::nullopt;
     p = end + 2;
@@ -184,7 +179,7 @@ std::optional<std::vector<ByteRange>> findStemRanges(std::string_view b) {
       p = end + 1;
     } else {
       std::size_t n = lt + 1;
-      while (n < b.size() && !isSpace(b[n]) && b[n] != '/' && b[n] != '>') ++n;
+      while (n < b.size() && !isXmlSpace(b[n]) && b[n] != '/' && b[n] != '>') ++n;
       const std::string_view qname = b.substr(lt + 1, n - lt - 1);
       if (qname.empty()) return std::nullopt;
       const std::size_t gt = tagEnd(b, n);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/xmlnames.h"
 #include "platform/stemcorrectionestimate.h"
 
 namespace quorvik::stemcorrection {
@@ -37,7 +38,5 @@ double number(std::string_view text);
 
 // Species class 1..5 of a species group's SpeciesGroupInfo code.
 int speciesClassOfCode(std::string_view code);
-
-inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace quorvik::stemcorrection

@@ -88,11 +88,6 @@ struct Attributes {
   size_t count = 0;
 };
 
-std::string_view localOf(std::string_view qname) {
-  auto colon = qname.rfind(':');
-  return colon == npos ? qname : qname.substr(colon + 1);
-}
-
 // What an open element is to the processor; children of Other are not looked at.
 enum class Ctx : unsigned char {
   Other,
