@@ -252,6 +252,10 @@ struct Reading {
   bool stemByStem;
   const char* name;
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const Reading& c, std::ostream* os) { *os << c.name; }
+
 const Reading kReadings[] = {{1, false, "threads1"}, {8, false, "threads8"}, {8, true, "threads8_stem_by_stem"}};
 
 class OpeningReference : public ::testing::TestWithParam<std::tuple<OpeningCase, Reading>> {};

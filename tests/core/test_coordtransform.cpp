@@ -30,6 +30,9 @@ struct SystemCase {
   double latMin, latMax, lonMin, lonMax;
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
+
 const SystemCase kSystems[] = {
     {"SWEREF99", "+lon_0=15 +k=0.9996 +x_0=500000 +y_0=0", 55.3, 69.1, 11.0, 24.2},
     {"RT90", "+lon_0=15.806284529 +k=1.00000561024 +x_0=1500064.274 +y_0=-667.711", 55.3, 69.1,

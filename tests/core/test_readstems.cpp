@@ -167,6 +167,9 @@ struct GapCase {
   std::vector<int> expectedNorthOffsets;  // assigned positions, empty when none
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
 class PositionGaps : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(PositionGaps, ShortGapsBetweenNearStemsAreFilledEvenly) {
@@ -386,6 +389,9 @@ struct CraneCase {
   std::optional<std::pair<int, int>> tip;  // the crane tip replaces the position (offset from base)
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const CraneCase& c, std::ostream* os) { *os << c.name; }
+
 std::string fellCutCoordinates(int dX, int dY) {
   auto g = CoordTransform::gridToGeoExact(kBaseX + dX, kBaseY + dY, "SWEREF99");
   return "<FellCutCoordinates><Latitude>" + quorvik::fixedText(g.lat, 10) + "</Latitude><Longitude>" +
@@ -482,6 +488,9 @@ struct DiameterCase {
   int expectedDbh;
   int dbhFel, dbhFelDiff, dasa140mth;
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const DiameterCase& c, std::ostream* os) { *os << c.name; }
 
 class Diameters : public ::testing::TestWithParam<DiameterCase> {};
 
@@ -936,6 +945,9 @@ struct RealFileCase {
   int hoh, logs, heightLastCut;
   double m3sk, m3sub;
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const RealFileCase& c, std::ostream* os) { *os << c.file; }
 
 class RealFiles : public ::testing::TestWithParam<RealFileCase> {};
 

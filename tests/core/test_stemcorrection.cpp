@@ -78,6 +78,9 @@ struct EstimateCase {
   double correctedDbh;  // 0: DBH stands
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const EstimateCase& c, std::ostream* os) { *os << c.name; }
+
 class StemEstimateTest : public ::testing::TestWithParam<EstimateCase> {};
 
 TEST_P(StemEstimateTest, HeightTopAndDbh) {
@@ -552,6 +555,9 @@ struct FailureCase {
   std::string content;
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StemCorrectionFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StemCorrectionFailureTest, FailsAndLeavesTheFileUntouched) {
@@ -867,6 +873,9 @@ struct BrokenSettingsCase {
   std::string content;
   const char* mentioned;  // the message names this
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const BrokenSettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenSettingsTest : public ::testing::TestWithParam<BrokenSettingsCase> {};
 

@@ -21,6 +21,9 @@ struct AimCase {
   double within;          // m2/ha: how close the true remaining stand lies to the aim
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.name; }
+
 class DueStands : public ::testing::TestWithParam<AimCase> {};
 
 TEST_P(DueStands, AboveTheThinNowLineAndLeftWhereAimed) {

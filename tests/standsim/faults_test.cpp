@@ -1,5 +1,6 @@
 // Faults on request: each is visible in the files the way real deliveries
 // show it, and the truth counts exactly what the files hold.
+#include <ostream>
 #include <cmath>
 #include <map>
 #include <set>
@@ -62,6 +63,9 @@ struct FaultCase {
   int files;
   const char* machine;
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class StandsimFaults : public ::testing::TestWithParam<FaultCase> {};
 

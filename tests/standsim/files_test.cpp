@@ -121,6 +121,11 @@ struct StyleCase {
   bool boom, lastCut, extensionCrane, tip, bom;
 };
 
+// Printed as what it asks for in the test listing, not as the record's bytes.
+void PrintTo(const StyleCase& c, std::ostream* os) {
+  *os << c.machine << (*c.craneData ? " crane data " : "") << c.craneData << (*c.craneTip ? " crane tip " : "") << c.craneTip;
+}
+
 class StandsimStyle : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(StandsimStyle, EveryStemCarriesTheCraneDataAsked) {
@@ -209,6 +214,11 @@ struct SplitCase {
   bool aggregate;
   std::size_t expectFiles;  // 0: at least two
 };
+
+// Printed as what it asks for in the test listing, not as the record's bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.stems << " stems " << c.files << (c.split == SplitMode::Day ? " files by day " : " files by count ") << c.objects << " objects" << (c.aggregate ? " aggregated" : "");
+}
 
 class StandsimSplit : public ::testing::TestWithParam<SplitCase> {};
 

@@ -1,6 +1,7 @@
 // The receiver's position error: the stem-to-stem correlated error of
 // --gps-sigma, whose files must stay exactly as they were, and the slowly
 // wandering and the jittering parts of --gps-wander and --gps-jitter.
+#include <ostream>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,9 @@ struct KnownRun {
   const char* machine;
   std::uint64_t files;
 };
+
+// Printed as what it asks for in the test listing, not as the record's bytes.
+void PrintTo(const KnownRun& c, std::ostream* os) { *os << c.machine << " seed " << c.seed << " gps sigma " << c.gpsSigma; }
 
 class StandsimGpsSigmaFiles : public ::testing::TestWithParam<KnownRun> {};
 
@@ -81,6 +85,9 @@ struct ErrorModel {
   double lag1Min, lag1Max;   // successive stems
   double lag3Min, lag3Max;   // three stems apart
 };
+
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const ErrorModel& c, std::ostream* os) { *os << c.name; }
 
 class StandsimGpsError : public ::testing::TestWithParam<ErrorModel> {};
 

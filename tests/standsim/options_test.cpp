@@ -37,6 +37,11 @@ struct BadCase {
   const char* mentions;
 };
 
+// Printed as what it asks for in the test listing, not as the record's bytes.
+void PrintTo(const BadCase& c, std::ostream* os) {
+  for (size_t i = 0; i < c.args.size(); ++i) *os << (i ? " " : "") << c.args[i];
+}
+
 class StandsimBadOptions : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(StandsimBadOptions, AreRefused) {

@@ -17,6 +17,9 @@ struct FaultCase {
   std::uint64_t seed;
 };
 
+// Printed as its name in the test listing, not as the record's bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.machine; }
+
 class SimulatedFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SimulatedFaults, CountersEqualWhatWasInjected) {

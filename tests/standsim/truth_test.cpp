@@ -110,6 +110,9 @@ struct CraneCase {
   double maxRms;    // m
 };
 
+// Printed as what it asks for in the test listing, not as the record's bytes.
+void PrintTo(const CraneCase& c, std::ostream* os) { *os << c.machine << " gps sigma " << c.gpsSigma; }
+
 class StandsimCrane : public ::testing::TestWithParam<CraneCase> {};
 
 TEST_P(StandsimCrane, BoomAnglePointsFromTheMachineToTheTree) {
