@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ std::string logXml(const char* sob, const char* sub, int topOb, int length) {
 // One Stem element; every part can be replaced.
 struct StemXml {
   std::string key = "1";
-  int species = 1;
+  std::int64_t species = 1;
   std::string category = "SingleTreeProcessing";
   std::string position = positionAt(kBaseX, kBaseY);
   std::string front;      // elements after ProcessingCategory (BioEnergyAdaption, StemCode, ...)
@@ -776,9 +777,11 @@ TEST(ReadStems, AFailureCostsOnlyTheRestOfItsSection) {
   badLog.logs = logXml("x", "0.1", 100, 300);
   fine.key = "4";
   readDocument(*w, documentXml({unknownSpecies, badDbh, badLog, fine}));
-  EXPECT_EQ(w->messages, (std::vector<std::string>{"Error inside ReadStems (Part 1) at stem no: 1",
-                                                   "Error inside ReadStems (Part 2) at stem no: 2",
-                                                   "Error inside ReadStems (Part 5) at stem no: 3"}));
+  EXPECT_EQ(w->messages,
+            (std::vector<std::string>{
+                "Error inside ReadStems (Part 1) at stem no: 1 (no species group of the machine has the SpeciesGroupKey 9)",
+                "Error inside ReadStems (Part 2) at stem no: 2 (DBH \"abc\" is not a number)",
+                "Error inside ReadStems (Part 5) at stem no: 3 (LogVolume \"x\" is not a number)"}));
   ASSERT_EQ(w->stems.size(), 4u);
   // The first stem lost its position but the later sections ran.
   EXPECT_EQ(w->stems[0].stemCoord.RT90X, 0);
@@ -799,9 +802,47 @@ TEST(ReadStems, AFailureOutsideTheSectionsEndsTheDocument) {
   bad.key = "not a key";
   c.key = "3";
   readDocument(*w, documentXml({a, bad, c}));
-  EXPECT_EQ(w->messages, std::vector<std::string>{"Error in ReadStems at stem no: 2"});
+  EXPECT_EQ(w->messages,
+            std::vector<std::string>{"Error in ReadStems at stem no: 2 (StemKey \"not a key\" is not a whole number)"});
   EXPECT_EQ(w->stems.size(), 1u);
   EXPECT_EQ(w->stemRead.totStemCount, 3);
+}
+
+// The message of a stem that cannot be read says why, and quotes the file's
+// value cleaned and cut short: a hostile value cannot fill or break the log.
+TEST(ReadStems, TheMessageSaysWhyAStemCouldNotBeRead) {
+  struct Case {
+    const char* name;
+    std::function<void(StemXml&)> spoil;
+    std::string message;
+  };
+  const std::string longKey(300, '7');
+  const Case cases[] = {
+      {"no key", [](StemXml& s) { s.key = ""; }, "Error in ReadStems at stem no: 1 (the stem has no StemKey)"},
+      {"key of letters", [](StemXml& s) { s.key = " 12a "; },
+       "Error in ReadStems at stem no: 1 (StemKey \"12a\" is not a whole number)"},
+      {"key beyond any number", [&](StemXml& s) { s.key = longKey; },
+       "Error in ReadStems at stem no: 1 (StemKey \"" + longKey.substr(0, 40) + "...\" is not a whole number)"},
+      {"control characters", [](StemXml& s) { s.key = "1&#x1B;[2J"; },
+       "Error in ReadStems at stem no: 1 (StemKey \"1[2J\" is not a whole number)"},
+      // The low 32 bits of this key are 1, a group the machine has.
+      {"species key beyond int", [](StemXml& s) { s.species = 4294967297; },
+       "Error inside ReadStems (Part 1) at stem no: 1 (no species group of the machine has the SpeciesGroupKey "
+       "4294967297)"},
+      {"reference height", [](StemXml& s) {
+         s.refDiam = "<ReferenceDiameter referenceDiameterHeight=\"low\">180</ReferenceDiameter>";
+       },
+       "Error inside ReadStems (Part 2) at stem no: 1 (referenceDiameterHeight \"low\" is not a number)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceFixture f;
+    auto w = f.workspace();
+    StemXml stem;
+    c.spoil(stem);
+    readDocument(*w, documentXml({stem}));
+    EXPECT_EQ(w->messages, std::vector<std::string>{c.message});
+  }
 }
 
 // ---- SkrivLogg ----

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/numtext.h"
+
 namespace quorvik {
 
 namespace {
@@ -74,6 +76,12 @@ std::string firstCharacters(std::string_view utf8, size_t n) {
     while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
   }
   return std::string(utf8.substr(0, i));
+}
+
+std::string quotedValue(std::string_view value) {
+  const std::string clean = cleanText(trim(value));
+  const std::string shown = firstCharacters(clean, 40);
+  return "\"" + shown + (shown.size() < clean.size() ? "...\"" : "\"");
 }
 
 std::string boundedName(std::string_view name, std::size_t maxBytes) {

@@ -28,4 +28,9 @@ void appendUtf8(std::string& out, char32_t cp);
 // The first n characters of UTF-8 text, never part of one.
 std::string firstCharacters(std::string_view utf8, std::size_t n);
 
+// A value read from a file as a message quotes it: trimmed, clean, in double
+// quotes, and cut after 40 characters ("...") so that a hostile value cannot
+// fill the message.
+std::string quotedValue(std::string_view value);
+
 }  // namespace quorvik

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/cleantext.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
 
@@ -19,7 +20,8 @@ pugi::xml_node nthElement(const pugi::xml_node& parent, int k) {
 double number(const pugi::xml_node& n) {
   auto v = parseDouble(n.child_value());
   if (!v || !std::isfinite(*v))
-    throw std::runtime_error("not a number in " + std::string(n ? localName(n) : std::string_view("missing element")));
+    throw std::runtime_error(!n ? std::string("a value is missing")
+                                : std::string(localName(n)) + " " + quotedValue(n.child_value()) + " is not a number");
   if (std::fabs(*v) > kMeasuredValueBound)
     throw std::runtime_error(std::string(localName(n)) + " " + std::string(trim(n.child_value())) +
                              " is beyond any measured value");

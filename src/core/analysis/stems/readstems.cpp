@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "analysis/stems/readstems.h"
 #include "analysis/stems/skrivlogg.h"
 #include "harvest/stemprep.h"
+#include "common/cleantext.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
@@ -82,11 +84,17 @@ const char* stemCodeLetter(int category) {
   return letters[category];
 }
 
+// Why a whole number the stem needs cannot be read.
+std::string notWholeNumber(std::string_view name, const char* text) {
+  return *text == 0 ? "the stem has no " + std::string(name)
+                    : std::string(name) + " " + quotedValue(text) + " is not a whole number";
+}
+
 bool booleanValue(const pugi::xml_node& n) {
   std::string_view t = trim(n.child_value());
   if (t == "true" || t == "1") return true;
   if (t == "false" || t == "0") return false;
-  throw std::runtime_error("not a boolean: " + std::string(localName(n)));
+  throw std::runtime_error(std::string(localName(n)) + " " + quotedValue(n.child_value()) + " is neither true nor false");
 }
 
 // The children of a Log that ReadStems reads. A log has a dozen children,
@@ -270,7 +278,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
 
       // 4. Duplicates.
       auto parsedKey = parseInt(kids.text("StemKey"));
-      if (!parsedKey) throw std::runtime_error("StemKey");
+      if (!parsedKey) throw std::runtime_error(notWholeNumber("StemKey", kids.text("StemKey")));
       const std::int64_t key = *parsedKey;
       // A value no stem can have (a volume of 1e308, a log length of 2^31)
       // leaves the whole stem out before any of it is counted: its sums would
@@ -305,8 +313,9 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
       auto section = [&](int no, auto&& work) {
         try {
           work(stems[static_cast<size_t>(index)]);
-        } catch (const std::exception&) {
-          showMessage("Error inside ReadStems (Part " + std::to_string(no) + ") at stem no: " + std::to_string(i + 1));
+        } catch (const std::exception& e) {
+          showMessage("Error inside ReadStems (Part " + std::to_string(no) + ") at stem no: " + std::to_string(i + 1) +
+                      " (" + e.what() + ")");
         }
       };
       bool positioned = false;
@@ -321,8 +330,14 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
           ++run.missingCoords;
           ++state.totMissingCoords;
           auto spGrKey = parseInt(kids.text("SpeciesGroupKey"));
-          if (!spGrKey) throw std::runtime_error("SpeciesGroupKey");
-          s.trslFS = static_cast<std::uint8_t>(in.speciesClasses.at(static_cast<int>(*spGrKey)));
+          if (!spGrKey) throw std::runtime_error(notWholeNumber("SpeciesGroupKey", kids.text("SpeciesGroupKey")));
+          // A key beyond the range of keys names no group (and not the group its low bits would).
+          const bool inRange = *spGrKey >= std::numeric_limits<int>::min() && *spGrKey <= std::numeric_limits<int>::max();
+          const auto speciesClass = inRange ? in.speciesClasses.find(static_cast<int>(*spGrKey)) : in.speciesClasses.end();
+          if (speciesClass == in.speciesClasses.end())
+            throw std::runtime_error("no species group of the machine has the SpeciesGroupKey " +
+                                     std::to_string(*spGrKey));
+          s.trslFS = static_cast<std::uint8_t>(speciesClass->second);
 
           // 7. Position.
           const ChildIndex coords(basePosition(kids));
@@ -389,7 +404,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
             pugi::xml_attribute height = attribute(refDiam, "referenceDiameterHeight");
             if (refDiam && height) {
               auto h = parseDouble(height.value());
-              if (!h) throw std::runtime_error("referenceDiameterHeight");
+              if (!h) throw std::runtime_error("referenceDiameterHeight " + quotedValue(height.value()) + " is not a number");
               int ref = wholeNumber(refDiam);
               // A diameter measured at most 1.2 m up that is smaller than the DBH is the better one.
               if (*h <= 120 && ref < s.dbh) {
@@ -498,7 +513,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
           int pos = in.stamInfoIndex[static_cast<size_t>(2 * k + q)];
           if (pos < 0) return {};
           pugi::xml_node v = stemInfo.nth(static_cast<size_t>(pos));
-          if (!v) throw std::runtime_error("StemInfo value missing");
+          if (!v) throw std::runtime_error("KESTROMResults' StemInfo has no value " + std::to_string(pos + 1));
           return v;
         };
         section(6, [&](TypeDefs::TStem& s) {
@@ -528,12 +543,12 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
           // The position counts without DBHCorrected, which only corrected stems carry.
           if (dbhCorrected) ++pos;
           pugi::xml_node v = stemInfo.nth(static_cast<size_t>(pos));
-          if (!v) throw std::runtime_error("StemInfo value missing");
+          if (!v) throw std::runtime_error("KESTROMResults' StemInfo has no value " + std::to_string(pos + 1));
           s.m3sk += number(v);
         });
       }
-    } catch (const std::exception&) {
-      showMessage("Error in ReadStems at stem no: " + std::to_string(i + 1));
+    } catch (const std::exception& e) {
+      showMessage("Error in ReadStems at stem no: " + std::to_string(i + 1) + " (" + e.what() + ")");
       break;
     }
   }
