@@ -144,12 +144,12 @@ void writeGrid(Writer& w, const TChildForm& f) {
 
 void writeStripRoads(Writer& w, const TChildForm& f) {
   w.StartObject();
-  key(w, "mode"), str(w, f.stripRoads.stickvagarMode);
+  key(w, "mode"), str(w, f.stripRoads.modeText);
   key(w, "stickvagslangd"), w.Double(f.stripRoads.stickvagslangd);
   key(w, "stickvagsbredd"), w.Double(f.stripRoads.stickvagsbredd);
-  key(w, "sharePercent"), w.Int(f.stripRoads.stickvagsandel);
-  key(w, "groups"), w.Int(f.stripRoads.stickvagGroupCount);
-  key(w, "segments"), w.Int(f.stickvagSegmentCount());
+  key(w, "sharePercent"), w.Int(f.stripRoads.sharePercent);
+  key(w, "groups"), w.Int(f.stripRoads.stopGroupCount);
+  key(w, "segments"), w.Int(f.stripRoadSegmentCount());
   key(w, "LblStickvagsareal"), str(w, f.stripRoads.LblStickvagsareal);
   key(w, "LblSvNyckeltal"), str(w, f.stripRoads.LblSvNyckeltal);
   w.EndObject();
@@ -579,7 +579,7 @@ void printSummary(const TChildForm& f, std::ostream& out) {
     }
   }
   out << "strip roads: " << fixedText(f.stripRoads.stickvagslangd, 0) << " m, " << numText(f.stripRoads.stickvagsbredd) << " m wide, "
-      << f.stripRoads.stickvagsandel << " % of the area\n";
+      << f.stripRoads.sharePercent << " % of the area\n";
   out << "position quality: " << gnssVerdictKey(f.gnss.object.verdict) << " (step at a working spot: median "
       << fixedText(f.gnss.object.medianSpotStep, 1) << " m, 90 % " << fixedText(f.gnss.object.p90SpotStep, 1)
       << " m; " << f.gnss.object.jumps << " jumps; " << fixedText(100 * f.gnss.object.withoutPositionShare(), 1)

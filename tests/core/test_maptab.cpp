@@ -131,26 +131,26 @@ TEST_F(MapTabTest, FigureLayerColoursFollowTheUnitsScale) {
 TEST_F(MapTabTest, LayerSelectorAndBoxesMoveEachOther) {
   TMapLayerControls m;
   int combo = 0;
-  comboKartlagerChange(m, combo, mapItemCalcAreas);
+  selectMapLayerItem(m, combo, mapItemCalcAreas);
   EXPECT_TRUE(m.CBVisaBerakningsytor);
   EXPECT_FALSE(m.CBVisaSI);
   // Unchecking the calculation areas falls back on the grade, then the site index, then item 0.
-  visaGallringsstyrkaClick(m, combo, true);
+  setGradeBox(m, combo, true);
   EXPECT_EQ(combo, mapItemCalcAreas);  // the grade box leaves item 2 alone
-  visaBerakningsytorClick(m, combo, false);
+  setCalcAreasBox(m, combo, false);
   EXPECT_EQ(combo, mapItemGrade);
-  visaSIClick(m, combo, true);
+  setSiteIndexBox(m, combo, true);
   EXPECT_EQ(combo, mapItemGrade);  // the site-index box only moves between items 0 and 1
-  visaGallringsstyrkaClick(m, combo, false);
+  setGradeBox(m, combo, false);
   EXPECT_EQ(combo, mapItemSiteIndex);
-  visaSIClick(m, combo, false);
+  setSiteIndexBox(m, combo, false);
   EXPECT_EQ(combo, mapItemRemoval);
 
   // Item 4 shows the template verdicts with the ages and hides the other prognosis layers.
   TSeriesSet s;
   for (const char* n : {"SerGmall", "SerGmallText", "SerSI", "SerPrognos", "SerGallringsstyrka", "SerValdaYtor"})
     s[n].active = true;
-  comboKartlagerChange(m, combo, mapItemTemplateAge);
+  selectMapLayerItem(m, combo, mapItemTemplateAge);
   applyMapLayers(m, combo, s);
   EXPECT_TRUE(s["SerGmall"].active);
   EXPECT_TRUE(s["SerGmallText"].active);
@@ -170,9 +170,9 @@ TEST_F(MapTabTest, WithoutPrognosisLayersOnlyTheFirstItemIsOffered) {
   EXPECT_EQ(mapLayerItems(false).size(), 1u);
   EXPECT_EQ(mapLayerItems(true).size(), 5u);
   EXPECT_EQ(mapLayerItems(true)[4], "Gallringsmall/ålder");
-  comboKartlagerChange(m, combo, mapItemCalcAreas);
+  selectMapLayerItem(m, combo, mapItemCalcAreas);
   EXPECT_EQ(combo, mapItemRemoval);
-  visaBerakningsytorClick(m, combo, true);
+  setCalcAreasBox(m, combo, true);
   EXPECT_FALSE(m.CBVisaBerakningsytor);
 }
 

@@ -63,7 +63,7 @@ TEST_F(StripRoads, SingleStemMakesOneGroupWithoutRoad) {
   EXPECT_EQ(group(0).snappedTo, -1);
   EXPECT_EQ(w->stems[0].stemGr, 0);
   EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
-  EXPECT_EQ(w->stickvagSegmentCount(), 0);
+  EXPECT_EQ(w->stripRoadSegmentCount(), 0);
   EXPECT_EQ(markerLabels(), std::vector<std::string>{"0"});
   EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 0 m");
   EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "");
@@ -91,7 +91,7 @@ TEST_F(StripRoads, ConsecutiveGroupsAreLinkedWithinReach) {
     EXPECT_EQ(stops(), 2);
     EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 2 + c.extraPoints);
     EXPECT_EQ(w->stripRoads.stickvagslangd, c.linked ? c.apart : 0);
-    EXPECT_EQ(w->stickvagSegmentCount(), c.linked ? 1 : 0);
+    EXPECT_EQ(w->stripRoadSegmentCount(), c.linked ? 1 : 0);
     const int last = static_cast<int>(w->stripRoads.stemGroupArr.size()) - 1;
     EXPECT_EQ(w->stems[1].stemGr, last);
     EXPECT_EQ(group(last).X, E0 + c.apart);
@@ -202,7 +202,7 @@ TEST_F(StripRoads, RoadEndsAreJoinedToTheNearestOtherRoad) {
   EXPECT_NE(group(a0).delstracka, group(b0).delstracka);
   EXPECT_EQ(group(a0).delstracka, group(a4).delstracka);
   EXPECT_EQ(w->stripRoads.stickvagslangd, 40 + 40 + 15 + 15);
-  EXPECT_EQ(w->stickvagSegmentCount(), 4 + 4 + 2);
+  EXPECT_EQ(w->stripRoadSegmentCount(), 4 + 4 + 2);
   auto linked = [&](int a, int b) {
     for (const auto& l : group(a).connGroups)
       if (static_cast<int>(l.first) == b) return l.second;
@@ -237,7 +237,7 @@ TEST_F(StripRoads, ResultTextsAndShare) {
   w->totAreal = 1.0;
   detect();
   EXPECT_DOUBLE_EQ(w->stripRoads.stickvagslangd, 1000);
-  EXPECT_EQ(w->stripRoads.stickvagsandel, 43);
+  EXPECT_EQ(w->stripRoads.sharePercent, 43);
   EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 1000 m\r\nStickvägsandel: 43 %");
   EXPECT_EQ(w->stripRoads.LblSvNyckeltal, "Stickvägsandel: 43 %\r\n(alla stickvägar)");
   {
@@ -389,16 +389,16 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
 TEST_F(StripRoads, PresentationDetectsOnceWithAllStemsChosen) {
   stem(0, 0);
   w->controls.rbAllaKranvinklarSv = false, w->controls.rbKranvinkelSv = true;
-  w->PresentStickvagar();
+  w->PresentStripRoads();
   EXPECT_TRUE(w->stripRoads.LblStickvagsareal.empty());
   EXPECT_TRUE(w->controls.rbAllaKranvinklarSv);
   EXPECT_FALSE(w->controls.rbKranvinkelSv);
-  w->PresentStickvagar();
+  w->PresentStripRoads();
   EXPECT_EQ(w->stripRoads.LblStickvagsareal, "Alla stickvägar: 0 m");
   stem(0, 30);
-  w->PresentStickvagar();
+  w->PresentStripRoads();
   EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 1u);  // the label is set: not run again
-  EXPECT_TRUE(w->RitaStickvagarOnDemand());
+  EXPECT_TRUE(w->detectStripRoadsOnDemand());
   EXPECT_EQ(w->stripRoads.stemGroupArr.size(), 2u);
 }
 

@@ -43,7 +43,7 @@ void measure(const SimOptions& o, const TempDir& dir, Measured* m) {
     const auto& b = lines[i][1];
     m->truthRoads += std::hypot(a[0].GetDouble() - b[0].GetDouble(), a[1].GetDouble() - b[1].GetDouble());
   }
-  m->share = w->stripRoads.stickvagsandel;
+  m->share = w->stripRoads.sharePercent;
   m->trueShare = m->truth * o.roadWidth * 100 / (written.truth["area_ha"].GetDouble() * 10000);
 }
 

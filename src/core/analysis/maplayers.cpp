@@ -31,7 +31,7 @@ void updateLaser(TMapLayerControls& m) {
 
 }  // namespace
 
-void comboKartlagerChange(TMapLayerControls& m, int& combo, int item) {
+void selectMapLayerItem(TMapLayerControls& m, int& combo, int item) {
   if (item < 0 || item > mapItemTemplateAge || (!m.prognosisLayersEnabled && item != mapItemRemoval))
     item = mapItemRemoval;
   combo = item;
@@ -43,7 +43,7 @@ void comboKartlagerChange(TMapLayerControls& m, int& combo, int item) {
   m.ignore = false;
 }
 
-void visaBerakningsytorClick(TMapLayerControls& m, int& combo, bool checked) {
+void setCalcAreasBox(TMapLayerControls& m, int& combo, bool checked) {
   m.CBVisaBerakningsytor = checked && m.prognosisLayersEnabled;
   if (!m.ignore) {
     if (m.CBVisaBerakningsytor)
@@ -54,7 +54,7 @@ void visaBerakningsytorClick(TMapLayerControls& m, int& combo, bool checked) {
   updateLaser(m);
 }
 
-void visaGallringsstyrkaClick(TMapLayerControls& m, int& combo, bool checked) {
+void setGradeBox(TMapLayerControls& m, int& combo, bool checked) {
   m.CBVisaGallringsstyrka = checked && m.prognosisLayersEnabled;
   if (!m.ignore) {
     if (m.CBVisaGallringsstyrka) {
@@ -66,7 +66,7 @@ void visaGallringsstyrkaClick(TMapLayerControls& m, int& combo, bool checked) {
   updateLaser(m);
 }
 
-void visaSIClick(TMapLayerControls& m, int& combo, bool checked) {
+void setSiteIndexBox(TMapLayerControls& m, int& combo, bool checked) {
   m.CBVisaSI = checked && m.prognosisLayersEnabled;
   if (!m.ignore) {
     if (m.CBVisaSI && combo == mapItemRemoval) combo = mapItemSiteIndex;
@@ -74,7 +74,7 @@ void visaSIClick(TMapLayerControls& m, int& combo, bool checked) {
   }
 }
 
-void visaLaserClick(TMapLayerControls& m, bool checked) {
+void setLaserBox(TMapLayerControls& m, bool checked) {
   m.CBVisaLaser = checked;
   m.laserShown = checked;
 }

@@ -51,13 +51,14 @@ std::string captionVisaBerakningsytor();
 std::string captionVisaGallringsstyrka();
 
 // The selector moved to `item`: the boxes follow.
-void comboKartlagerChange(TMapLayerControls& m, int& combo, int item);
-// A click on one of the three boxes (the box's new state): the selector follows.
-void visaBerakningsytorClick(TMapLayerControls& m, int& combo, bool checked);
-void visaGallringsstyrkaClick(TMapLayerControls& m, int& combo, bool checked);
-void visaSIClick(TMapLayerControls& m, int& combo, bool checked);
+void selectMapLayerItem(TMapLayerControls& m, int& combo, int item);
+// A click on one of the three boxes (the box's new state): CBVisaBerakningsytor,
+// CBVisaGallringsstyrka, CBVisaSI. The selector follows.
+void setCalcAreasBox(TMapLayerControls& m, int& combo, bool checked);
+void setGradeBox(TMapLayerControls& m, int& combo, bool checked);
+void setSiteIndexBox(TMapLayerControls& m, int& combo, bool checked);
 // CBVisaLaser clicked: shows or hides the laser cells at once.
-void visaLaserClick(TMapLayerControls& m, bool checked);
+void setLaserBox(TMapLayerControls& m, bool checked);
 // The prognosis layers become available (or not): without them the boxes
 // are unchecked and the selector goes back to item 0.
 void enablePrognosisLayers(TMapLayerControls& m, int& combo, bool enabled);

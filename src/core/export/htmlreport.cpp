@@ -431,11 +431,11 @@ std::string stripRoadFigures(const TChildForm& w) {
   auto row = [&](const std::string& name, const std::string& value) {
     t += "<tr><th>" + esc(name) + "</th><td>" + value + "</td></tr>\n";
   };
-  row(sel("Urval", "Selection", "Utvalg", "", "Valinta"), esc(r.stickvagarMode));
+  row(sel("Urval", "Selection", "Utvalg", "", "Valinta"), esc(r.modeText));
   row(sel("Längd (m)", "Length (m)", "Lengde (m)", "", "Pituus (m)"), f(r.stickvagslangd, 0));
   row(sel("Bredd (m)", "Width (m)", "Bredde (m)", "", "Leveys (m)"), esc(numText(r.stickvagsbredd)));
   row(sel("Andel av arealen (%)", "Share of the area (%)", "Andel av arealet (%)", "", "Osuus pinta-alasta (%)"),
-      std::to_string(r.stickvagsandel));
+      std::to_string(r.sharePercent));
   return t + "</tbody></table>\n";
 }
 

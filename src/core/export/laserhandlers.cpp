@@ -46,7 +46,7 @@ bool TChildForm::LoadLaserData(const fs::path& chosen) {
   // The two laser boxes are checked and enabled exactly when cells were kept.
   const bool kept = !laserGrid.empty();
   controls.CBAnvLaser = kept;
-  visaLaserClick(mapLayers, kept);
+  setLaserBox(mapLayers, kept);
   // The calculation areas take the new cells in (or drop the old ones).
   if (kept || had) CBAnvLaserClick();
   ApplyMapLayers();

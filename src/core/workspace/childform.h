@@ -338,11 +338,11 @@ class TChildForm {
   // PresentHpr's stage: detects the roads when LblStickvagsareal is still
   // empty and all stems are chosen; with another choice, all stems are chosen
   // instead and nothing is detected.
-  void PresentStickvagar();
+  void PresentStripRoads();
   // For a prognosis that needs the density along the roads: detects the roads
   // and then the density when all stems are chosen (true); otherwise chooses
   // all stems and does nothing else (false).
-  bool RitaStickvagarOnDemand();
+  bool detectStripRoadsOnDemand();
   void stripRoadSettingChanged();
   // The strip road tab's Enter handlers, each with the edit's text: an empty
   // edit gets its default back, the value is brought within its limits, and
@@ -362,7 +362,7 @@ class TChildForm {
   // limits and written back in that form.
   TStripRoadSettings readStripRoadSettings();
   // The number of counted links (entries of the segment list).
-  int stickvagSegmentCount() const;
+  int stripRoadSegmentCount() const;
 
   // The groups, links, results and tab state of the strip road stage.
   TStripRoadState stripRoads;

@@ -43,27 +43,27 @@ void TChildForm::FigureUnitClick(std::string_view name) {
 }
 
 void TChildForm::ComboKartlagerChange(int item) {
-  comboKartlagerChange(mapLayers, controls.ComboKartlager, item);
+  selectMapLayerItem(mapLayers, controls.ComboKartlager, item);
   ApplyMapLayers();
 }
 
 void TChildForm::CBVisaBerakningsytorClick(bool checked) {
-  visaBerakningsytorClick(mapLayers, controls.ComboKartlager, checked);
+  setCalcAreasBox(mapLayers, controls.ComboKartlager, checked);
   ApplyMapLayers();
 }
 
 void TChildForm::CBVisaGallringsstyrkaClick(bool checked) {
-  visaGallringsstyrkaClick(mapLayers, controls.ComboKartlager, checked);
+  setGradeBox(mapLayers, controls.ComboKartlager, checked);
   ApplyMapLayers();
 }
 
 void TChildForm::CBVisaSIClick(bool checked) {
-  visaSIClick(mapLayers, controls.ComboKartlager, checked);
+  setSiteIndexBox(mapLayers, controls.ComboKartlager, checked);
   ApplyMapLayers();
 }
 
 void TChildForm::CBVisaLaserClick(bool checked) {
-  visaLaserClick(mapLayers, checked);
+  setLaserBox(mapLayers, checked);
   ApplyMapLayers();
 }
 
@@ -86,7 +86,7 @@ void TChildForm::ApplyMapLayers() {
   }
   if (Kestrom && !mapLayers.prognosisLayersEnabled) {
     mapLayers.prognosisLayersEnabled = true;
-    comboKartlagerChange(mapLayers, controls.ComboKartlager, controls.ComboKartlager);
+    selectMapLayerItem(mapLayers, controls.ComboKartlager, controls.ComboKartlager);
   }
   applyMapLayers(mapLayers, mapLayers.prognosisLayersEnabled ? controls.ComboKartlager : 0, series);
 }

@@ -72,7 +72,7 @@ void TChildForm::PresentHpr() {
       {"StamRedov", "Error at Procedure PresentHpr StamRedov", &TChildForm::StamRedov},
       {"Kranposition", "Error at Procedure PresentHpr Kranposition", &TChildForm::Kranposition},
       {"UpdateArea", "Error at Procedure PresentHpr UpdateArea", &TChildForm::recomputeArea},
-      {"RitaStickvagar", "Error at Procedure RitaStickvagar", &TChildForm::PresentStickvagar},
+      {"RitaStickvagar", "Error at Procedure RitaStickvagar", &TChildForm::PresentStripRoads},
       {"totAreal", "Error at totAreal", &TChildForm::ZeroAreaSwitch},
       {"UrvalAvverkade", "Error at Procedure PresentHpr UrvalAvverkade", &TChildForm::UrvalAvverkade},
       {"settings UI_1", "Error at Procedure PresentHpr settings UI_1", &TChildForm::SettingsUI1},

@@ -41,7 +41,7 @@ void TChildForm::PrognoseRemainingStand() {
   // active, the first request only switches back to all stems.
   bool densityDone = false;
   ctx.ensureDensity = [this, &densityDone] {
-    if (!densityDone) densityDone = RitaStickvagarOnDemand();
+    if (!densityDone) densityDone = detectStripRoadsOnDemand();
   };
   prognosis::PrognoseRemainingStand(clusters, analysisRules(), ctx);
 

@@ -29,7 +29,7 @@ void TChildForm::stripRoadSettingChanged() {
   if (Kestrom && !clusters.empty()) runClusterPrognosis();
 }
 
-void TChildForm::PresentStickvagar() {
+void TChildForm::PresentStripRoads() {
   if (!stripRoads.LblStickvagsareal.empty()) return;
   if (controls.rbAllaKranvinklarSv) {
     RitaStickvagar();
@@ -39,7 +39,7 @@ void TChildForm::PresentStickvagar() {
   }
 }
 
-bool TChildForm::RitaStickvagarOnDemand() {
+bool TChildForm::detectStripRoadsOnDemand() {
   if (!controls.rbAllaKranvinklarSv) {
     controls.rbAllaKranvinklarSv = true;
     controls.rbKranvinkelSv = controls.RBBransleSv = false;
@@ -50,7 +50,7 @@ bool TChildForm::RitaStickvagarOnDemand() {
   return true;
 }
 
-int TChildForm::stickvagSegmentCount() const { return stripRoadSegmentCount(series); }
+int TChildForm::stripRoadSegmentCount() const { return quorvik::stripRoadSegmentCount(series); }
 
 void TChildForm::LblEdStamAvstKeyPress(const std::string& text) {
   controls.LblEdStamAvst = stripRoadEditText(text, defaultStemDist);

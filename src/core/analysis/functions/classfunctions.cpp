@@ -100,7 +100,7 @@ RGB pointColour(TPointStatus s) {
 }
 
 void buildClassFunction(TClassFunction& f, const std::array<double, 21>& sum, const std::array<double, 21>& count,
-                        double P, TSeries& ursprung) {
+                        double P, TSeries& computedMeans) {
   auto& status = f.rows[0];
   auto& fn = f.rows[1];
   f.rows = {};
@@ -147,16 +147,16 @@ void buildClassFunction(TClassFunction& f, const std::array<double, 21>& sum, co
     }
     k = j;
   }
-  ursprung.clear();
-  ursprung.kind = SeriesKind::Point;
-  ursprung.active = true;
-  ursprung.order = computedOrder;
+  computedMeans.clear();
+  computedMeans.kind = SeriesKind::Point;
+  computedMeans.active = true;
+  computedMeans.order = computedOrder;
   for (int k = 1; k <= dbhClassCount; ++k) {
     TSeriesItem p;
     p.x = pointX(k);
     p.y = status[k] > 0 ? status[k] : fn[k];
     p.colour = computedMeanColour;
-    ursprung.items.push_back(p);
+    computedMeans.items.push_back(p);
   }
   f.rows[2] = f.rows[1];
   f.built = true;

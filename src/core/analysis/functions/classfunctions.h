@@ -52,9 +52,10 @@ struct TFunctionsState {
 };
 
 // Builds one function from the class sums with precision P (1000 for volume,
-// 100 for height) and puts the computed means on the grey series `ursprung`.
+// 100 for height) and puts the computed means on the grey series `computedMeans`
+// (SerVolymUrsprung or SerHojdUrsprung).
 void buildClassFunction(TClassFunction& f, const std::array<double, 21>& sum, const std::array<double, 21>& count,
-                        double P, TSeries& ursprung);
+                        double P, TSeries& computedMeans);
 // Builds both functions from the sums and shows them.
 void buildFunctions(TFunctionsState& s, const TClassSums& sums, TSeriesSet& series, const std::string& volEnhetStr);
 

@@ -166,7 +166,7 @@ class Detection {
     for (const char* name : densityLayers) in_.series[name].clear();
     positions_.items.reserve(in_.stems.size());
     groups_.clear();
-    s_.stickvagGroupCount = 0;
+    s_.stopGroupCount = 0;
     s_.stickvagslangd = 0;
     for (auto& s : in_.stems) s.stemGr = -1;
   }
@@ -224,7 +224,7 @@ class Detection {
       extras_.items.push_back(bubble(e, n, small_, roadGreen, " "));
     } else {
       markers_.items.push_back(bubble(e, n, small_, orange, std::to_string(distanceLabel)));
-      ++s_.stickvagGroupCount;
+      ++s_.stopGroupCount;
     }
     index_.insert(g, e, n);
     return g;
@@ -541,20 +541,20 @@ void detectStripRoads(TStripRoadState& state, const TStripRoadInputs& in) {
   Detection(state, in, p).run(choice);
 
   // The result texts.
-  state.stickvagarMode = controls.rbAllaKranvinklarSv
+  state.modeText = controls.rbAllaKranvinklarSv
                              ? sel("Alla stickvägar", "All strip roads", "Alla stikkveier", "", "Kaikki ajourat")
                              : sel("Nya stickvägar", "New strip roads", "Ny stikkvei", "", "F");
-  state.LblStickvagsareal = state.stickvagarMode + ": " + std::to_string(roundHalfEven(state.stickvagslangd)) + " m";
-  state.stickvagsandel = 0;
+  state.LblStickvagsareal = state.modeText + ": " + std::to_string(roundHalfEven(state.stickvagslangd)) + " m";
+  state.sharePercent = 0;
   state.LblSvNyckeltal.clear();
   if (in.totAreal > 0) {
-    state.stickvagsandel = static_cast<int>(
+    state.sharePercent = static_cast<int>(
         roundHalfEven(state.stickvagslangd * 100 * state.stickvagsbredd / (in.totAreal * 10000)));
     state.LblSvNyckeltal = sel("Stickvägsandel: ", "Prop. of strip road: ", "Andel stikkveier: ", "",
                                "Ajourien osuus: ") +
-                           std::to_string(state.stickvagsandel) + " %";
+                           std::to_string(state.sharePercent) + " %";
     state.LblStickvagsareal += "\r\n" + state.LblSvNyckeltal;
-    state.LblSvNyckeltal += "\r\n(" + lowerAscii(state.stickvagarMode) + ")";
+    state.LblSvNyckeltal += "\r\n(" + lowerAscii(state.modeText) + ")";
   }
 }
 

@@ -70,11 +70,11 @@ int penPixels(double metres, double pixelsPerMetre);
 // detection, its results and the state of the strip road tab.
 struct TStripRoadState {
   std::vector<TypeDefs::TStemGroup> stemGroupArr;  // in order of creation, intermediate points included
-  int stickvagGroupCount = 0;  // groups made from runs of stems (stops), intermediate points excluded
-  double stickvagslangd = 0;   // total strip road length, m
-  double stickvagsbredd = 4.3; // strip road width, m
-  std::string stickvagarMode;  // "Alla stickvägar" or "Nya stickvägar", localised
-  int stickvagsandel = 0;      // strip road share of the harvested area, %; 0 without area
+  int stopGroupCount = 0;       // groups made from runs of stems (stops), intermediate points excluded
+  double stickvagslangd = 0;    // total strip road length, m
+  double stickvagsbredd = 4.3;  // strip road width, m
+  std::string modeText;         // "Alla stickvägar" or "Nya stickvägar", localised
+  int sharePercent = 0;         // strip road share of the harvested area, %; 0 without area
   // The result labels of the strip road tab.
   std::string LblStickvagsareal;
   std::string LblSvNyckeltal;
