@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The desktop program as a user meets it, under Xvfb: a simulated object is
-# opened through the tool bar, the language and a setting are changed, the
-# program is closed and started again, and the stored values and captions
-# are checked. Pictures of the main window (with the object) and of the
+# The desktop program as a user meets it, under Xvfb, driven by
+# quorvik-gui-driver (the program with its scripting options): a simulated
+# object is opened through the tool bar, the language and a setting are
+# changed, the program is closed and started again, and the stored values and
+# captions are checked. Pictures of the main window (with the object) and of the
 # settings window in each of the five languages go to docs/screenshots/.
 #
 #   scripts/screenshots.sh            # checks and pictures
@@ -13,13 +14,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/release}
-gui=$build/src/app/quorvik-gui
+gui=$build/src/app/quorvik-gui-driver
 sim=$build/tools/standsim/standsim
 out=$root/docs/screenshots
 keep=1
 [ "${1:-}" = "--check" ] && keep=0
 
-[ -x "$gui" ] && [ -x "$sim" ] || { echo "build quorvik-gui and standsim first" >&2; exit 1; }
+[ -x "$gui" ] && [ -x "$sim" ] || { echo "build quorvik-gui-driver and standsim first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
