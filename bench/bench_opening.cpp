@@ -111,8 +111,8 @@ OpeningTimes openOnce(const std::vector<fs::path>& files) {
     if (i + 1 == files.size()) w.calcRemaining = true;
     auto a = Clock::now();
     HprDocument doc;
-    std::string error;
-    if (!loadHprDocument(files[i], doc, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    const quorvik::FileResult loaded = loadHprDocument(files[i], doc);
+    if (!loaded) std::fprintf(stderr, "%s\n", loaded.reason.c_str());
     auto b = Clock::now();
     w.ReadHpr(doc);
     auto c = Clock::now();

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto path = fuzzing::scratchFile(".hpr", fuzzing::textOf(data, size));
   setenv("QUORVIK_STEM_BY_STEM_FROM", size % 2 ? "0" : "1099511627776", 1);
   HprDocument doc;
-  std::string error;
-  if (!loadHprDocument(path, doc, error)) return 0;
+  const quorvik::FileResult loaded = loadHprDocument(path, doc);
+  if (!loaded) return 0;
   RecordingSink sink;
   TWorkspaceEnv env;
   env.sink = &sink;

@@ -28,8 +28,8 @@ std::string printed(const pugi::xml_node& node) {
 std::vector<std::string> seen(const std::filesystem::path& file, bool stemByStem) {
   setenv("QUORVIK_STEM_BY_STEM_FROM", stemByStem ? "0" : "1099511627776", 1);
   HprDocument doc;
-  std::string error;
-  if (!loadHprDocument(file, doc, error)) return {"failed: " + error};
+  const quorvik::FileResult loaded = loadHprDocument(file, doc);
+  if (!loaded) return {"failed: " + loaded.reason};
   std::vector<std::string> out{printed(doc.header)};
   for (pugi::xml_node n = doc.machine.first_child(); n; n = n.next_sibling())
     if (!isElement(n, "Stem")) out.push_back(printed(n));

@@ -281,8 +281,8 @@ TEST(Chunks, StemsTravelThroughTheCutAsTheMachineWroteThem) {
         testing::TempDir one;
         const auto copy = one.write("c.hpr", text);
         HprDocument doc;
-        std::string error;
-        ASSERT_TRUE(loadHprDocument(copy, doc, error)) << error;
+        const quorvik::FileResult loaded = loadHprDocument(copy, doc);
+        ASSERT_TRUE(loaded) << loaded.reason;
       }
       EXPECT_EQ(carried, stemElements(c.text, c.tag));
       ASSERT_EQ(back.stem.size(), carried.size());
@@ -420,8 +420,8 @@ TEST(Chunks, EveryChunkRepeatsTheFilesPartsOutsideTheStemsAsWritten) {
         testing::TempDir one;  // the analysis processes the file it reads
         const auto copy = one.write("c.hpr", text);
         HprDocument doc;
-        std::string error;
-        ASSERT_TRUE(loadHprDocument(copy, doc, error)) << error;
+        const quorvik::FileResult loaded = loadHprDocument(copy, doc);
+        ASSERT_TRUE(loaded) << loaded.reason;
       }
     }
   }

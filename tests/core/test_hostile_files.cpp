@@ -257,9 +257,9 @@ TEST(HostileFiles, ProductionDocumentsAreReadOrRefusedByName) {
     } else {
       // The rewritten document holds the stems the original held.
       HprDocument original, rewritten;
-      std::string error;
-      if (loadHprDocument(file, original, error)) {
-        ASSERT_TRUE(loadHprDocument(copy, rewritten, error)) << error;
+      if (loadHprDocument(file, original)) {
+        const quorvik::FileResult loaded = loadHprDocument(copy, rewritten);
+        ASSERT_TRUE(loaded) << loaded.reason;
         EXPECT_EQ(rewritten.stemCount(), original.stemCount());
       }
     }

@@ -997,8 +997,8 @@ TEST_P(RealFiles, StemsPositionsAndCraneDataAsTheFileHoldsThem) {
   WorkspaceFixture f;
   auto w = f.workspace();
   HprDocument d;
-  std::string error;
-  ASSERT_TRUE(quorvik::loadHprDocument(quorvik::testing::realHpr(c.file), d, error)) << error;
+  const quorvik::FileResult loaded = quorvik::loadHprDocument(quorvik::testing::realHpr(c.file), d);
+  ASSERT_TRUE(loaded) << loaded.reason;
   w->ReadHpr(d);
   w->ReadStems(d);
   const auto messages = quorvik::testing::withoutSpeciesGroupMessages(w->messages);

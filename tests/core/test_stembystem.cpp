@@ -65,7 +65,9 @@ Seen byWholeTree(const std::filesystem::path& file) {
 Seen byLoading(const std::filesystem::path& file, bool& stemByStem, bool readAhead = false) {
   Seen seen;
   HprDocument doc;
-  seen.ok = loadHprDocument(file, doc, seen.error);
+  const FileResult loaded = loadHprDocument(file, doc);
+  seen.ok = loaded.success();
+  seen.error = loaded.reason;
   doc.readStemsAhead(readAhead);
   stemByStem = doc.readStemByStem();
   if (!seen.ok) return seen;
@@ -230,13 +232,14 @@ TEST(StemByStem, StemsParsedAhead) {
   const std::filesystem::path file = dir.write("object.hpr", document(stems));
   const auto key = [](const pugi::xml_node& s) { return std::string(childText(s, "StemKey")); };
   HprDocument doc;
-  std::string error;
-  ASSERT_TRUE(loadHprDocument(file, doc, error)) << error;
+  const quorvik::FileResult loaded = loadHprDocument(file, doc);
+  ASSERT_TRUE(loaded) << loaded.reason;
   doc.readStemsAhead(true);
   for (std::size_t i : {0u, 1u, 2u, 2u, 3u, 150u, 4u, 151u, 152u, 199u}) EXPECT_EQ(key(doc.stem(i)), std::to_string(i));
   for (int left : {0, 1, 100}) {  // documents dropped before, at and half-way through their reading
     HprDocument half;
-    ASSERT_TRUE(loadHprDocument(file, half, error)) << error;
+    const quorvik::FileResult loaded = loadHprDocument(file, half);
+    ASSERT_TRUE(loaded) << loaded.reason;
     half.readStemsAhead(true);
     for (int i = 0; i < left; ++i) EXPECT_EQ(key(half.stem(static_cast<std::size_t>(i))), std::to_string(i));
   }

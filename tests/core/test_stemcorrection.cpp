@@ -285,8 +285,8 @@ struct StemResult {
 
 std::vector<StemResult> readResults(const fs::path& file) {
   quorvik::HprDocument doc;
-  std::string error;
-  EXPECT_TRUE(quorvik::loadHprDocument(file, doc, error)) << error;
+  const quorvik::FileResult loaded = quorvik::loadHprDocument(file, doc);
+  EXPECT_TRUE(loaded) << loaded.reason;
   WorkspaceFixture f;
   auto w = f.workspace();
   w->ReadHpr(doc);
@@ -387,8 +387,8 @@ TEST(StemCorrectionDocument, StemPreparationReadsTheValues) {
   auto results = readResults(file);
 
   quorvik::HprDocument doc;
-  std::string error;
-  ASSERT_TRUE(quorvik::loadHprDocument(file, doc, error)) << error;
+  const quorvik::FileResult loaded = quorvik::loadHprDocument(file, doc);
+  ASSERT_TRUE(loaded) << loaded.reason;
   WorkspaceFixture f;
   auto w = f.workspace();
   w->ReadHpr(doc);

@@ -47,7 +47,7 @@ RegularFile::~RegularFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool RegularFile::open(const fs::path& path, std::string& error, bool followLinks, std::uintmax_t maxBytes) {
+FileResult RegularFile::open(const fs::path& path, bool followLinks, std::uintmax_t maxBytes) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   path_ = path;
@@ -55,32 +55,27 @@ bool RegularFile::open(const fs::path& path, std::string& error, bool followLink
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     if (!followLinks && errno == ELOOP)
-      error = path.string() + " is a symbolic link, not a production file";
-    else
-      error = "cannot open " + path.string() + ": " + std::strerror(errno);
-    return false;
+      return FileResult::failed(FileStatus::Unreadable, path.string() + " is a symbolic link, not a production file");
+    return FileResult::failed(FileStatus::Unreadable, "cannot open " + path.string() + ": " + std::strerror(errno));
   }
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
-    error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    const int e = errno;
     ::close(fd);
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "cannot read " + path.string() + ": " + std::strerror(e));
   }
   if (S_ISDIR(st.st_mode)) {
-    error = path.string() + " is a folder, not a file";
     ::close(fd);
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, path.string() + " is a folder, not a file");
   }
   if (!S_ISREG(st.st_mode)) {
-    error = path.string() + " is not a regular file (a FIFO, a device or a socket)";
     ::close(fd);
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, path.string() + " is not a regular file (a FIFO, a device or a socket)");
   }
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-    error = path.string() + " is too large (" + std::to_string(st.st_size) + " bytes; at most " +
-            std::to_string(maxBytes) + ")";
     ::close(fd);
-    return false;
+    return FileResult::failed(FileStatus::Malformed, path.string() + " is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+            std::to_string(maxBytes) + ")");
   }
   // Reads of a plain file never wait: the flag is taken off again all the same.
   const int flags = ::fcntl(fd, F_GETFL);
@@ -88,14 +83,13 @@ bool RegularFile::open(const fs::path& path, std::string& error, bool followLink
   fd_ = fd;
   id_ = identityFrom(st);
   maxBytes_ = maxBytes;
-  return true;
+  return FileResult::ok();
 }
 
-bool RegularFile::readAll(std::string& bytes, std::string& error) const {
+FileResult RegularFile::readAll(std::string& bytes) const {
   bytes.clear();
   if (fd_ < 0) {
-    error = "cannot read " + path_.string() + ": not open";
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "cannot read " + path_.string() + ": not open");
   }
   // Room for the size the file had when it was opened; a file that grew
   // since is read on to its end, within its bound.
@@ -107,15 +101,13 @@ bool RegularFile::readAll(std::string& bytes, std::string& error) const {
       const ssize_t n = ::pread(fd_, probe, sizeof probe, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        error = "cannot read " + path_.string() + ": " + std::strerror(errno);
         bytes.clear();
-        return false;
+        return FileResult::failed(FileStatus::Unreadable, "cannot read " + path_.string() + ": " + std::strerror(errno));
       }
       if (n == 0) break;
       if (done + static_cast<std::size_t>(n) > maxBytes_) {
-        error = path_.string() + " is too large (more than " + std::to_string(maxBytes_) + " bytes)";
         bytes.clear();
-        return false;
+        return FileResult::failed(FileStatus::Malformed, path_.string() + " is too large (more than " + std::to_string(maxBytes_) + " bytes)");
       }
       bytes.append(probe, static_cast<std::size_t>(n));
       done += static_cast<std::size_t>(n);
@@ -124,22 +116,20 @@ bool RegularFile::readAll(std::string& bytes, std::string& error) const {
     const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read " + path_.string() + ": " + std::strerror(errno);
       bytes.clear();
-      return false;
+      return FileResult::failed(FileStatus::Unreadable, "cannot read " + path_.string() + ": " + std::strerror(errno));
     }
     if (n == 0) break;  // the file shrank
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  return true;
+  return FileResult::ok();
 }
 
-bool readRegularFile(const fs::path& path, std::string& bytes, std::string& error, std::uintmax_t maxBytes,
-                     bool followLinks) {
+FileResult readRegularFile(const fs::path& path, std::string& bytes, std::uintmax_t maxBytes, bool followLinks) {
   RegularFile f;
-  if (!f.open(path, error, followLinks, maxBytes)) return false;
-  return f.readAll(bytes, error);
+  if (FileResult opened = f.open(path, followLinks, maxBytes); !opened) return opened;
+  return f.readAll(bytes);
 }
 
 }  // namespace quorvik

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 // What identifies one file on the disk, whatever its name: a file replaced
@@ -41,15 +43,14 @@ class RegularFile {
 
   // Opens `path` (a symbolic link is followed unless `followLinks` is false)
   // when it is a plain file of at most `maxBytes` bytes; false with the
-  // reason, naming the file, in `error`.
-  bool open(const std::filesystem::path& path, std::string& error, bool followLinks = true,
-            std::uintmax_t maxBytes = UINTMAX_MAX);
+  // reason, naming the file, in the result.
+  FileResult open(const std::filesystem::path& path, bool followLinks = true, std::uintmax_t maxBytes = UINTMAX_MAX);
 
   int fd() const { return fd_; }
   const FileIdentity& identity() const { return id_; }
 
-  // Reads the whole file from its start; false with the reason when it cannot.
-  bool readAll(std::string& bytes, std::string& error) const;
+  // Reads the whole file from its start; the reason when it cannot.
+  FileResult readAll(std::string& bytes) const;
 
  private:
   int fd_ = -1;
@@ -59,7 +60,7 @@ class RegularFile {
 };
 
 // Reads a whole plain file (see RegularFile::open).
-bool readRegularFile(const std::filesystem::path& path, std::string& bytes, std::string& error,
-                     std::uintmax_t maxBytes = UINTMAX_MAX, bool followLinks = true);
+FileResult readRegularFile(const std::filesystem::path& path, std::string& bytes, std::uintmax_t maxBytes = UINTMAX_MAX,
+                           bool followLinks = true);
 
 }  // namespace quorvik

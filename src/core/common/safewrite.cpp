@@ -38,7 +38,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 // Creates a temporary file beside target and writes content into it.
-bool writeTemp(const fs::path& target, std::string_view content, fs::path& temp, std::string& error) {
+FileResult writeTemp(const fs::path& target, std::string_view content, fs::path& temp) {
   std::random_device rd;
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -46,8 +46,7 @@ bool writeTemp(const fs::path& target, std::string_view content, fs::path& temp,
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error = "cannot create " + temp.string() + ": " + errnoText();
-      return false;
+      return FileResult::failed(FileStatus::Unwritable, "cannot create " + temp.string() + ": " + errnoText());
     }
     const char* p = content.data();
     std::size_t left = content.size();
@@ -55,59 +54,59 @@ bool writeTemp(const fs::path& target, std::string_view content, fs::path& temp,
       ssize_t n = ::write(fd, p, left);
       if (n < 0) {
         if (errno == EINTR) continue;
-        error = "cannot write " + temp.string() + ": " + errnoText();
+        FileResult failed = FileResult::failed(FileStatus::Unwritable, "cannot write " + temp.string() + ": " + errnoText());
         ::close(fd);
         ::unlink(temp.c_str());
-        return false;
+        return failed;
       }
       p += n;
       left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-      error = "cannot write " + temp.string() + ": " + errnoText();
+    // The descriptor is closed whether or not the flush succeeds.
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+      if (!synced) errno = syncError;
+      FileResult failed = FileResult::failed(FileStatus::Unwritable, "cannot write " + temp.string() + ": " + errnoText());
       ::unlink(temp.c_str());
-      return false;
+      return failed;
     }
-    return true;
+    return FileResult::ok();
   }
-  error = "cannot create a temporary file beside " + target.string();
-  return false;
+  return FileResult::failed(FileStatus::Unwritable, "cannot create a temporary file beside " + target.string());
 }
 
 }  // namespace
 
-bool writeNewFile(const fs::path& target, std::string_view content, std::string& error) {
+FileResult writeNewFile(const fs::path& target, std::string_view content) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(target, ec))) {
-    error = target.string() + " already exists";
-    return false;
-  }
+  if (fs::exists(fs::symlink_status(target, ec)))
+    return FileResult::failed(FileStatus::Exists, target.string() + " already exists");
   fs::path temp;
-  if (!writeTemp(target, content, temp, error)) return false;
+  if (FileResult written = writeTemp(target, content, temp); !written) return written;
   if (!renameNoReplace(temp, target)) {
-    error = (errno == EEXIST ? target.string() + " already exists" : "cannot rename to " + target.string() + ": " + errnoText());
+    FileResult failed = errno == EEXIST ? FileResult::failed(FileStatus::Exists, target.string() + " already exists")
+                                        : FileResult::failed(FileStatus::Unwritable,
+                                                             "cannot rename to " + target.string() + ": " + errnoText());
     ::unlink(temp.c_str());
-    return false;
+    return failed;
   }
-  return true;
+  return FileResult::ok();
 }
 
-bool moveNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
+FileResult moveNoReplace(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) {
-    error = to.string() + " already exists";
-    return false;
-  }
-  if (renameNoReplace(from, to)) return true;
-  if (errno != EXDEV) {
-    error = "cannot move " + from.string() + " to " + to.string() + ": " + errnoText();
-    return false;
-  }
+  if (fs::exists(fs::symlink_status(to, ec))) return FileResult::failed(FileStatus::Exists, to.string() + " already exists");
+  if (renameNoReplace(from, to)) return FileResult::ok();
+  if (errno != EXDEV)
+    return FileResult::failed(FileStatus::Unwritable,
+                              "cannot move " + from.string() + " to " + to.string() + ": " + errnoText());
   std::string content;
-  if (!readRegularFile(from, content, error, UINTMAX_MAX, false)) return false;
-  if (!writeNewFile(to, content, error)) return false;
+  if (FileResult read = readRegularFile(from, content, UINTMAX_MAX, false); !read) return read;
+  if (FileResult written = writeNewFile(to, content); !written) return written;
   fs::remove(from, ec);
-  return true;
+  return FileResult::ok();
 }
 
 std::string lowerExtension(const std::filesystem::path& p) {
@@ -118,8 +117,7 @@ std::string lowerExtension(const std::filesystem::path& p) {
 
 bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   RegularFile fa, fb;
-  std::string error;
-  if (!fa.open(a, error) || !fb.open(b, error)) return false;
+  if (!fa.open(a) || !fb.open(b)) return false;
   if (fa.identity().size != fb.identity().size) return false;
   std::vector<char> ba(65536), bb(65536);
   off_t at = 0;

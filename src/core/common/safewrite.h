@@ -8,16 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
-// Writes a new file; fails (returns false, file untouched) when `target`
-// already exists, even if it appears while writing.
-bool writeNewFile(const std::filesystem::path& target, std::string_view content, std::string& error);
+// Writes a new file; fails (FileStatus::Exists, file untouched) when
+// `target` already exists, even if it appears while writing.
+FileResult writeNewFile(const std::filesystem::path& target, std::string_view content);
 
 // Moves a file into place without ever overwriting an existing file
 // (a rename; across file systems a copy to a temporary name, then a
 // no-replace rename, then removal of the source).
-bool moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+FileResult moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Whether two files hold the same bytes (false when either cannot be read).
 bool sameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -34,11 +34,10 @@ void putSortChunk(const fs::path& target, std::string_view text, CutResult& resu
   created = false;
   std::error_code ec;
   if (!fs::exists(target, ec)) {
-    std::string error;
-    if (writeNewFile(target, text, error)) {
+    if (const FileResult written = writeNewFile(target, text)) {
       created = true;
     } else if (!fs::exists(target, ec)) {
-      result.errors.push_back(target.string() + ": " + error);
+      result.errors.push_back(target.string() + ": " + written.reason);
       return;
     }
     // else someone else wrote it meanwhile: that file holds these stems

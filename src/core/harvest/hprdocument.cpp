@@ -154,15 +154,14 @@ std::size_t stemByStemFrom() {
   return std::size_t{32} << 20;
 }
 
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error) {
+FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out) {
   out.clear();
 
   // Opened without waiting (a FIFO would block for ever) and read only when
   // it is a plain file: a folder or a device is no document.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot open " + path.string() + ": " + std::strerror(errno);
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "cannot open " + path.string() + ": " + std::strerror(errno));
   }
   struct Closer {
     int fd;
@@ -170,26 +169,21 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
   } closer{fd};
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
-    error = "cannot read " + path.string() + ": " + std::strerror(errno);
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "cannot read " + path.string() + ": " + std::strerror(errno));
   }
   if (S_ISDIR(st.st_mode)) {
-    error = path.string() + " is a folder, not a production file";
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, path.string() + " is a folder, not a production file");
   }
   if (!S_ISREG(st.st_mode)) {
-    error = path.string() + " is not a regular file";
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, path.string() + " is not a regular file");
   }
   const off_t size = st.st_size;
   if (size <= 0) {
-    error = "empty file " + path.string();
-    return false;
+    return FileResult::failed(FileStatus::Malformed, "empty file " + path.string());
   }
   void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size));
   if (!buffer) {
-    error = "out of memory reading " + path.string();
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "out of memory reading " + path.string());
   }
   size_t done = 0;
   while (done < static_cast<size_t>(size)) {
@@ -198,8 +192,7 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
     if (n <= 0) {
       const int e = n < 0 ? errno : 0;
       pugi::get_memory_deallocation_function()(buffer);
-      error = "cannot read " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string(": the file shrank"));
-      return false;
+      return FileResult::failed(FileStatus::Unreadable, "cannot read " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string(": the file shrank")));
     }
     done += static_cast<size_t>(n);
   }
@@ -215,16 +208,18 @@ bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::s
     pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions,
                                                                   pugi::encoding_auto);
     if (!res) {
-      error = std::string(res.description()) + " at byte " + std::to_string(res.offset) + " in " + path.string();
       out.doc.reset();
-      return false;
+      return FileResult::failed(FileStatus::Malformed,
+                                std::string(res.description()) + " at byte " + std::to_string(res.offset) + " in " +
+                                    path.string(),
+                                static_cast<std::int64_t>(res.offset));
     }
   }
   out.root = out.doc.document_element();
   out.header = child(out.root, "HarvestedProductionHeader");
   out.machine = child(out.root, "Machine");
   out.creationDate = childText(out.header, "CreationDate");
-  return true;
+  return FileResult::ok();
 }
 
 }  // namespace quorvik

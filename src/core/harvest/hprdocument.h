@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fileresult.h"
 #include "harvest/stemreadahead.h"
 #include "harvest/stemranges.h"
 
@@ -70,7 +71,7 @@ struct HprDocument {
   void findImpossibleValues();
 
  private:
-  friend bool loadHprDocument(const std::filesystem::path&, HprDocument&, std::string&);
+  friend FileResult loadHprDocument(const std::filesystem::path&, HprDocument&);
   void clear();
   bool loadStemByStem(std::vector<ByteRange> ranges);
   pugi::xml_node parseStem(std::size_t i, pugi::xml_document& into) const;
@@ -97,8 +98,9 @@ struct HprDocument {
 // QUORVIK_STEM_BY_STEM_FROM (bytes; 0 for every file).
 std::size_t stemByStemFrom();
 
-// Loads the file; false with a reason (not XML, truncated, empty, unreadable)
-// when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
-bool loadHprDocument(const std::filesystem::path& path, HprDocument& out, std::string& error);
+// Loads the file; the reason (not XML, truncated, empty, unreadable) and,
+// for markup that breaks off or is not XML, the byte where the parser
+// stopped, when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
+FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out);
 
 }  // namespace quorvik

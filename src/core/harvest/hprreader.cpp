@@ -1282,8 +1282,7 @@ void readHprFile(THprData& data, const std::filesystem::path& file, const HprRea
   // Read only as a plain file, opened without waiting: a FIFO or a device
   // named like a production file is refused, not waited on.
   RegularFile f;
-  std::string error;
-  if (!f.open(file, error)) throw std::runtime_error(error);
+  if (const FileResult opened = f.open(file); !opened) throw std::runtime_error(opened.reason);
   if (identity) *identity = f.identity();
   // Room for the stems at once (a stem takes at least about 1.5 kB of text),
   // so that the table is not moved stem by stem as it grows.

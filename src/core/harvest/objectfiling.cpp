@@ -165,13 +165,19 @@ bool fileIntoObject(const fs::path& from, const fs::path& object, const std::str
   // the very file opened (checked against what was read), synced and renamed
   // into place; then the delivered name goes.
   RegularFile in;
-  if (!in.open(from, error, false)) return false;
+  if (const FileResult opened = in.open(from, false); !opened) {
+    error = opened.reason;
+    return false;
+  }
   if (!(in.identity() == expected)) {
     error = changedWhileFiled(from);
     return false;
   }
   std::string bytes;
-  if (!in.readAll(bytes, error)) return false;
+  if (const FileResult read = in.readAll(bytes); !read) {
+    error = read.reason;
+    return false;
+  }
   try {
     writeFileAtomically(to, bytes);
   } catch (const std::exception& e) {

@@ -90,9 +90,9 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
   // An earlier conversion is read again only when it was made from these
   // very bytes: a pri file delivered anew under the same name, or a file
   // planted under the converted name, is never taken for the conversion.
-  std::string bytes, error;
-  if (!readRegularFile(pri, bytes, error, kMaxClassicFileBytes)) {
-    message = conversionFailed(error);
+  std::string bytes;
+  if (const FileResult read = readRegularFile(pri, bytes, kMaxClassicFileBytes); !read) {
+    message = conversionFailed(read.reason);
     return std::nullopt;
   }
   const std::string fingerprint = priSourceFingerprint(bytes);
@@ -119,8 +119,8 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
     }
     source = cache / pri.filename();
     fs::remove(source, ec);
-    if (!writeNewFile(source, bytes, error)) {
-      message = conversionFailed(error);
+    if (const FileResult written = writeNewFile(source, bytes); !written) {
+      message = conversionFailed(written.reason);
       return std::nullopt;
     }
     cached = true;
@@ -144,7 +144,7 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       // converting would overwrite the hpr file beside it: convert a copy
       fs::path copy = withSuffix(source, "_konverterad.pri");
       fs::remove(copy, ec);
-      if (!writeNewFile(copy, bytes, error)) {
+      if (!writeNewFile(copy, bytes)) {
         message = notConvertedBeside(pri.filename().string());
         return std::nullopt;
       }
@@ -162,7 +162,7 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       return std::nullopt;
     }
     fs::path written = r.hprPath.empty() ? plain : r.hprPath;
-    if (moveNoReplace(written, done, error)) return done;
+    if (moveNoReplace(written, done)) return done;
     return written;
   } catch (const std::exception&) {
     message = sel("Misslyckad konvertering av pri-fil. Orsak okänd.", "Conversion of pri failed. Unkown reason.",
@@ -256,8 +256,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
       pri = file;
       fs::path written = r.hprPath.empty() ? withSuffix(file, ".hpr") : r.hprPath;
       fs::path renamed = withSuffix(file, "_konverterad.hpr");
-      std::string error;
-      file = moveNoReplace(written, renamed, error) ? renamed : written;
+      file = moveNoReplace(written, renamed) ? renamed : written;
     } else if (ext != ".hpr") {
       continue;
     }
@@ -324,10 +323,10 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     if (std::find(filedInto.begin(), filedInto.end(), target) == filedInto.end()) filedInto.push_back(target);
     if (!pri.empty()) {
       fs::path priTo = target / pri.filename();
-      if (moveNoReplace(pri, priTo, error))
+      if (const FileResult moved = moveNoReplace(pri, priTo))
         report.moved.emplace_back(pri, priTo);
       else
-        report.problems.push_back(pri.string() + ": " + error);
+        report.problems.push_back(pri.string() + ": " + moved.reason);
     }
     bool processed = false;
     if (processing) {

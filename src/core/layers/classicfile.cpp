@@ -131,8 +131,9 @@ std::string tStanfordVar::getListStr(std::size_t index) const {
 void tStanfordFile::readFromFile(const std::filesystem::path& fileName) {
   // A plain file of reasonable size only: a FIFO would block the reading for
   // good and a link to a device would be read until memory runs out.
-  std::string text, error;
-  if (!readRegularFile(fileName, text, error, kMaxClassicFileBytes)) throw std::runtime_error(error);
+  std::string text;
+  if (const FileResult read = readRegularFile(fileName, text, kMaxClassicFileBytes); !read)
+    throw std::runtime_error(read.reason);
   readFromText(text);
 }
 

@@ -173,8 +173,8 @@ TInventoryRead readInventoryText(std::string_view text, const TInventorySpecies*
 
 TInventoryRead readInventoryFile(const std::filesystem::path& file, const TInventorySpecies* table) {
   // A plain file of reasonable size only: a FIFO is refused, not waited on.
-  std::string text, error;
-  if (!readRegularFile(file, text, error, kMaxClassicFileBytes)) return failed("", error);
+  std::string text;
+  if (const FileResult read = readRegularFile(file, text, kMaxClassicFileBytes); !read) return failed("", read.reason);
   return readInventoryText(text, table);
 }
 

@@ -29,7 +29,10 @@ std::filesystem::path worldFilePath(const std::filesystem::path& image) {
 std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::string& failure) {
   // A plain file of a few lines: a FIFO or a device is refused, not waited on.
   std::string text;
-  if (!readRegularFile(path, text, failure, std::uintmax_t{1} << 20)) return std::nullopt;
+  if (const FileResult read = readRegularFile(path, text, std::uintmax_t{1} << 20); !read) {
+    failure = read.reason;
+    return std::nullopt;
+  }
   std::istringstream in(text);
   std::array<double, 6> v{};
   std::string line;
@@ -55,8 +58,7 @@ std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::
 
 std::optional<std::pair<int, int>> jpegSize(const std::filesystem::path& path) {
   RegularFile image;  // a plain file only: a FIFO named like an image is not waited on
-  std::string error;
-  if (!image.open(path, error)) return std::nullopt;
+  if (!image.open(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   const auto byte = [&]() -> int {

@@ -97,8 +97,8 @@ TRememberedPath readRememberedPath(const fs::path& folder, TRememberedLayer laye
   if (!fs::is_regular_file(st)) return unreadable(notAPath);
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size > largestTextFile) return unreadable(notAPath);
-  std::string bytes, error;  // a plain file only: a FIFO swapped in is refused, not waited on
-  if (!readRegularFile(file, bytes, error, largestTextFile))
+  std::string bytes;  // a plain file only: a FIFO swapped in is refused, not waited on
+  if (!readRegularFile(file, bytes, largestTextFile))
     return unreadable(sel("filen kan inte läsas.", "the file cannot be read.", "filen kan ikke leses.", "", "F"));
   std::string line;
   if (!decodeRememberedText(bytes, line)) return unreadable(notAPath);

@@ -237,10 +237,9 @@ std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, Ti
       return std::nullopt;
     }
   }
-  if (!fs::exists(fs::symlink_status(object / objectFolderMarker, ec))) {
-    std::string ignored;
-    writeNewFile(object / objectFolderMarker, "", ignored);
-  }
+  // The marker is a convenience: an object folder without it is still found.
+  if (!fs::exists(fs::symlink_status(object / objectFolderMarker, ec)))
+    static_cast<void>(writeNewFile(object / objectFolderMarker, ""));
   return object;
 }
 
@@ -324,8 +323,11 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
     ec.clear();
     RegularFile in;
     std::string bytes;
-    if (!in.open(c.path, error, false) || !in.readAll(bytes, error) || !writeNewFile(copy, bytes, error)) {
-      fail(r, c, "cannot copy to " + copy.string() + ": " + error);
+    FileResult copied = in.open(c.path, false);
+    if (copied) copied = in.readAll(bytes);
+    if (copied) copied = writeNewFile(copy, bytes);
+    if (!copied) {
+      fail(r, c, "cannot copy to " + copy.string() + ": " + copied.reason);
       fs::remove_all(work, ec);
       return;
     }
@@ -445,8 +447,7 @@ void MonitoredFolder::fileChunks(TickResult& r) {
     fileHpr(r, c);
     if (r.filed == before && fs::exists(p, ec)) {
       // not filed: it waits among the delivered files, named and remembered
-      std::string error;
-      if (!moveNoReplace(p, settings_.folder / p.filename(), error)) left = true;
+      if (!moveNoReplace(p, settings_.folder / p.filename())) left = true;
     }
   }
   if (!left) {

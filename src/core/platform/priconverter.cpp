@@ -364,8 +364,7 @@ std::string priSourceFingerprint(std::string_view priBytes) {
 
 std::string convertedFrom(const fs::path& hpr) {
   RegularFile f;
-  std::string error;
-  if (!f.open(hpr, error, false)) return {};
+  if (!f.open(hpr, false)) return {};
   char head[1024];
   const ssize_t n = ::pread(f.fd(), head, sizeof head, 0);
   if (n <= 0) return {};
@@ -381,7 +380,8 @@ ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
   std::string bytes, error;
   try {
     // A plain file of reasonable size only (a FIFO or a device is refused).
-    if (!readRegularFile(priPath, bytes, error, kMaxClassicFileBytes)) throw std::runtime_error(error);
+    if (const FileResult read = readRegularFile(priPath, bytes, kMaxClassicFileBytes); !read)
+      throw std::runtime_error(read.reason);
   } catch (const std::exception& e) {
     ConvertResult r;
     r.message = e.what();
@@ -420,8 +420,8 @@ ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::st
     text.insert(0, mark);
   }
   text.insert(0, "\xEF\xBB\xBF");
-  if (!writeNewFile(target, text, error)) {
-    r.message = error;
+  if (const FileResult written = writeNewFile(target, text); !written) {
+    r.message = written.reason;
     return r;
   }
   r.success = true;

@@ -51,8 +51,7 @@ void readWholeFile(const fs::path& path, FileBytes& bytes) {
   // A plain file only, opened without waiting: a FIFO swapped in for the
   // document after it was looked at is refused, not waited on.
   RegularFile file;
-  std::string error;
-  if (!file.open(path, error, false)) throw std::runtime_error(error);
+  if (const FileResult opened = file.open(path, false); !opened) throw std::runtime_error(opened.reason);
   const std::size_t size = static_cast<std::size_t>(file.identity().size);
   bytes.size = size;
   if (bytes.capacity < bytes.size) {

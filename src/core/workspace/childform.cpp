@@ -170,16 +170,15 @@ void TChildForm::setVolEnhetStr() {
 }
 
 bool TChildForm::loadWithRetry(const fs::path& path, HprDocument& doc) {
-  std::string error;
-  if (loadHprDocument(path, doc, error)) return true;
+  if (loadHprDocument(path, doc)) return true;
   return loadAgain(path, doc);
 }
 
 bool TChildForm::loadAgain(const fs::path& path, HprDocument& doc) {
-  std::string error;
   sleepFor(1000);
-  if (loadHprDocument(path, doc, error)) return true;
-  unreadFiles.push_back(path.string() + ": " + error);
+  const FileResult loaded = loadHprDocument(path, doc);
+  if (loaded) return true;
+  unreadFiles.push_back(path.string() + ": " + loaded.reason);
   showMessage("Parsing of hpr went completely to hell! \r" + path.string());
   return false;
 }
@@ -394,7 +393,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
     }
     if (stopped) continue;  // the rest is still processed and renamed, and not read
     if (i + 1 == files.size()) calcRemaining = true;
-    if (!p.loaded.ok && !loadAgain(files[i], *p.loaded.doc)) continue;
+    if (!p.loaded.result && !loadAgain(files[i], *p.loaded.doc)) continue;
     if (!readLoaded(*p.loaded.doc, files[i])) stopped = true;
   }
   hold.reset();
@@ -425,7 +424,7 @@ bool TChildForm::readInOrder(const std::vector<fs::path>& files, unsigned thread
     fs::path file = files[i];
     if (loadAhead) {
       LoadedDocument loaded = loader.take(i);
-      if (!loaded.ok && !loadAgain(file, *loaded.doc)) continue;
+      if (!loaded.result && !loadAgain(file, *loaded.doc)) continue;
       if (!readLoaded(*loaded.doc, file)) {
         sink.hideProgress();
         sink.hideSplash();
@@ -507,8 +506,8 @@ void TChildForm::ReadFiles() {
     sink.setProgress(percentOf(i, hprList.size()));
     LoadedDocument loaded = loader.take(i);
     const HprDocument& doc = *loaded.doc;
-    if (!loaded.ok) {
-      unreadFiles.push_back(hprList[i].string() + ": " + loaded.error);
+    if (!loaded.result) {
+      unreadFiles.push_back(hprList[i].string() + ": " + loaded.result.reason);
       showMessage("Parsing of hpr went completely to hell! \r" + hprList[i].string());
       continue;
     }

@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 LoadedDocument loadDocument(const fs::path& path, unsigned threads) {
   LoadedDocument loaded;
-  loaded.ok = loadHprDocument(path, *loaded.doc, loaded.error);
+  loaded.result = loadHprDocument(path, *loaded.doc);
   loaded.doc->readStemsAhead(threads > 1);
-  if (loaded.ok && loaded.doc->hasStem() && !loaded.doc->washed()) loaded.doc->findImpossibleValues();
+  if (loaded.result && loaded.doc->hasStem() && !loaded.doc->washed()) loaded.doc->findImpossibleValues();
   return loaded;
 }
 

@@ -16,8 +16,7 @@ namespace quorvik {
 
 struct LoadedDocument {
   std::unique_ptr<HprDocument> doc = std::make_unique<HprDocument>();
-  bool ok = false;
-  std::string error;  // why it could not be loaded
+  FileResult result = FileResult::failed(FileStatus::Unreadable, "not loaded yet");
 };
 
 // Loads one document; a document that will be read gets its stems' values
