@@ -27,6 +27,7 @@
 #include "analysis/stems/tracksmoothing.h"
 #include "harvest/hprdocument.h"
 #include "analysis/panel/presentcalcarea.h"
+#include "analysis/prognosis/prognosistypes.h"
 #include "layers/maplayerfiles.h"
 #include "layers/series.h"
 #include "analysis/striproads/stickvagar.h"
