@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common.h"
-#include "layers/classicfile.h"
+#include "harvest/classicfile.h"
 
 using namespace quorvik;
 

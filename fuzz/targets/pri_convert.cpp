@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common.h"
+#include "harvest/classicfile.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
-#include "layers/classicfile.h"
 #include "platform/priconverter.h"
 
 using namespace quorvik;

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "harvest/outsidecomponents.h"
 #include "monitor/folderlock.h"
-#include "platform/outsidecomponents.h"
 #include "qtmessagesink.h"
 #include "settings/installationstore.h"
 #include "settings/mainform.h"

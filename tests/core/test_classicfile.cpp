@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "layers/classicfile.h"
+#include "harvest/classicfile.h"
 
 namespace quorvik {
 namespace {

@@ -18,9 +18,9 @@
 
 #include "export/forestandparser2.h"
 #include "harvest/chunks.h"
+#include "harvest/classicfile.h"
 #include "harvest/hprdocument.h"
 #include "harvest/hprreader.h"
-#include "layers/classicfile.h"
 #include "layers/inventoryfile.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "harvest/classicfile.h"
 #include "harvest/hprreader.h"
-#include "layers/classicfile.h"
 #include "platform/priconverter.h"
 #include "workspace_fixture.h"
 

@@ -55,7 +55,7 @@ TEST(SiteIndexColours, WhiteThroughFullColourToDark) {
       {1, -3, {255, 255, 255}}, {1, 7, {128, 0, 0}},        {2, 0.25, {128, 255, 128}}, {2, 0.75, {0, 191, 0}},
       {3, 0.1, {204, 204, 255}}, {3, 0.6, {0, 0, 230}},
   };
-  for (const Case& c : cases) EXPECT_EQ(siteindex::colourScale(c.kind, c.x), c.rgb) << c.kind << " " << c.x;
+  for (const Case& c : cases) EXPECT_EQ(colourScale(c.kind, c.x), c.rgb) << c.kind << " " << c.x;
 }
 
 TEST(SiteIndexNorway, ClassesForNorwegianUsersOnly) {
@@ -186,13 +186,13 @@ TEST(SiteIndexLayer, SquaresLabelledWithSpeciesAndSiteIndex) {
     EXPECT_EQ(w.areaGrid.at(0, 0).SI, 24);
     EXPECT_EQ(w.areaGrid.at(0, 0).SIstr, "G24");
     EXPECT_EQ(texts->items[0].label, language == langNorwegian ? "14" : "G24");
-    EXPECT_EQ(texts->items[0].colour, siteindex::colourScale(2, 14 / 20.0));
+    EXPECT_EQ(texts->items[0].colour, colourScale(2, 14 / 20.0));
     EXPECT_EQ(squares->items[0].colour, texts->items[0].colour);
     EXPECT_EQ(squares->items[0].label, "0");
     EXPECT_DOUBLE_EQ(squares->items[0].x2, 10);
     EXPECT_EQ(w.areaGrid.at(1, 0).SIstr, "B" + std::to_string(birchSI));
     EXPECT_EQ(texts->items[1].label, language == langNorwegian ? "" : "B" + std::to_string(birchSI));
-    EXPECT_EQ(texts->items[1].colour, siteindex::colourScale(3, (birchSI - 10) / 20.0));
+    EXPECT_EQ(texts->items[1].colour, colourScale(3, (birchSI - 10) / 20.0));
     EXPECT_EQ(texts->items[2].label, " ");
     EXPECT_EQ(texts->items[2].colour, (RGB{192, 192, 192}));
     EXPECT_EQ(w.areaGrid.at(2, 0).SI, 0);

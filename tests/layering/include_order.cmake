@@ -1,34 +1,82 @@
-# Fails when a source file includes a header from a folder above its own.
+# Fails when a source file includes a header from a folder above its own, or
+# from another folder of its own level.
 #
-# The folders of the sources, from the bottom up:
-#   0 core/common
-#   1 core/harvest, core/geodesy, core/geometry, core/layers, core/settings, core/platform, core/monitor
-#   2 core/analysis (the controls record and the stage folders below it)
-#   3 core/workspace
-#   4 core/export
-#   5 cli, app
-# A file may include headers of its own level and of the levels below it.
+# The folders of the sources, from the bottom up (every folder of src/core is
+# one; each folder below core/analysis is one, and the files directly in
+# core/analysis are the folder "analysis"):
+#    0 core/common
+#    1 core/geodesy, core/geometry, core/settings, core/harvest
+#    2 core/layers, core/platform, core/monitor
+#    3 core/analysis (the controls record and the map layer controls)
+#    4 core/analysis/stems
+#    5 core/analysis/area
+#    6 core/analysis/calcareas
+#    7 core/analysis/prognosis
+#    8 core/analysis/striproads
+#    9 core/analysis/functions
+#   10 core/analysis/selection
+#   11 core/analysis/inventory
+#   12 core/analysis/panel
+#   13 core/workspace
+#   14 core/export
+#   15 cli, app
+# A file may include headers of its own folder and of the folders on the
+# levels below it. Folders that share a level do not include each other.
 # Core headers are included by their path below src/core ("analysis/area/areagrid.h");
 # an include whose first folder is not a core folder is the file's own
 # neighbour or a library and is not checked.
 #
 # Usage: cmake -DSOURCE_ROOT=<folder holding core/, cli/, app/> -P include_order.cmake
+cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_ROOT)
   message(FATAL_ERROR "SOURCE_ROOT is not set")
 endif()
 get_filename_component(SOURCE_ROOT "${SOURCE_ROOT}" ABSOLUTE)
 
+# One entry a level, from the bottom up; the folders of a level joined by ",".
+set(levels
+  "common"
+  "geodesy,geometry,settings,harvest"
+  "layers,platform,monitor"
+  "analysis"
+  "analysis/stems"
+  "analysis/area"
+  "analysis/calcareas"
+  "analysis/prognosis"
+  "analysis/striproads"
+  "analysis/functions"
+  "analysis/selection"
+  "analysis/inventory"
+  "analysis/panel"
+  "workspace"
+  "export")
+list(LENGTH levels topLevel)  # cli and app
+
+# The level of a core folder ("harvest", "analysis", "analysis/area"); empty
+# when the folder has no place in the order.
 function(level_of_folder folder out)
-  if(folder STREQUAL "common")
-    set(${out} 0 PARENT_SCOPE)
-  elseif(folder MATCHES "^(harvest|geodesy|geometry|layers|settings|platform|monitor)$")
-    set(${out} 1 PARENT_SCOPE)
-  elseif(folder STREQUAL "analysis")
-    set(${out} 2 PARENT_SCOPE)
-  elseif(folder STREQUAL "workspace")
-    set(${out} 3 PARENT_SCOPE)
-  elseif(folder STREQUAL "export")
-    set(${out} 4 PARENT_SCOPE)
+  set(level 0)
+  foreach(entry IN LISTS levels)
+    string(REPLACE "," ";" folders "${entry}")
+    if(folder IN_LIST folders)
+      set(${out} ${level} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR level "${level} + 1")
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The core folder of a path below src/core: its first folder, or below
+# analysis/ its first two ("analysis/area"; "analysis" for the files directly
+# in it). Empty for a path without a folder.
+function(folder_of path out)
+  if(path MATCHES "^analysis/([^/]+)/")
+    set(${out} "analysis/${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(path MATCHES "^analysis/[^/]+$")
+    set(${out} "analysis" PARENT_SCOPE)
+  elseif(path MATCHES "^([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
   endif()
@@ -42,14 +90,16 @@ list(SORT sources)
 
 set(violations "")
 foreach(src IN LISTS sources)
-  if(src MATCHES "^core/([^/]+)/")
-    level_of_folder("${CMAKE_MATCH_1}" own)
+  if(src MATCHES "^core/(.+)$")
+    folder_of("${CMAKE_MATCH_1}" ownFolder)
+    level_of_folder("${ownFolder}" own)
     if(own STREQUAL "")
       list(APPEND violations "${src}: its folder has no place in the order")
       continue()
     endif()
   elseif(src MATCHES "^(cli|app)/")
-    set(own 5)
+    set(ownFolder "${CMAKE_MATCH_1}")
+    set(own ${topLevel})
   else()
     list(APPEND violations "${src}: its folder has no place in the order")
     continue()
@@ -60,22 +110,25 @@ foreach(src IN LISTS sources)
       continue()
     endif()
     set(header "${CMAKE_MATCH_1}")
-    if(NOT header MATCHES "^([^/]+)/")
+    folder_of("${header}" theirFolder)
+    if(theirFolder STREQUAL "" OR theirFolder STREQUAL ownFolder)
       continue()
     endif()
-    level_of_folder("${CMAKE_MATCH_1}" theirs)
+    level_of_folder("${theirFolder}" theirs)
     if(theirs STREQUAL "")
       continue()
     endif()
     if(theirs GREATER own)
       list(APPEND violations "${src}: ${header} (level ${own} includes level ${theirs})")
+    elseif(theirs EQUAL own)
+      list(APPEND violations "${src}: ${header} (${ownFolder} and ${theirFolder} share level ${own} and stay apart)")
     endif()
   endforeach()
 endforeach()
 
 if(violations)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "Includes running up the folder order:\n  ${text}")
+  message(FATAL_ERROR "Includes against the folder order:\n  ${text}")
 endif()
 list(LENGTH sources n)
 message(STATUS "include order: ${n} files checked")

@@ -3,7 +3,6 @@
 #include <functional>
 #include <map>
 
-#include "analysis/striproads/tathet.h"
 #include "common/numtext.h"
 
 namespace quorvik {
@@ -282,3 +281,24 @@ bool TChildControls::set(std::string_view name, std::string_view value, std::str
 }
 
 }  // namespace quorvik
+
+namespace quorvik::tathet {
+
+std::optional<int> editValue(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.empty() || t.size() > 3) return std::nullopt;
+  int v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+bool setEdit(std::string& edit, std::string_view text) {
+  if (!trim(text).empty() && !editValue(text)) return false;
+  edit = std::string(trim(text));
+  return true;
+}
+
+}  // namespace quorvik::tathet

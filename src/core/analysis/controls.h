@@ -2,12 +2,31 @@
 // The analysis window's controls that the stages read, as plain values under
 // their control names, and the texts the stages write. The desktop window
 // binds its widgets to these; the command line sets them by name.
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "analysis/selection/selection.h"
-
 namespace quorvik {
+
+// The follow-up tab's controls.
+struct TSelectionControls {
+  // The selection rule: one radio group.
+  bool rbAllaTrad = true;       // all trees
+  bool rbKranvinkel = false;    // crane angle within ± edKranvinkel
+  bool rbBioflagga = false;     // fuel adaptation
+  bool rbKranOchBio = false;    // crane angle and fuel adaptation
+  bool rbKranEllerBio = false;  // crane angle or fuel adaptation
+  std::string edKranvinkel = "30";  // crane-angle limit, degrees, two characters
+  int radiogrpKranVinkelTyp = 0;    // 0 the angle at felling, 1 at the last cut
+  // The comparison table ("Sammanställning").
+  bool RbEnligtUrval = true;    // the second block: the selection ...
+  bool RbAterstoden = false;    // ... or the rest of the harvest
+  bool RbForeAvverkn = true;    // the first block: the stand before the harvest ...
+  bool RbAllaAvverkade = false; // ... or the whole harvest
+  bool CbPerHektar = false;
+  bool CbAnvBerAreal = true;        // use the calculated area ...
+  std::string lblEdErsBerAreal;     // ... or this one, ha
+};
 
 // The check boxes of the stem file's tab.
 struct TStemTextColumns {
@@ -153,3 +172,17 @@ struct TChildTexts {
 };
 
 }  // namespace quorvik
+
+namespace quorvik::tathet {
+
+// The edits of the strip road density (LblEdDelstracka, LblEdTathetMeter,
+// the percentiles, LblEdKranvMSvTrsl): setting one by name checks its
+// text, and the density stage reads its value.
+//
+// The value of a density edit: one to three digits. Anything else (empty,
+// a sign, a decimal point, more digits) is no value.
+std::optional<int> editValue(std::string_view text);
+// Sets a density edit's text when it is empty or a value; false otherwise.
+bool setEdit(std::string& edit, std::string_view text);
+
+}  // namespace quorvik::tathet

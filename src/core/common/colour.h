@@ -21,4 +21,9 @@ inline constexpr RGB green{0, 128, 0};
 inline constexpr RGB silver{192, 192, 192};
 }  // namespace colours
 
+// The colour scale of the graded map layers (the figure layers, the
+// site-index layer): kind 1 red, 2 green, 3 blue; x in 0..1 (clamped) runs
+// from white through the full colour at 0.5 to dark.
+RGB colourScale(int kind, double x);
+
 }  // namespace quorvik

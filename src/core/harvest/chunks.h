@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/outsidecomponents.h"
+#include "harvest/outsidecomponents.h"
 
 namespace quorvik {
 

@@ -12,10 +12,10 @@
 #include "common/safewrite.h"
 #include "common/sha256.h"
 #include "harvest/chunks.h"
+#include "harvest/classicfile.h"
 #include "harvest/hprreader.h"
 #include "harvest/objectfiling.h"
-#include "layers/classicfile.h"
-#include "platform/priconverter.h"
+#include "harvest/prifingerprint.h"
 
 namespace quorvik {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/regularfile.h"
-#include "platform/outsidecomponents.h"
+#include "harvest/outsidecomponents.h"
 
 namespace quorvik {
 

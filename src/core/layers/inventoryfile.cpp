@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "common/regularfile.h"
-#include "layers/classicfile.h"
+#include "harvest/classicfile.h"
 
 namespace quorvik {
 

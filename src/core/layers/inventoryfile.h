@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layers/classicfile.h"
+#include "harvest/classicfile.h"
 #include "layers/inventorytypes.h"
 
 namespace quorvik {

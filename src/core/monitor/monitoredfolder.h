@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/outsidecomponents.h"
+#include "harvest/outsidecomponents.h"
 
 namespace quorvik {
 

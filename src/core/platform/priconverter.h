@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "harvest/hprdata.h"
-#include "platform/outsidecomponents.h"
+#include "harvest/outsidecomponents.h"
 
 namespace quorvik {
 
@@ -21,15 +21,6 @@ bool priToHprData(tStanfordFile& file, typedefsReadHpr::THprData& data, std::str
 // The species code the analysis understands ("1" pine, "2" spruce, "4"
 // birch, "M" contorta, "3" anything else) of a classic species name.
 std::string speciesCodeOfName(const std::string& name);
-
-// The fingerprint of a pri file's bytes ("quorvik pri source: <size> bytes,
-// sha256 <digest>"), which the converter writes in a comment at the start of
-// the converted document.
-std::string priSourceFingerprint(std::string_view priBytes);
-
-// The fingerprint a converted document carries; empty when it carries none
-// (a document this converter did not write).
-std::string convertedFrom(const std::filesystem::path& hpr);
 
 class ClassicPriConverter : public PriConverter {
  public:

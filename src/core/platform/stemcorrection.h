@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/outsidecomponents.h"
+#include "harvest/outsidecomponents.h"
 
 namespace quorvik {
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "analysis/area/keyfigures.h"
-#include "analysis/calcareas/siteindex.h"
 #include "common/colour.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -33,7 +32,7 @@ TSeriesItem squareAt(const TFigureGrid& g, int i, int j, RGB colour, std::string
   return item;
 }
 
-RGB green(double x) { return siteindex::colourScale(2, std::min(x, 1.0)); }
+RGB green(double x) { return colourScale(2, std::min(x, 1.0)); }
 
 // The colour of a figure in the unit (the smoothed and the actual figure use the same scale).
 RGB figureColour(TFigureUnit unit, double v, bool noStems, double oh) {
@@ -45,8 +44,8 @@ RGB figureColour(TFigureUnit unit, double v, bool noStems, double oh) {
     case TFigureUnit::M2Ha: return green(v / 30);
     case TFigureUnit::OH: return oh == 0 ? colours::silver : green((oh - 10) / 20);
     case TFigureUnit::SistaKap:
-      if (noStems) return siteindex::colourScale(1, 0);
-      return v < 80 ? green(1.1 - v / 80) : siteindex::colourScale(1, std::min(v / 300, 1.0));
+      if (noStems) return colourScale(1, 0);
+      return v < 80 ? green(1.1 - v / 80) : colourScale(1, std::min(v / 300, 1.0));
   }
   return colours::silver;
 }

@@ -50,21 +50,6 @@ int temperatureSum(double latitude, int heightAboveSea) {
   return static_cast<int>(roundHalfEven(4922.1 - 60.367 * latitude - 0.837 * h));
 }
 
-RGB colourScale(int kind, double x) {
-  x = std::clamp(std::isnan(x) ? 0.0 : x, 0.0, 1.0);
-  const auto byte = [](double v) { return static_cast<unsigned char>(std::clamp<std::int64_t>(roundHalfEven(v), 0, 255)); };
-  if (x < 0.5) {
-    const unsigned char v = byte(255 - 2 * x * 255);
-    if (kind == 2) return {v, 255, v};
-    if (kind == 3) return {v, v, 255};
-    return {255, v, v};
-  }
-  const unsigned char d = byte(255 - (x - 0.5) * 255);
-  if (kind == 2) return {0, d, 0};
-  if (kind == 3) return {0, 0, d};
-  return {d, 0, 0};
-}
-
 std::string norwegianSiteClass(int siteIndex, std::string_view letter) {
   if (languageCode() != langNorwegian) return "";
   struct Bound {
@@ -197,7 +182,7 @@ void siteindex::DrawSiteIndexLayer(const TSiteIndexGrid& in, TSeries& squares, T
           sq.SI = toByte(*si + c.heightShift);
           sq.SIstr = std::string(1, letter) + std::to_string(sq.SI);
           label = sq.SIstr;
-          colour = siteindex::colourScale(kind, (sq.SI - 10) / 20.0);
+          colour = colourScale(kind, (sq.SI - 10) / 20.0);
         }
       }
       // 2. Norwegian users read the Norwegian site class.

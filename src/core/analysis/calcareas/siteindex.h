@@ -42,11 +42,6 @@ double siteIndexFromTempSum(char letter, int tempSum);
 // level in m (below 1 m counts as 200 m).
 int temperatureSum(double latitude, int heightAboveSea);
 
-// The colour scale shared by the site-index, template and grade layers:
-// kind 1 red, 2 green, 3 blue; x in 0..1 (clamped) runs from white through
-// the full colour at 0.5 to dark.
-RGB colourScale(int kind, double x);
-
 // The Norwegian site class of a site index: empty unless the language is
 // Norwegian; "-" for a letter other than "G" or "T".
 std::string norwegianSiteClass(int siteIndex, std::string_view letter);

@@ -1,49 +1,14 @@
 #pragma once
-// Records of the prognosis of the remaining stand: the stand tables before
-// and after the thinning of a calculation area, and the thinning-template
-// chart (ChartGmall) as data the desktop program draws.
-#include <array>
+// Records of the prognosis of the remaining stand: the thinning-template
+// chart (ChartGmall) as data the desktop program draws. The stand tables
+// before and after the thinning are a calculation area's
+// (analysis/calcareas/calcareas.h).
 #include <climits>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "harvest/species.h"
-
-namespace TypeDefs {
-
-// A stand table by species row (0 all species, 1 pine, 2 spruce, 3 birch,
-// 4 contorta, 5 other broadleaf) and value (0 stems, 1 basal area m2,
-// 2 volume under bark m3, 3 basal-area-weighted height m, 4 basal-area-
-// weighted diameter mm, 5 volume m3sk). Totals for a calculation area.
-//
-// Most calculation areas of a fresh division are merged away at once, so
-// the table is allocated only when first written; reading an empty table
-// gives zeros.
-class TStandTable {
- public:
-  static constexpr std::size_t rows = 6, values = 6;
-  using Row = std::array<double, values>;
-
-  Row& operator[](std::size_t species) {
-    if (rows_.empty()) rows_.resize(rows, Row{});
-    return rows_[species];
-  }
-  const Row& operator[](std::size_t species) const { return rows_.empty() ? zeroRow() : rows_[species]; }
-  // All values 0 again.
-  void clear() { std::vector<Row>().swap(rows_); }
-  bool empty() const { return rows_.empty(); }
-
- private:
-  static const Row& zeroRow() {
-    static const Row zero{};
-    return zero;
-  }
-  std::vector<Row> rows_;
-};
-
-}  // namespace TypeDefs
 
 namespace quorvik {
 

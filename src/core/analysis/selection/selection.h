@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/controls.h"
 #include "analysis/functions/classfunctions.h"
 #include "layers/series.h"
 #include "common/textgrid.h"
@@ -14,26 +15,6 @@
 #include "layers/inventorytypes.h"
 
 namespace quorvik {
-
-// The follow-up tab's controls.
-struct TSelectionControls {
-  // The selection rule: one radio group.
-  bool rbAllaTrad = true;       // all trees
-  bool rbKranvinkel = false;    // crane angle within ± edKranvinkel
-  bool rbBioflagga = false;     // fuel adaptation
-  bool rbKranOchBio = false;    // crane angle and fuel adaptation
-  bool rbKranEllerBio = false;  // crane angle or fuel adaptation
-  std::string edKranvinkel = "30";  // crane-angle limit, degrees, two characters
-  int radiogrpKranVinkelTyp = 0;    // 0 the angle at felling, 1 at the last cut
-  // The comparison table ("Sammanställning").
-  bool RbEnligtUrval = true;    // the second block: the selection ...
-  bool RbAterstoden = false;    // ... or the rest of the harvest
-  bool RbForeAvverkn = true;    // the first block: the stand before the harvest ...
-  bool RbAllaAvverkade = false; // ... or the whole harvest
-  bool CbPerHektar = false;
-  bool CbAnvBerAreal = true;        // use the calculated area ...
-  std::string lblEdErsBerAreal;     // ... or this one, ha
-};
 
 // The stage's state.
 struct TSelectionState {

@@ -55,12 +55,6 @@ TrimRange trimRange(int n, int upperPercent, int lowerPercent);
 // the total is not above 0.
 std::string speciesMix(const std::array<double, 6>& row);
 
-// The value of a density edit: one to three digits. Anything else (empty,
-// a sign, a decimal point, more digits) is no value.
-std::optional<int> editValue(std::string_view text);
-// Sets a density edit's text when it is empty or a value; false otherwise.
-bool setEdit(std::string& edit, std::string_view text);
-
 }  // namespace quorvik::tathet
 
 namespace quorvik {

@@ -1,4 +1,4 @@
-#include "layers/classicfile.h"
+#include "harvest/classicfile.h"
 
 #include <charconv>
 #include <fstream>
