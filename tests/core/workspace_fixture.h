@@ -12,6 +12,7 @@
 
 #include "workspace/childform.h"
 #include "common/language.h"
+#include "language_scope.h"
 
 namespace quorvik::testing {
 
@@ -87,11 +88,5 @@ inline std::vector<std::string> withoutSpeciesGroupMessages(std::vector<std::str
   std::erase_if(messages, [](const std::string& m) { return m.rfind("Trädslagsgruppen ", 0) == 0; });
   return messages;
 }
-
-// Sets the language for one test and restores Swedish after it.
-struct LanguageScope {
-  explicit LanguageScope(int code) { setLanguageCode(code); }
-  ~LanguageScope() { setLanguageCode(langSwedish); }
-};
 
 }  // namespace quorvik::testing
