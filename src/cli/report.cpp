@@ -130,12 +130,12 @@ void writeGrid(Writer& w, const TChildForm& f) {
     if (sq.area > 0) ++withArea;
   }
   w.StartObject();
-  key(w, "gridSize"), w.Int(f.gridSize);
-  key(w, "squareArea"), w.Double(f.squareArea);
+  key(w, "gridSize"), w.Int(f.areaGrid.squareSize());
+  key(w, "squareArea"), w.Double(f.areaGrid.squareArea());
   key(w, "rows"), w.Int(f.areaGrid.rows());
   key(w, "columns"), w.Int(f.areaGrid.cols());
-  key(w, "areaMinX"), w.Int(f.areaMinX);
-  key(w, "areaMinY"), w.Int(f.areaMinY);
+  key(w, "areaMinX"), w.Int(f.areaGrid.originNorthing());
+  key(w, "areaMinY"), w.Int(f.areaGrid.originEasting());
   key(w, "squaresWithStems"), w.Int(withStems);
   key(w, "squaresWithArea"), w.Int(withArea);
   key(w, "totAreal"), w.Double(f.totAreal);
@@ -546,7 +546,7 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   for (auto [k, v] : sp) out << ' ' << k << '=' << speciesName(v);
   out << '\n';
   out << "stems: " << f.stems.size() << " accepted of " << f.stemRead.totStemCount << '\n';
-  out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.gridSize << " m squares)\n";
+  out << "area: " << fixedText(f.totAreal, 2) << " ha (" << f.areaGrid.squareSize() << " m squares)\n";
   // Per calculation area: removal and remaining stand per hectare.
   const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
   bool header = false;

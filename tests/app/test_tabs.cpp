@@ -382,7 +382,7 @@ class TabsTest : public QObject {
     auto* size = child<QLineEdit>(win.tab(), "edKvadratstorlek");
     size->setText(QStringLiteral("20"));
     QTest::keyClick(size, Qt::Key_Return);
-    QCOMPARE(win.w().gridSize, 20);
+    QCOMPARE(win.w().areaGrid.squareSize(), 20);
     check("after a new division");
   }
 
@@ -1265,11 +1265,12 @@ class TabsTest : public QObject {
     const fs::path laser = sim_->dir.path / "laser.xml";
     {
       forestand::tRoot root;
-      root.setBoundedBy({p.areaMinY - 100.0, p.areaMinX - 100.0}, {p.areaGridState.areaMaxY + 100.0, p.areaGridState.areaMaxX + 100.0});
+      root.setBoundedBy({p.areaGrid.originEasting() - 100.0, p.areaGrid.originNorthing() - 100.0},
+                        {p.areaGridState.areaMaxY + 100.0, p.areaGridState.areaMaxX + 100.0});
       forestand::tFsPlaceShape* place = root.addActivityInventory()->setPlaceShape();
       int k = 0;
-      for (double e = p.areaMinY - 50.0; e < p.areaGridState.areaMaxY + 50; e += 50)
-        for (double n = p.areaGridState.areaMaxX + 50.0; n > p.areaMinX - 50; n -= 50, ++k) {
+      for (double e = p.areaGrid.originEasting() - 50.0; e < p.areaGridState.areaMaxY + 50; e += 50)
+        for (double n = p.areaGridState.areaMaxX + 50.0; n > p.areaGrid.originNorthing() - 50; n -= 50, ++k) {
           forestand::tFsPlaceShape* cell = place->addEnclosedPlaceShape();
           cell->setPolygon()->setExterior()->setPosList({{e, n}, {e + 50, n}, {e + 50, n - 50}, {e, n - 50}, {e, n}});
           forestand::tFsObjectPopulation* pop = cell->addObjectPopulation();

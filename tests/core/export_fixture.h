@@ -42,10 +42,8 @@ struct ExportFixture {
     f.env.inst = &inst;
 
     w = f.workspace();
-    w->gridSize = 10;
-    w->squareArea = 0.01;
-    w->areaMinY = minY;
-    w->areaMinX = minX;
+    w->areaGrid.setSquareSize(10);
+    w->areaGrid.setOrigin(minY, minX);
     w->areaGridState.areaMaxY = minY + 60;
     w->areaGridState.areaMaxX = minX + 200;
     w->SWEREF99 = 1;

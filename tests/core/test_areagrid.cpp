@@ -90,21 +90,127 @@ class AreaGridTest : public ::testing::Test {
   }
 
   // The grid index of pattern cell (i, j).
-  int gi(int i) const { return (eastingOf(i) - w->areaMinY) / w->gridSize; }
-  int gj(int j) const { return (northingOf(j) - w->areaMinX) / w->gridSize; }
+  int gi(int i) const { return (eastingOf(i) - w->areaGrid.originEasting()) / w->areaGrid.squareSize(); }
+  int gj(int j) const { return (northingOf(j) - w->areaGrid.originNorthing()) / w->areaGrid.squareSize(); }
   TypeDefs::TGridData& cell(int i, int j) { return w->areaGrid.at(gi(i), gj(j)); }
 
   // The grid layer's square at pattern cell (i, j), or nullptr.
   const TSeriesItem* square(int i, int j) {
     const TSeries* layer = w->series.find("serArealrutor");
     if (!layer) return nullptr;
-    const double x = w->areaMinY + (gi(i) + 0.5) * w->gridSize;
-    const double y = w->areaMinX + (gj(j) + 0.5) * w->gridSize;
+    const double x = w->areaGrid.originEasting() + (gi(i) + 0.5) * w->areaGrid.squareSize();
+    const double y = w->areaGrid.originNorthing() + (gj(j) + 0.5) * w->areaGrid.squareSize();
     for (const TSeriesItem& item : layer->items)
       if (item.x == x && item.y == y) return &item;
     return nullptr;
   }
 };
+
+// ---- the grid's placement ----
+
+// A grid of 4 x 3 squares of 10 m, square [0][0]'s lower-left corner at
+// easting 512340, northing 6543210.
+TAreaGrid placedGrid() {
+  TAreaGrid grid;
+  grid.setSquareSize(10);
+  grid.setOrigin(512340, 6543210);
+  grid.assign(4, 3);
+  return grid;
+}
+
+TEST(AreaGridPlacement, SquareOfAPointCountsFromTheOriginAndClampsIntoTheGrid) {
+  const TAreaGrid grid = placedGrid();
+  struct Case {
+    const char* what;
+    std::int64_t easting, northing;
+    TSquareIndex square;
+  };
+  const Case cases[] = {
+      {"the origin", 512340, 6543210, {0, 0}},
+      {"just below the first squares' upper edges", 512349, 6543219, {0, 0}},
+      {"on the first squares' upper edges", 512350, 6543220, {1, 1}},
+      {"inside the last squares", 512379, 6543239, {3, 2}},
+      {"on the grid's upper edges", 512380, 6543240, {3, 2}},
+      {"far beyond the grid", 513000, 6600000, {3, 2}},
+      {"less than a square before the origin", 512331, 6543201, {0, 0}},
+      {"far before the origin", 500000, 6500000, {0, 0}},
+      {"before in easting, beyond in northing", 512000, 6543300, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(grid.squareOf(c.easting, c.northing), c.square);
+  }
+}
+
+TEST(AreaGridPlacement, AreaCentreAndCornerFollowTheSquareSize) {
+  struct Case {
+    int size;
+    double hectares;
+  };
+  const Case cases[] = {{5, 0.0025}, {10, 0.01}, {13, 0.0169}, {30, 0.09}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    TAreaGrid grid;
+    grid.setSquareSize(c.size);
+    grid.setOrigin(512340, 6543210);
+    EXPECT_DOUBLE_EQ(grid.squareArea(), c.hectares);
+    EXPECT_EQ(grid.corner(2, 1), (TGridPoint{512340.0 + 2 * c.size, 6543210.0 + c.size}));
+    EXPECT_EQ(grid.centre(2, 1), (TGridPoint{512340 + 2.5 * c.size, 6543210 + 1.5 * c.size}));
+    // An index outside the grid lies where the grid would continue.
+    EXPECT_EQ(grid.centre(-1, 0), (TGridPoint{512340 - 0.5 * c.size, 6543210 + 0.5 * c.size}));
+  }
+  // The window's default size until its edit says otherwise: 13 m, 0.0169 ha as written.
+  EXPECT_EQ(TAreaGrid{}.squareSize(), 13);
+  EXPECT_EQ(TAreaGrid{}.squareArea(), 0.0169);
+}
+
+TEST(AreaGridPlacement, GrowingBelowMovesTheOriginAndEmptyingKeepsIt) {
+  TAreaGrid grid = placedGrid();
+  grid.at(3, 2).antal = 7;
+  grid.grow(2, 1, 1, 0);
+  EXPECT_EQ(grid.originEasting(), 512340 - 20);
+  EXPECT_EQ(grid.originNorthing(), 6543210 - 10);
+  // The square keeps its place on the ground.
+  const TSquareIndex moved = grid.squareOf(512375, 6543235);
+  EXPECT_EQ(moved, (TSquareIndex{5, 3}));
+  EXPECT_EQ(grid.at(moved.i, moved.j).antal, 7);
+  grid.clear();
+  EXPECT_EQ(grid.squareSize(), 10);
+  EXPECT_EQ(grid.originEasting(), 512320);
+  EXPECT_EQ(grid.originNorthing(), 6543200);
+}
+
+// The area shares and key figures take the squares' place and size from the
+// grid: 10 m squares far from the origin and north of the northern seed-tree
+// limit.
+TEST(AreaGridPlacement, AreaSharesAndKeyFiguresReadThePlacementOfTheGrid) {
+  testing::LanguageScope english{langEnglish};
+  TAreaGrid grid;
+  grid.setSquareSize(10);
+  grid.setOrigin(512340, 6950000);
+  grid.assign(3, 2);
+  grid.at(0, 0).antal = 3;
+  grid.at(2, 1).antal = 1;
+  TChildControls controls;
+  controls.cbFyllTomma = false;
+  controls.cbReduceraAreal = false;
+  TSeriesSet series;
+  updateAreaShares(grid, controls, series);
+  // The seed-tree limit follows the origin's northing.
+  EXPECT_EQ(controls.LblEdMStam, "0.3");
+  const TSeries& layer = series["serArealrutor"];
+  ASSERT_EQ(layer.items.size(), 2u);
+  EXPECT_EQ(layer.items[0].x, 512345.0);
+  EXPECT_EQ(layer.items[0].y, 6950005.0);
+  EXPECT_EQ(layer.items[1].x, 512365.0);
+  EXPECT_EQ(layer.items[1].y, 6950015.0);
+  EXPECT_EQ(layer.items[1].x2, 10.0);
+  double totAreal = 0;
+  std::string lblAreal, lblUttag;
+  updateKeyFigures(grid, controls, totAreal, lblAreal, lblUttag);
+  EXPECT_DOUBLE_EQ(totAreal, 0.02);  // two whole squares of 0.01 ha
+  EXPECT_EQ(lblAreal, "0.02 ha");
+}
 
 // A square's heights read as 200 values, 0 where none was written; a copy
 // owns its own heights.
@@ -151,7 +257,7 @@ TEST_F(AreaGridTest, StemsFarApartEndTheOpeningWithADistanceError) {
 TEST_F(AreaGridTest, HundredFullSquaresOfThirteenMetresGiveOnePointSixNineHectares) {
   layout(std::vector<std::string>(10, std::string(10, 'k')));  // 20 stems per square
   w->cbFyllTommaClick();
-  EXPECT_DOUBLE_EQ(w->squareArea, 0.0169);
+  EXPECT_DOUBLE_EQ(w->areaGrid.squareArea(), 0.0169);
   EXPECT_DOUBLE_EQ(w->totAreal, 1.69);
   EXPECT_EQ(w->lblAreal, "1.69 ha");
   int whole = 0, partial = 0;
@@ -268,10 +374,10 @@ TEST_F(AreaGridTest, SquareSizeIsClampedAndRebuildsTheGridWhenItChanges) {
     w->areaGrid[1][1].OH = 7;  // survives only when nothing is rebuilt
     w->edKvadratstorlekKeyPress(typed);
     EXPECT_EQ(w->controls.edKvadratstorlek, shown);
-    EXPECT_EQ(w->gridSize, size);
-    EXPECT_DOUBLE_EQ(w->squareArea, size * size / 10000.0);
+    EXPECT_EQ(w->areaGrid.squareSize(), size);
+    EXPECT_DOUBLE_EQ(w->areaGrid.squareArea(), size * size / 10000.0);
     EXPECT_EQ(w->areaGrid[1][1].OH, size == 13 ? 7 : 0);
-    EXPECT_EQ(w->areaMinY, w->minY - size);
+    EXPECT_EQ(w->areaGrid.originEasting(), w->minY - size);
     int binned = 0;
     for (const auto& c : w->areaGrid.cells()) binned += c.antal;
     EXPECT_EQ(binned, 4);

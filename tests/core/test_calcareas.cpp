@@ -26,11 +26,9 @@ struct GridObject {
     fixture.env.inst = &inst;
     w = fixture.workspace(std::move(controls));
     w->Kestrom = true;
-    w->gridSize = 10;
-    w->squareArea = 0.01;
+    w->areaGrid.setSquareSize(10);
     w->areaGrid.assign(rows, cols);
-    w->areaMinY = 500000;
-    w->areaMinX = 6400000;
+    w->areaGrid.setOrigin(500000, 6400000);
     w->xKey = w->yKey = -1;
   }
   // A harvested square with `stems` stems, all of tree height `heightCm`.
@@ -218,8 +216,7 @@ TEST(Merging, TheExtremeClassesMergeFirstAndTheAbsorberKeepsItsIndex) {
   };
   for (const Case& c : cases) {
     GridObject g(3, 1);
-    g.w->gridSize = 100;
-    g.w->squareArea = 1;
+    g.w->areaGrid.setSquareSize(100);
     for (int i = 0; i < 3; ++i) g.square(i, 0, c.stems[i], c.oh[i] * 100);
     g.w->ClusterPrognosis();
     SCOPED_TRACE(std::to_string(c.oh[0]) + " " + std::to_string(c.oh[1]) + " " + std::to_string(c.oh[2]));

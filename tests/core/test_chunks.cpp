@@ -987,8 +987,8 @@ TEST(Chunks, ChunksOfAnObjectGiveEveryStemTheHeadingAndCraneTipOfTheUncutFile) {
     cut->rbKranKoordClick(true);
     EXPECT_GT(uncut->totAreal, 0);
     EXPECT_EQ(cut->totAreal, uncut->totAreal);
-    EXPECT_EQ(cut->areaMinX, uncut->areaMinX);
-    EXPECT_EQ(cut->areaMinY, uncut->areaMinY);
+    EXPECT_EQ(cut->areaGrid.originNorthing(), uncut->areaGrid.originNorthing());
+    EXPECT_EQ(cut->areaGrid.originEasting(), uncut->areaGrid.originEasting());
   }
 }
 

@@ -151,11 +151,10 @@ struct LaserObject {
     w = fixture.workspace();
     w->Kestrom = true;
     w->SWEREF99 = 1;
-    w->gridSize = 10;
-    w->squareArea = 0.01;
+    w->areaGrid.setSquareSize(10);
     w->areaGrid.assign(10, 10);
-    w->areaMinY = 500000, w->areaGridState.areaMaxY = 500100;
-    w->areaMinX = 6400000, w->areaGridState.areaMaxX = 6400100;
+    w->areaGrid.setOrigin(500000, 6400000);
+    w->areaGridState.areaMaxY = 500100, w->areaGridState.areaMaxX = 6400100;
     w->xKey = w->yKey = -1;
     for (int i = 0; i < 10; ++i)
       for (int j = 0; j < 10; ++j) {

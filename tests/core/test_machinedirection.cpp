@@ -301,7 +301,7 @@ TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
     return n;
   };
   EXPECT_EQ(binned(), 2);
-  EXPECT_EQ(w.areaMinY, E0 - 8 - w.gridSize);
+  EXPECT_EQ(w.areaGrid.originEasting(), E0 - 8 - w.areaGrid.squareSize());
 
   w.rbKranKoordClick(false);
   EXPECT_EQ(w.minY, E0);
@@ -310,7 +310,7 @@ TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
   EXPECT_EQ(w.series["serAreal"].items.size(), 4u);
   EXPECT_EQ(w.controls.TrackBar3Max, 3);
   EXPECT_EQ(binned(), 4);
-  EXPECT_EQ(w.areaMinY, E0 - w.gridSize);
+  EXPECT_EQ(w.areaGrid.originEasting(), E0 - w.areaGrid.squareSize());
 
   // Without boom angles there are no crane tips to choose.
   w.kranvinkel = false;

@@ -58,8 +58,9 @@ TEST_F(MapTabTest, RunningRemovalTakesTheSmallestWindowOfATenthHectareUnderSixty
   for (const Case& c : cases) {
     SCOPED_TRACE(c.side);
     TAreaGrid grid = filledGrid(5, 5, c.share, 10);
-    const double sa = c.side * c.side / 10000.0;
-    const TFigureGrid g{grid, sa, c.side, 6000000, 500000, 2, 2};
+    grid.setSquareSize(c.side);
+    grid.setOrigin(500000, 6000000);
+    const TFigureGrid g{grid, 2, 2};
     TSeries window;
     EXPECT_EQ(runningRemovalLabel(g, unitControls("rbSt"), window), c.label);
     EXPECT_EQ(window.items.size(), c.squaresDrawn);
@@ -68,7 +69,8 @@ TEST_F(MapTabTest, RunningRemovalTakesTheSmallestWindowOfATenthHectareUnderSixty
 
 TEST_F(MapTabTest, RunningRemovalWindowMarksItsCentreAndStaysInsideTheGrid) {
   TAreaGrid grid = filledGrid(3, 3, 1.0, 4, 0.2);
-  const TFigureGrid g{grid, 0.0169, 13, 6000000, 500000, 0, 0};
+  grid.setOrigin(500000, 6000000);  // 13 m squares
+  const TFigureGrid g{grid, 0, 0};
   TSeries window;
   const TRunningRemoval r = runningRemoval(g, unitControls("rbM2Ha"), 0, 0, 1, window);
   ASSERT_EQ(window.items.size(), 4u);  // the corner's window holds four squares of the grid
@@ -84,7 +86,7 @@ TEST_F(MapTabTest, RunningRemovalWindowMarksItsCentreAndStaysInsideTheGrid) {
 TEST_F(MapTabTest, FigureLayersSmoothOverTheHarvestedNeighboursThatExist) {
   TAreaGrid grid = filledGrid(3, 3, 1.0, 0);
   grid.at(0, 0).antal = 9;  // the corner: smoothed with its three neighbours
-  const TFigureGrid g{grid, 0.0169, 13, 0, 0, -1, -1};
+  const TFigureGrid g{grid, -1, -1};
   TSeries actual, smoothed;
   drawFigureLayers(grid, g, unitControls("rbSt"), actual, smoothed);
   ASSERT_EQ(actual.items.size(), 9u);
@@ -112,7 +114,7 @@ TEST_F(MapTabTest, FigureLayerColoursFollowTheUnitsScale) {
     SCOPED_TRACE(c.unit);
     TAreaGrid grid = filledGrid(1, 1, 1.0, c.stems);
     grid.at(0, 0).OH = c.oh;
-    const TFigureGrid g{grid, 0.0169, 13, 0, 0, -1, -1};
+    const TFigureGrid g{grid, -1, -1};
     TSeries actual, smoothed;
     drawFigureLayers(grid, g, unitControls(c.unit), actual, smoothed);
     ASSERT_EQ(smoothed.items.size(), 1u);
@@ -121,7 +123,7 @@ TEST_F(MapTabTest, FigureLayerColoursFollowTheUnitsScale) {
   }
   // The current stem's square is olive in both layers.
   TAreaGrid grid = filledGrid(1, 1, 1.0, 3);
-  const TFigureGrid g{grid, 0.0169, 13, 0, 0, 0, 0};
+  const TFigureGrid g{grid, 0, 0};
   TSeries actual, smoothed;
   drawFigureLayers(grid, g, unitControls("rbSt"), actual, smoothed);
   EXPECT_EQ(actual.items[0].colour, (RGB{128, 128, 0}));

@@ -22,8 +22,7 @@ struct PanelObject {
   explicit PanelObject(int n) {
     fixture.env.inst = &inst;
     w = fixture.workspace();
-    w->gridSize = 10;
-    w->squareArea = 0.01;
+    w->areaGrid.setSquareSize(10);
     w->areaGrid.assign(n, 10);
     w->xKey = w->yKey = -1;
     TypeDefs::TCluster c;

@@ -443,11 +443,9 @@ struct Thinned {
     fixture.env.inst = &inst;
     w = fixture.workspace(std::move(controls));
     w->Kestrom = true;
-    w->gridSize = 10;
-    w->squareArea = 0.01;
+    w->areaGrid.setSquareSize(10);
     w->areaGrid.assign(8, 8);
-    w->areaMinY = 500000;
-    w->areaMinX = 6400000;
+    w->areaGrid.setOrigin(500000, 6400000);
     w->xKey = w->yKey = -1;
     for (int i = 0; i < 8; ++i)
       for (int j = 0; j < 8; ++j) {
@@ -464,8 +462,8 @@ struct Thinned {
           s.tradhojd = 1800;
           s.m3sub = 0.15;
           s.m3sk = 0.18;
-          s.stemCoord.RT90Y = w->areaMinY + i * 10 + 5;
-          s.stemCoord.RT90X = w->areaMinX + j * 10 + 5;
+          s.stemCoord.RT90Y = w->areaGrid.originEasting() + i * 10 + 5;
+          s.stemCoord.RT90X = w->areaGrid.originNorthing() + j * 10 + 5;
           w->stems.push_back(s);
         }
       }
@@ -534,7 +532,7 @@ TEST(PrognoseRemainingStand, OutdatedLaserDataIsReportedOnce) {
   controls.CBAnvLaser = true;
   Thinned t("Förstagallring", true, 3, controls);
   // One laser cell over the whole object, 30 m mean height against 19 m from the removal.
-  t.w->laserGrid.push_back({t.w->areaMinX + 80.0, t.w->areaMinY + 0.0, 80, 20, 30});
+  t.w->laserGrid.push_back({t.w->areaGrid.originNorthing() + 80.0, t.w->areaGrid.originEasting() + 0.0, 80, 20, 30});
   t.w->ClusterPrognosis();
   EXPECT_TRUE(t.w->CBAnvLaserTag);
   ASSERT_EQ(t.w->messages.size(), 1u);

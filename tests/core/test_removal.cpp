@@ -29,11 +29,9 @@ struct RemovalObject {
     w->Kestrom = true;
     w->kranvinkel = true;
     w->lat = 64;
-    w->gridSize = 10;
-    w->squareArea = 0.01;
+    w->areaGrid.setSquareSize(10);
     w->areaGrid.assign(rows, cols);
-    w->areaMinY = 500000;
-    w->areaMinX = 6400000;
+    w->areaGrid.setOrigin(500000, 6400000);
   }
   // Squares of 50 heights of `m` metres (the division's input).
   void block(int i0, int i1, int j0, int j1, int m) {
@@ -55,8 +53,8 @@ struct RemovalObject {
     s.m3sub = m3sub;
     s.m3sk = m3sub * 1.2;
     s.tradhojd = heightCm;
-    s.stemCoord.RT90Y = w->areaMinY + 10 * i + 4;
-    s.stemCoord.RT90X = w->areaMinX + 10 * j + 6;
+    s.stemCoord.RT90Y = w->areaGrid.originEasting() + 10 * i + 4;
+    s.stemCoord.RT90X = w->areaGrid.originNorthing() + 10 * j + 6;
     s.stemCoord.craneAngle = craneAngle;
     s.stemCoord.hoh = hoh;
     w->stems.push_back(s);

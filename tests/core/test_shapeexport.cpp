@@ -171,10 +171,8 @@ class ShapeExport : public ::testing::Test {
 
   void SetUp() override {
     w->SWEREF99 = 1;
-    w->gridSize = 13;
-    w->squareArea = 0.0169;
-    w->areaMinY = E0;
-    w->areaMinX = N0;
+    w->areaGrid.setSquareSize(13);
+    w->areaGrid.setOrigin(E0, N0);
     w->voStrList = {"123456", "7890"};
     w->texts.LblEdShpName = "objekt";
     w->kvarPrognoser = true;

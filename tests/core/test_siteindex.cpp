@@ -148,9 +148,8 @@ TEST(SiteIndexEstimate, AnAreaWithoutDominantHeightGetsNoAge) {
 TEST(SiteIndexLayer, SquaresLabelledWithSpeciesAndSiteIndex) {
   SiteObject o(15, 1000, 1, 0);
   auto& w = *o.w;
-  w.gridSize = 10;
-  w.areaMinY = 500000;
-  w.areaMinX = 6400000;
+  w.areaGrid.setSquareSize(10);
+  w.areaGrid.setOrigin(500000, 6400000);
   w.xKey = w.yKey = -1;
   w.areaGrid.assign(4, 1);
   // A spruce square, a broadleaf square, a pine square without dominant height, and one outside the areas.

@@ -27,8 +27,8 @@ class Density : public ::testing::Test {
   std::unique_ptr<TChildForm> w = fx.workspace();
 
   void areas(int count) {
-    w->gridSize = 13;
-    w->areaMinY = E0, w->areaMinX = N0;
+    w->areaGrid.setSquareSize(13);
+    w->areaGrid.setOrigin(E0, N0);
     w->areaGrid.assign(count * 4, 4);
     TypeDefs::TCluster c;
     c.uttBeskr = true;

@@ -38,12 +38,12 @@ struct AreaMatch {
 
 std::vector<AreaMatch> matchAreas(const quorvik::TChildForm& w, const rapidjson::Document& truth) {
   std::map<std::pair<int, int>, std::map<int, int>> counts;  // area -> stand id -> squares
-  const double g = w.gridSize;
+  const double g = w.areaGrid.squareSize();
   for (int i = 0; i < w.areaGrid.rows(); ++i)
     for (int j = 0; j < w.areaGrid.cols(); ++j) {
       const auto& sq = w.areaGrid.at(i, j);
       if (!(sq.area > 0) || sq.subClusterIndex < 0) continue;
-      const double e = w.areaMinY + (i + 0.5) * g, n = w.areaMinX + (j + 0.5) * g;
+      const double e = w.areaGrid.originEasting() + (i + 0.5) * g, n = w.areaGrid.originNorthing() + (j + 0.5) * g;
       int stand = 0;
       for (const auto& s : truth["stands"].GetArray())
         if (inside(s["polygon"], n, e)) stand = s["id"].GetInt();
@@ -135,11 +135,13 @@ TEST(SimulatedCalcAreas, RemovalIsTheSumOfTheSimulatedStemsInTheSquares) {
     double stems = 0, basalArea = 0, m3sub = 0, m3sk = 0;
   };
   std::map<std::pair<int, int>, Sums> expected;
-  const std::int64_t g = w.gridSize;
+  const std::int64_t g = w.areaGrid.squareSize();
   for (const auto& s : w.stems) {
     if (s.stemCoord.RT90Y <= 0) continue;
-    const int i = static_cast<int>(std::clamp<std::int64_t>((s.stemCoord.RT90Y - w.areaMinY) / g, 0, w.areaGrid.rows() - 1));
-    const int j = static_cast<int>(std::clamp<std::int64_t>((s.stemCoord.RT90X - w.areaMinX) / g, 0, w.areaGrid.cols() - 1));
+    const int i = static_cast<int>(
+        std::clamp<std::int64_t>((s.stemCoord.RT90Y - w.areaGrid.originEasting()) / g, 0, w.areaGrid.rows() - 1));
+    const int j = static_cast<int>(
+        std::clamp<std::int64_t>((s.stemCoord.RT90X - w.areaGrid.originNorthing()) / g, 0, w.areaGrid.cols() - 1));
     const auto& sq = w.areaGrid.at(i, j);
     if (sq.subClusterIndex < 0) continue;
     const rapidjson::Value& t = *byKey.at(s.stemKey);

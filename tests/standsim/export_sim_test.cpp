@@ -150,7 +150,7 @@ TEST_F(SimulatedExport, PolygonsCoverExactlyTheSquaresOfEachArea) {
   auto root = quorvik::forestand::tRoot::fromText(readAll(e_->files[0]));
   ASSERT_FALSE(root->getActivityInventory().empty());
   const auto& O = *root->getActivityInventory()[0]->getPlaceShape();
-  const double g = w.gridSize;
+  const double g = w.areaGrid.squareSize();
   int areas = 0;
   for (const auto& E : O.getEnclosedPlaceShapes()) {
     if (E->getPlaceId() == "ovrigaDelarAvObjektet") continue;
@@ -193,7 +193,7 @@ TEST_F(SimulatedExport, PolygonsCoverExactlyTheSquaresOfEachArea) {
     EXPECT_NEAR(area2 / 2, static_cast<double>(grid.size()) * g * g, 1e-6);
     for (int r = 0; r < w.areaGrid.rows(); ++r)
       for (int q = 0; q < w.areaGrid.cols(); ++q) {
-        const TCoord c{w.areaMinY + (r + 0.5) * g, w.areaMinX + (q + 0.5) * g};
+        const TCoord c{w.areaGrid.originEasting() + (r + 0.5) * g, w.areaGrid.originNorthing() + (q + 0.5) * g};
         bool in = false;
         for (const auto& [outer, holes] : polygons) {
           bool here = inside(outer, c);
@@ -237,8 +237,8 @@ TEST_F(SimulatedExport, GeoJsonRingsLieOnTheObjectInWgs84) {
           EXPECT_LE(lon, e_->maxLon + marginLon);
           // Back in the grid: a square corner.
           const auto back = quorvik::CoordTransform::geoToGrid(lat, lon, system);
-          EXPECT_EQ((back.Y - w.areaMinY) % w.gridSize, 0);
-          EXPECT_EQ((back.X - w.areaMinX) % w.gridSize, 0);
+          EXPECT_EQ((back.Y - w.areaGrid.originEasting()) % w.areaGrid.squareSize(), 0);
+          EXPECT_EQ((back.X - w.areaGrid.originNorthing()) % w.areaGrid.squareSize(), 0);
           r.push_back({lon, lat});
         }
         ASSERT_GE(r.size(), 5u);

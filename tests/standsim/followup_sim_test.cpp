@@ -114,12 +114,12 @@ std::vector<AreaVerdict> verdicts(const SimOptions& o, const TempDir& dir) {
   openSimulated(o, dir, &op);
   auto& w = *op.w;
   std::map<std::pair<int, int>, double> left;
-  const double g = w.gridSize;
+  const double g = w.areaGrid.squareSize();
   for (const auto& obj : op.written.result.objects)
     for (const auto& t : obj.trees) {
       if (t.removed) continue;
-      const int i = static_cast<int>(std::floor((t.pos.e - w.areaMinY) / g));
-      const int j = static_cast<int>(std::floor((t.pos.n - w.areaMinX) / g));
+      const int i = static_cast<int>(std::floor((t.pos.e - w.areaGrid.originEasting()) / g));
+      const int j = static_cast<int>(std::floor((t.pos.n - w.areaGrid.originNorthing()) / g));
       if (!w.areaGrid.inside(i, j)) continue;
       const auto& sq = w.areaGrid.at(i, j);
       if (!(sq.area > 0) || sq.clusterIndex < 0 || sq.subClusterIndex < 0) continue;

@@ -52,11 +52,11 @@ std::vector<Compared> compare(const SimOptions& o, const TempDir& dir) {
       const auto& sq = w->areaGrid.at(i, j);
       if (sq.subClusterIndex >= 0 && sq.clusterIndex >= 0 && whole(i, j)) innerSquares[{sq.clusterIndex, sq.subClusterIndex}]++;
     }
-  const double g = w->gridSize;
+  const double g = w->areaGrid.squareSize();
   for (const auto& obj : written.result.objects)
     for (const auto& t : obj.trees) {
-      const int i = static_cast<int>(std::floor((t.pos.e - w->areaMinY) / g));
-      const int j = static_cast<int>(std::floor((t.pos.n - w->areaMinX) / g));
+      const int i = static_cast<int>(std::floor((t.pos.e - w->areaGrid.originEasting()) / g));
+      const int j = static_cast<int>(std::floor((t.pos.n - w->areaGrid.originNorthing()) / g));
       if (!w->areaGrid.inside(i, j)) continue;
       const auto& sq = w->areaGrid.at(i, j);
       if (!(sq.area > 0) || sq.clusterIndex < 0 || sq.subClusterIndex < 0) continue;
@@ -78,7 +78,7 @@ std::vector<Compared> compare(const SimOptions& o, const TempDir& dir) {
     r.successful = a.successful;
     r.predicted = a.trslKvarArr[0][1] / a.area;
     r.truth = b.first / a.area;
-    r.innerTruth = innerSquares[key] > 0 ? inner[key] / (innerSquares[key] * w->squareArea) : 0;
+    r.innerTruth = innerSquares[key] > 0 ? inner[key] / (innerSquares[key] * w->areaGrid.squareArea()) : 0;
     r.target = a.malGy;
     r.truthGrade = b.second / (b.first + b.second);
     r.grade = a.gStyrka;

@@ -139,13 +139,13 @@ std::vector<GridSquare> otherPartSquares(const TAreaGrid& grid, const std::vecto
   return out;
 }
 
-TCoord squareCorner(const TChildForm& w, GridSquare s) {
-  return {static_cast<double>(w.areaMinY) + static_cast<double>(s.row) * w.gridSize,
-          static_cast<double>(w.areaMinX) + static_cast<double>(s.col) * w.gridSize};
+TCoord squareCorner(const TAreaGrid& grid, GridSquare s) {
+  const TGridPoint corner = grid.corner(s.row, s.col);
+  return {corner.easting, corner.northing};
 }
 
-void addSquares(TSquareList& list, const TChildForm& w, const std::vector<GridSquare>& squares) {
-  for (GridSquare s : squares) list.add(squareCorner(w, s), w.areaGrid.at(s.row, s.col).area, w.gridSize);
+void addSquares(TSquareList& list, const TAreaGrid& grid, const std::vector<GridSquare>& squares) {
+  for (GridSquare s : squares) list.add(squareCorner(grid, s), grid.at(s.row, s.col).area, grid.squareSize());
 }
 
 std::chrono::system_clock::time_point exportTime(const TChildForm& w) {
@@ -198,7 +198,7 @@ double perHectareArea(const TChildForm& w, const VisitedArea& v, int state) {
 // Adds the polygonized squares to a place shape as a multiSurface.
 void addSurface(forestand::tFsPlaceShape& shape, const TChildForm& w, const std::vector<GridSquare>& squares) {
   TSquareList list;
-  addSquares(list, w, squares);
+  addSquares(list, w.areaGrid, squares);
   list.build();
   forestand::tFsMultiPolygon* mp = shape.setMultiPolygon();
   forestand::detail::setAttribute(mp->getNode(), "srsName", srsSweref);
@@ -215,7 +215,7 @@ double addSquareShape(forestand::tFsPlaceShape& parent, const TChildForm& w, Gri
   const TypeDefs::TGridData& sq = w.areaGrid.at(s.row, s.col);
   forestand::tFsPlaceShape* shape = parent.addEnclosedPlaceShape();
   shape->setPlaceId(std::to_string(static_cast<long long>(s.row) * 1000 + s.col));
-  const double ha = sq.area * w.squareArea;
+  const double ha = sq.area * w.areaGrid.squareArea();
   shape->setArea(roundTo(ha, 4));
   if (withPopulations) {
     forestand::tFsObjectPopulation* pd = shape->addObjectPopulationDifference();
@@ -227,7 +227,7 @@ double addSquareShape(forestand::tFsPlaceShape& parent, const TChildForm& w, Gri
   }
   forestand::tFsMultiPolygon* mp = shape->setMultiPolygon();
   forestand::detail::setAttribute(mp->getNode(), "srsName", srsSweref);
-  TSquare square(squareCorner(w, s), sq.area, w.gridSize);
+  TSquare square(squareCorner(w.areaGrid, s), sq.area, w.areaGrid.squareSize());
   mp->addPolygon()->setExterior()->setPosList(square.getCornersAsCoordArray());
   return ha;
 }
@@ -254,7 +254,7 @@ void TChildForm::smoothSquareFigures() {
           m3sk += n.m3sk;
           share += n.area;
         }
-      const double ha = share * squareArea;
+      const double ha = share * areaGrid.squareArea();
       sq.utjAntalHa = static_cast<int>(roundHalfEven(antal / ha));
       sq.utjGy = gy / ha;
       sq.utjM3fubHa = m3fub / ha;
@@ -344,7 +344,7 @@ std::string TChildForm::buildForestandDocument() {
   // 2. A new document starts its feature counter afresh.
   forestandRes = std::make_shared<forestand::tRoot>();
   forestand::tRoot& root = *forestandRes;
-  root.setBoundedBy({static_cast<double>(areaMinY), static_cast<double>(areaMinX)},
+  root.setBoundedBy({static_cast<double>(areaGrid.originEasting()), static_cast<double>(areaGrid.originNorthing())},
                     {static_cast<double>(areaGridState.areaMaxY), static_cast<double>(areaGridState.areaMaxX)});
 
   const TypeDefs::TInst& rules = analysisRules();

@@ -81,11 +81,11 @@ std::vector<std::vector<std::vector<GridSquare>>> squaresByArea(const TAreaGrid&
 // cluster, or a cluster without removal description. Row-major order.
 std::vector<GridSquare> otherPartSquares(const TAreaGrid& grid, const std::vector<TypeDefs::TCluster>& clusters);
 
-// The south-west corner of a square: (easting, northing).
-TCoord squareCorner(const TChildForm& w, GridSquare s);
-// The squares handed to the polygonizer, each of side gridSize at its
-// south-west corner; build() is still to be called.
-void addSquares(TSquareList& list, const TChildForm& w, const std::vector<GridSquare>& squares);
+// The south-west corner of a square of the grid: (easting, northing).
+TCoord squareCorner(const TAreaGrid& grid, GridSquare s);
+// The squares handed to the polygonizer, each of the grid's square size at
+// its south-west corner; build() is still to be called.
+void addSquares(TSquareList& list, const TAreaGrid& grid, const std::vector<GridSquare>& squares);
 
 // The moment of the export: the workspace's export clock, else the system clock.
 std::chrono::system_clock::time_point exportTime(const TChildForm& w);

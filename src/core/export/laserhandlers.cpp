@@ -32,9 +32,9 @@ bool TChildForm::LoadLaserData(const fs::path& chosen) {
     path = r.path;
   }
 
-  const TLaserData data =
-      readLaserData(path, {static_cast<double>(areaMinY), static_cast<double>(areaGridState.areaMaxY),
-                           static_cast<double>(areaMinX), static_cast<double>(areaGridState.areaMaxX)});
+  const TLaserData data = readLaserData(
+      path, {static_cast<double>(areaGrid.originEasting()), static_cast<double>(areaGridState.areaMaxY),
+             static_cast<double>(areaGrid.originNorthing()), static_cast<double>(areaGridState.areaMaxX)});
   if (!data.message.empty()) showMessage(data.message);
   const bool had = !laserGrid.empty();
   laserGrid = data.cells;

@@ -289,7 +289,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
   // 4. The shadow document.
   auto shadow = std::make_shared<TShadowRoot>();
   forestandRes = shadow;
-  shadow->setBoundedBy({static_cast<double>(areaMinY), static_cast<double>(areaMinX)},
+  shadow->setBoundedBy({static_cast<double>(areaGrid.originEasting()), static_cast<double>(areaGrid.originNorthing())},
                        {static_cast<double>(areaGridState.areaMaxY), static_cast<double>(areaGridState.areaMaxX)});
 
   const LocalTime now = exportdoc::localTime(exportTime(*this));
@@ -360,10 +360,10 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
             forestand::tFsPlaceShape* sq = E->addEnclosedPlaceShape();
             const TypeDefs::TGridData& cell = areaGrid.at(s.row, s.col);
             sq->setPlaceId(std::to_string(static_cast<long long>(s.row) * 1000 + s.col));
-            sq->setArea(roundTo(cell.area * squareArea, 4));
+            sq->setArea(roundTo(cell.area * areaGrid.squareArea(), 4));
             forestand::tFsMultiPolygon* mp = sq->setMultiPolygon();
             forestand::detail::setAttribute(mp->getNode(), "srsName", srsSweref);
-            TSquare square(squareCorner(*this, s), cell.area, gridSize);
+            TSquare square(squareCorner(areaGrid, s), cell.area, areaGrid.squareSize());
             mp->addPolygon()->setExterior()->setPosList(square.getCornersAsCoordArray());
           }
       } else {
@@ -408,7 +408,7 @@ std::string TChildForm::buildOgiDocument(const std::filesystem::path& D, const s
       json.StartArray();
 
       TSquareList list;
-      addSquares(list, *this, own);
+      addSquares(list, areaGrid, own);
       list.build();
       forestand::tFsMultiPolygon* mp = E->setMultiPolygon();
       forestand::detail::setAttribute(mp->getNode(), "srsName", srsSweref);

@@ -494,13 +494,14 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
       return AttributeTable::integer(roundHalfEven(v));
     };
 
-    const double g = gridSize;
+    const double g = areaGrid.squareSize();
     for (int i = 0; i < areaGrid.rows(); ++i)
       for (int j = 0; j < areaGrid.cols(); ++j) {
         const TypeDefs::TGridData& sq = areaGrid.at(i, j);
         if (!(sq.area > 0) || sq.subClusterIndex == -1) continue;
-        const double x0 = areaMinY + g * i, x1 = x0 + g;
-        const double y0 = areaMinX + g * j, y1 = y0 + g;
+        const TGridPoint corner = areaGrid.corner(i, j);
+        const double x0 = corner.easting, x1 = x0 + g;
+        const double y0 = corner.northing, y1 = y0 + g;
         const std::array<double, 5> xs{x0, x0, x1, x1, x0};
         const std::array<double, 5> ys{y0, y1, y1, y0, y0};
         appendShape(files, SHPT_POLYGON, 5, xs.data(), ys.data());
@@ -537,7 +538,7 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraPrognosdataClick(const fs
         r[fAntalRuta] = AttributeTable::integer(sq.antal);
         r[fArealAndelRuta] = table.real(fArealAndelRuta, static_cast<double>(roundHalfEven(1000 * sq.area)) / 1000);
         r[fArealRuta] =
-            table.real(fArealRuta, static_cast<double>(roundHalfEven(10000 * sq.area * squareArea)) / 10000);
+            table.real(fArealRuta, static_cast<double>(roundHalfEven(10000 * sq.area * areaGrid.squareArea())) / 10000);
 
         if (ownBasalArea) {
           if (B0 > 0) {

@@ -13,8 +13,8 @@ namespace quorvik {
 void TChildForm::ResetAreaGrid() { areaGrid.clear(); }
 
 void TChildForm::BuildAreaGrid() {
-  const TAreaGridInputs in{areaGrid, areaMinY, areaMinX, xKey,      yKey, stems, newCoords, gridSize,
-                           controls.rbKranKoord, lastReady, minX, maxX, minY, maxY};
+  const TAreaGridInputs in{areaGrid,  xKey, yKey, stems, newCoords, controls.rbKranKoord, lastReady,
+                           minX,      maxX, minY, maxY};
   if (buildAreaGrid(areaGridState, in)) return;
   showMessage(sel("Fel! Troligen för stort avstånd mellan stammar. Analys avbryts!",
                   "Error! Probably too large distance between stems. No analysis done.",
@@ -34,7 +34,7 @@ void TChildForm::UpdateArea() {
 }
 
 void TChildForm::recomputeArea() {
-  updateAreaShares(areaGrid, areaMinY, areaMinX, gridSize, controls, series);
+  updateAreaShares(areaGrid, controls, series);
   // The totals, then the calculation areas; a failure there is reported and
   // the area shares stand.
   try {
@@ -67,10 +67,10 @@ void TChildForm::ZeroAreaSwitch() {
 void TChildForm::edKvadratstorlekKeyPress(const std::string& text) {
   const int size = squareSizeFromEdit(text, defaultKvadratStorlek);
   controls.edKvadratstorlek = std::to_string(size);
-  if (size == gridSize) return;
-  gridSize = size;
-  squareArea = static_cast<double>(size) * size / 10000.0;
+  if (size == areaGrid.squareSize()) return;
+  // The squares are laid anew in the new size, from the stems' extent.
   ResetAreaGrid();
+  areaGrid.setSquareSize(size);
   BuildAreaGrid();
   UpdateArea();
 }

@@ -30,9 +30,9 @@ void TChildForm::ClusterPrognosis() {
   currentCluster = currentSubCluster = -1;
 
   // 2. and 3. Clusters of touching squares; which are described, which get a prognosis.
-  if (formClusters(areaGrid, stems, clusters, squareArea, rules, uttBeskrivningar, kvarPrognoser)) {
+  if (formClusters(areaGrid, stems, clusters, rules, uttBeskrivningar, kvarPrognoser)) {
     // 5. Dominant heights and the first calculation areas: one per square.
-    seedCalcAreas(areaGrid, clusters, squareArea, rules);
+    seedCalcAreas(areaGrid, clusters, rules);
     // 6. Merging.
     for (std::size_t ci = 0; ci < clusters.size(); ++ci)
       if (clusters[ci].uttBeskr) ReduceSubAreas(static_cast<int>(ci));
@@ -78,13 +78,10 @@ void TChildForm::ReduceSubAreas(int clusterIndex) {
 
 void TChildForm::SummariseSubAreas() { summariseSubAreas(areaGrid, clusters, uttBeskrivningar, kvarPrognoser); }
 
-void TChildForm::AttachLaserCells() {
-  attachLaserCells(areaGrid, gridSize, areaMinY, areaMinX, laserGrid, clusters);
-}
+void TChildForm::AttachLaserCells() { attachLaserCells(areaGrid, laserGrid, clusters); }
 
 void TChildForm::DrawCalcAreaLayer() {
-  drawCalcAreaLayer(series["SerPrognos"], areaGrid, gridSize, areaMinY, areaMinX, clusters, uttBeskrivningar, xKey,
-                    yKey);
+  drawCalcAreaLayer(series["SerPrognos"], areaGrid, clusters, uttBeskrivningar, xKey, yKey);
 }
 
 // ---- the division's handlers ----
@@ -158,8 +155,8 @@ void TChildForm::LblEdAlderKeyPress(const std::string& text) {
 }
 
 void TChildForm::DescribeRemoval() {
-  const removal::TRemovalInputs in{analysisRules(), areaGrid,   gridSize,   areaMinY,     areaMinX,
-                                   controls.rbKranKoord, lastReady, kranvinkel, Manufacturer, lat};
+  const removal::TRemovalInputs in{analysisRules(), areaGrid,     controls.rbKranKoord, lastReady,
+                                   kranvinkel,      Manufacturer, lat};
   const removal::TBoomWindowLabels labels = removal::DescribeRemoval(in, clusters, stems);
   if (!labels.set) return;
   controls.LblEdKranvSvTrsl = labels.halfWidth;
@@ -183,7 +180,7 @@ void TChildForm::SiteIndexFromAge(int clusterIndex, int areaIndex) {
 }
 
 void TChildForm::DrawSiteIndexLayer() {
-  const siteindex::TSiteIndexGrid in{areaGrid, static_cast<double>(gridSize), areaMinY, areaMinX, xKey, yKey, clusters};
+  const siteindex::TSiteIndexGrid in{areaGrid, xKey, yKey, clusters};
   siteindex::DrawSiteIndexLayer(in, series["SerSI"], series["SerRutaSIText"]);
 }
 

@@ -106,9 +106,9 @@ void TChildForm::FormDestroy() {
 std::string TChildForm::volumeUnitFub() { return firstVolumeUnit(); }
 
 void TChildForm::UpdateKeyFigures() {
-  updateKeyFigures(areaGrid, squareArea, controls, totAreal, lblAreal, lblUttag);
+  updateKeyFigures(areaGrid, controls, totAreal, lblAreal, lblUttag);
   DrawFigureLayers();
-  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  const TFigureGrid g{areaGrid, xKey, yKey};
   TSeries& window = series["serBerUnderlag"];
   window.kind = SeriesKind::Square;
   if (!areaGrid.empty()) lblLopandeUttag = runningRemovalLabel(g, controls, window);

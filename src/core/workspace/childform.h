@@ -132,8 +132,6 @@ class TChildForm {
   std::array<int, 18> stamInfoIndex{};
   std::string volEnhetStr;
   int minX = 10000000, maxX = 0, minY = 10000000, maxY = 0;
-  int gridSize = 13;
-  double squareArea = 0.0169;
   int SWEREF99 = -1;
   bool kranvinkel = false;
   bool calcRemaining = false;
@@ -239,8 +237,10 @@ class TChildForm {
   // the stem-correction results are present.
   void ClusterPrognosis();
 
+  // The squares and their placement: the square size (read from
+  // edKvadratstorlek), the origin (easting and northing of square [0][0]'s
+  // lower-left corner) and the square area derived from the size.
   TAreaGrid areaGrid;
-  int areaMinY = 0, areaMinX = 0;  // easting and northing of square [0][0]'s lower-left corner
   TAreaGridState areaGridState;    // up to where stems fit without growing the grid
   int xKey = 0, yKey = 0;          // square of the stem binned last (the current stem)
   double totAreal = 0;             // harvested area, ha, to 0.01

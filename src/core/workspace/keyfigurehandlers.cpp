@@ -28,7 +28,7 @@ void TChildForm::PresentCalcArea(int r, int q) {
   LblPrognosBeskr2Colour = colours::white;
   k.keyPanel = keyFigurePanel(r, q, valdaYtorArr, controls);
   if (!k.keyPanel.LblEdAlder.empty()) controls.LblEdAlder = k.keyPanel.LblEdAlder;
-  drawKeyFigureLayers(k.keyPanel, keyFigureInputs(), gridSize, areaMinY, areaMinX, laserGrid, series);
+  drawKeyFigureLayers(k.keyPanel, keyFigureInputs(), laserGrid, series);
 
   // The template chart of the shown areas that have a prognosis.
   TTemplateChartState state;

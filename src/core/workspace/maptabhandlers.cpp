@@ -11,19 +11,19 @@
 namespace quorvik {
 
 void TChildForm::DrawFigureLayers() {
-  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  const TFigureGrid g{areaGrid, xKey, yKey};
   drawFigureLayers(areaGrid, g, controls, series["SerFaktiskaSiffror"], series["SerUtjamnadeSiffror"]);
 }
 
 double TChildForm::RunningRemoval(int i, int j, int f, std::string* text) {
-  const TFigureGrid g{areaGrid, squareArea, gridSize, areaMinX, areaMinY, xKey, yKey};
+  const TFigureGrid g{areaGrid, xKey, yKey};
   TRunningRemoval r = runningRemoval(g, controls, i, j, f, series["serBerUnderlag"]);
   if (text) *text = std::move(r.text);
   return r.area;
 }
 
 void TChildForm::LabelCalculationAreas(bool refreshPanel) {
-  const TCalcAreaLabelInputs in{clusters, uttBeskrivningar, gridSize, areaMinX, areaMinY,
+  const TCalcAreaLabelInputs in{clusters, uttBeskrivningar, areaGrid,
                                 currentCluster, currentSubCluster, controls};
   const TCalcAreaLabels labels = labelCalculationAreas(in, series);
   LblPrognosAktuell = labels.LblPrognosAktuell;

@@ -14,8 +14,7 @@ namespace quorvik {
 namespace {
 
 verdict::TVerdictGrid verdictGrid(const TChildForm& w) {
-  return verdict::TVerdictGrid{w.areaGrid, static_cast<double>(w.gridSize), w.areaMinY, w.areaMinX,
-                               w.xKey,     w.yKey,                          w.clusters, w.uttBeskrivningar};
+  return verdict::TVerdictGrid{w.areaGrid, w.xKey, w.yKey, w.clusters, w.uttBeskrivningar};
 }
 
 // The own basal area before thinning: the whole number in its edit, when chosen.

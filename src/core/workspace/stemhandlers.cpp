@@ -32,9 +32,10 @@ void TChildForm::ReadHpr(const HprDocument& doc) {
       showMessage(warning);
     }
 
-  // The grid size from its edit.
-  if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000) gridSize = static_cast<int>(*g);
-  squareArea = static_cast<double>(gridSize) * gridSize / 10000.0;
+  // The grid's square size from its edit. Each document reads it, also when
+  // the grid already holds squares: they then take the new size in place.
+  if (auto g = parseInt(controls.edKvadratstorlek); g && *g > 0 && *g <= 1000)
+    areaGrid.setSquareSize(static_cast<int>(*g));
 
   // The stem-correction processor's header, until a document has one.
   if (!Kestrom) {

@@ -59,11 +59,19 @@ void TAreaGrid::grow(int belowI, int aboveI, int belowJ, int aboveJ) {
   cells_.swap(cells);
   rows_ = static_cast<int>(newRows);
   cols_ = static_cast<int>(newCols);
+  originEasting_ = static_cast<int>(originEasting_ - std::int64_t{belowI} * squareSize_);
+  originNorthing_ = static_cast<int>(originNorthing_ - std::int64_t{belowJ} * squareSize_);
 }
 
 void TAreaGrid::clear() {
   std::vector<TypeDefs::TGridData>().swap(cells_);
   rows_ = cols_ = 0;
+}
+
+TSquareIndex TAreaGrid::squareOf(std::int64_t easting, std::int64_t northing) const {
+  const std::int64_t g = squareSize_;
+  return {static_cast<int>(std::clamp<std::int64_t>((easting - originEasting_) / g, 0, rows_ - 1)),
+          static_cast<int>(std::clamp<std::int64_t>((northing - originNorthing_) / g, 0, cols_ - 1))};
 }
 
 namespace {
@@ -181,13 +189,11 @@ std::string eighthsLabel(int r) { return r == 8 ? std::string("1") : std::to_str
 // ---- building and growing the grid ----
 
 bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
-  if (in.gridSize <= 0) return true;
-  const std::int64_t g = in.gridSize;
+  TAreaGrid& areaGrid = in.grid;
+  if (areaGrid.squareSize() <= 0) return true;
+  const std::int64_t g = areaGrid.squareSize();
   const bool crane = in.craneCoordinates;
   std::vector<TypeDefs::TStem>& stems = in.stems;
-  TAreaGrid& areaGrid = in.grid;
-  int& areaMinY = in.areaMinY;
-  int& areaMinX = in.areaMinX;
   int& areaMaxY = state.areaMaxY;
   int& areaMaxX = state.areaMaxX;
   const int minX = in.minX, maxX = in.maxX, minY = in.minY, maxY = in.maxY;
@@ -209,11 +215,10 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
     const std::int64_t northing = byCrane ? stem.stemCoord.kranRT90X : stem.stemCoord.RT90X;
     // Positions beyond the last square belong to it; one before the origin
     // (a crane tip outside the machine positions' extent) to the first.
-    const int i = static_cast<int>(std::clamp<std::int64_t>((easting - areaMinY) / g, 0, areaGrid.rows() - 1));
-    const int j = static_cast<int>(std::clamp<std::int64_t>((northing - areaMinX) / g, 0, areaGrid.cols() - 1));
-    in.xKey = i;
-    in.yKey = j;
-    TypeDefs::TGridData& sq = areaGrid.at(i, j);
+    const TSquareIndex at = areaGrid.squareOf(easting, northing);
+    in.xKey = at.i;
+    in.yKey = at.j;
+    TypeDefs::TGridData& sq = areaGrid.at(at.i, at.j);
     sq.antal += 1;
     sq.gy += std::numbers::pi / 4.0 * static_cast<double>(stem.dbh) * static_cast<double>(stem.dbh) / 1000000.0;
     sq.m3fub += stem.m3sub;
@@ -243,8 +248,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
       areaGrid.clear();
       return false;
     }
-    areaMinY = static_cast<int>(minY - g);
-    areaMinX = static_cast<int>(minX - g);
+    areaGrid.setOrigin(static_cast<int>(minY - g), static_cast<int>(minX - g));
     areaMaxY = static_cast<int>(minY + nY * g);
     areaMaxX = static_cast<int>(minX + nX * g);
     const int last = crane ? std::min(lastReady, stemCount - 1) : stemCount - 1;
@@ -254,6 +258,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
   }
 
   // Growing: squares are added on every side the extent has outgrown.
+  const int areaMinY = areaGrid.originEasting(), areaMinX = areaGrid.originNorthing();
   const std::int64_t belowI = minY < areaMinY ? ceilDiv(std::int64_t{areaMinY} - minY, g) : 0;
   const std::int64_t aboveI = areaMaxY < maxY ? ceilDiv(std::int64_t{maxY} - areaMaxY, g) : 0;
   const std::int64_t belowJ = minX < areaMinX ? ceilDiv(std::int64_t{areaMinX} - minX, g) : 0;
@@ -268,9 +273,8 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
       // The grid stays as it was; the new stems are not binned.
       return false;
     }
-    areaMinY = static_cast<int>(areaMinY - belowI * g);
+    // grow moved the origin by the squares added below.
     areaMaxY = static_cast<int>(areaMaxY + aboveI * g);
-    areaMinX = static_cast<int>(areaMinX - belowJ * g);
     areaMaxX = static_cast<int>(areaMaxX + aboveJ * g);
   }
   for (int s : in.newCoords) {
@@ -285,8 +289,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
 
 // ---- area shares ----
 
-void updateAreaShares(TAreaGrid& areaGrid, int areaMinY, int areaMinX, int gridSize, TChildControls& controls,
-                      TSeriesSet& series) {
+void updateAreaShares(TAreaGrid& areaGrid, TChildControls& controls, TSeriesSet& series) {
   // 1. Clear the layer and the previous run's shares and flags; read the settings.
   TSeries& layer = series["serArealrutor"];
   layer.clear();
@@ -306,6 +309,7 @@ void updateAreaShares(TAreaGrid& areaGrid, int areaMinY, int areaMinX, int gridS
     p.vSeed = *v;
   } else {
     // Seed trees are smaller in the north: the limit follows the grid's northing.
+    const int areaMinX = areaGrid.originNorthing();
     p.vSeed = areaMinX > 6906504 ? 0.3 : areaMinX > 6606376 ? 0.4 : 0.5;
     controls.LblEdMStam = numText(p.vSeed);
   }
@@ -317,11 +321,12 @@ void updateAreaShares(TAreaGrid& areaGrid, int areaMinY, int areaMinX, int gridS
   }
   const double minShare = p.eWhole / 8.0;
 
-  const double g = gridSize;
+  const double g = areaGrid.squareSize();
   auto addSquare = [&](int i, int j, RGB colour, std::string label) {
     TSeriesItem item;
-    item.x = areaMinY + (i + 0.5) * g;
-    item.y = areaMinX + (j + 0.5) * g;
+    const TGridPoint centre = areaGrid.centre(i, j);
+    item.x = centre.easting;
+    item.y = centre.northing;
     item.x2 = g;  // side of the square
     item.colour = colour;
     item.label = std::move(label);
@@ -389,7 +394,7 @@ int squareSizeFromEdit(const std::string& text, const std::string& defaultSize) 
   if (t.empty()) t = defaultSize;
   auto v = parseInt(t);
   if (!v) v = parseInt(defaultSize);  // unreadable text: the size the window started with
-  return static_cast<int>(std::clamp<std::int64_t>(v.value_or(13), 5, 30));
+  return static_cast<int>(std::clamp<std::int64_t>(v.value_or(TAreaGrid::defaultSquareSize), 5, 30));
 }
 
 }  // namespace quorvik

@@ -90,9 +90,28 @@ struct TGridData {
 
 namespace quorvik {
 
-// The squares as one contiguous array. The first index i runs along the
-// easting, the second j along the northing; grid[i][j] and at(i, j) both
-// address square (i, j). Row order (i outer, j inner) is storage order.
+// A square of the grid: i along the easting, j along the northing.
+struct TSquareIndex {
+  int i = 0, j = 0;
+  bool operator==(const TSquareIndex&) const = default;
+};
+
+// A point in the grid's reference system, m (Y easting, X northing).
+struct TGridPoint {
+  double easting = 0, northing = 0;
+  bool operator==(const TGridPoint&) const = default;
+};
+
+// The squares as one contiguous array, and where they lie. The first index
+// i runs along the easting, the second j along the northing; grid[i][j] and
+// at(i, j) both address square (i, j). Row order (i outer, j inner) is
+// storage order.
+//
+// Like a raster's geotransform, the grid carries its placement: squares of
+// squareSize metres, square [0][0]'s lower-left corner at the origin. The
+// placement outlives the squares: emptying the grid (clear) or allocating it
+// anew (assign) keeps it; growing it below moves the origin with the squares
+// added there.
 class TAreaGrid {
  public:
   // A grid larger than this (256 MiB of squares, more than a million: with
@@ -100,7 +119,35 @@ class TAreaGrid {
   // arises when stems lie kilometres apart, and filling it would keep the
   // machine busy for nothing before the analysis fails anyway.
   static constexpr std::size_t maxSquares = (std::size_t{1} << 28) / sizeof(TypeDefs::TGridData);
+  // The square size of the edit's default text ("13").
+  static constexpr int defaultSquareSize = 13;
 
+  // ---- placement ----
+  int squareSize() const { return squareSize_; }  // side of a square, m
+  int originEasting() const { return originEasting_; }    // Y of square [0][0]'s lower-left corner, m
+  int originNorthing() const { return originNorthing_; }  // X of square [0][0]'s lower-left corner, m
+  void setSquareSize(int metres) { squareSize_ = metres; }
+  void setOrigin(int easting, int northing) { originEasting_ = easting, originNorthing_ = northing; }
+  // The area of one square, ha.
+  double squareArea() const { return static_cast<double>(squareSize_) * squareSize_ / 10000.0; }
+  // The square a point lies in: its offset from the origin divided by the
+  // square size (integer division), each index then clamped into the grid. A
+  // point beyond the last square belongs to it, one before the origin (a
+  // crane tip outside the machine positions' extent) to the first. Needs a
+  // grid with squares and a square size above 0.
+  TSquareIndex squareOf(std::int64_t easting, std::int64_t northing) const;
+  // The centre and the lower-left corner of square (i, j); any index, also
+  // one outside the grid.
+  TGridPoint centre(int i, int j) const {
+    const double g = squareSize_;
+    return {originEasting_ + (i + 0.5) * g, originNorthing_ + (j + 0.5) * g};
+  }
+  TGridPoint corner(int i, int j) const {
+    const double g = squareSize_;
+    return {originEasting_ + i * g, originNorthing_ + j * g};
+  }
+
+  // ---- squares ----
   bool empty() const { return cells_.empty(); }
   int rows() const { return rows_; }  // extent of the first index (easting)
   int cols() const { return cols_; }  // extent of the second index (northing)
@@ -127,10 +174,11 @@ class TAreaGrid {
   // A grid of rows x cols empty squares. Throws std::bad_alloc when it does not fit.
   void assign(int rows, int cols);
   // Adds squares on each side, keeping every old square's contents at its new
-  // index (old index plus the squares added below). Throws std::bad_alloc
-  // when the grown grid does not fit; the grid is then unchanged.
+  // index (old index plus the squares added below) and moving the origin down
+  // by the squares added below. Throws std::bad_alloc when the grown grid
+  // does not fit; the grid is then unchanged.
   void grow(int belowI, int aboveI, int belowJ, int aboveJ);
-  // Empties the grid and gives its memory back.
+  // Empties the grid and gives its memory back; the placement stays.
   void clear();
 
  private:
@@ -139,32 +187,32 @@ class TAreaGrid {
   }
   std::vector<TypeDefs::TGridData> cells_;
   int rows_ = 0, cols_ = 0;
+  int squareSize_ = defaultSquareSize;
+  int originEasting_ = 0, originNorthing_ = 0;
 };
 
 // What the area grid stage keeps of its own: up to where stems fit without
-// growing the grid. The grid and its origin are the object's, read by every
-// later stage, and are handed in.
+// growing the grid. The grid and its placement are the object's, read by
+// every later stage, and are handed in.
 struct TAreaGridState {
   int areaMaxY = 0, areaMaxX = 0;  // easting and northing up to where stems fit without growing the grid
 };
 
 // What building and growing the grid reads from, and writes to, the rest of the object.
 struct TAreaGridInputs {
-  TAreaGrid& grid;
-  int& areaMinY;  // easting of square [0][0]'s lower-left corner
-  int& areaMinX;  // northing of square [0][0]'s lower-left corner
-  int& xKey;      // square of the stem binned last (the current stem)
+  TAreaGrid& grid;  // its square size is read; a new grid's origin is written
+  int& xKey;        // square of the stem binned last (the current stem)
   int& yKey;
   std::vector<TypeDefs::TStem>& stems;  // each binned stem's cluster and calculation area are cleared
   const std::vector<int>& newCoords;    // the stems a grown grid bins
-  int gridSize;                         // side of a square, m
   bool craneCoordinates;                // stems are binned by their crane positions
   int lastReady;                        // last stem whose crane position is computed
   int minX, maxX, minY, maxY;           // the stems' extent: X northing, Y easting, m
 };
 
-// Creates the grid over the extent with one spare square on each side and
-// bins every positioned stem, or, when it exists, grows it to the extent and
+// Creates the grid over the extent with one spare square on each side (its
+// origin one square below the extent's lower corner) and bins every
+// positioned stem, or, when it exists, grows it to the extent and
 // bins the stems listed in newCoords. Returns false when the grid would be
 // too large (stems kilometres apart): the grid then stays as it was and the
 // stems are not binned.
@@ -173,8 +221,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in);
 // The area share of every square from the settings in the controls (each
 // read within its limits and written back in that form) and the layer
 // serArealrutor of the shared squares.
-void updateAreaShares(TAreaGrid& grid, int areaMinY, int areaMinX, int gridSize, TChildControls& controls,
-                      TSeriesSet& series);
+void updateAreaShares(TAreaGrid& grid, TChildControls& controls, TSeriesSet& series);
 
 // The text of a decimal edit of the area settings after Enter: "," becomes
 // ".", an empty edit gets `empty`, other unreadable text `unreadable`.

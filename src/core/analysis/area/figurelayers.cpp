@@ -24,9 +24,10 @@ std::string wholeText(double v) { return std::to_string(roundHalfEven(v)); }
 
 TSeriesItem squareAt(const TFigureGrid& g, int i, int j, RGB colour, std::string label) {
   TSeriesItem item;
-  item.x = g.areaMinY + (i + 0.5) * g.gridSize;
-  item.y = g.areaMinX + (j + 0.5) * g.gridSize;
-  item.x2 = g.gridSize;
+  const TGridPoint centre = g.grid.centre(i, j);
+  item.x = centre.easting;
+  item.y = centre.northing;
+  item.x2 = g.grid.squareSize();
   item.colour = colour;
   item.label = std::move(label);
   return item;
@@ -63,7 +64,7 @@ void drawFigureLayers(TAreaGrid& grid, const TFigureGrid& g, const TChildControl
   actual.kind = smoothed.kind = SeriesKind::Square;
   const TFigureUnit unit = figureUnit(controls);
   const bool underBark = volumeUnderBark(controls);
-  const double sa = g.squareArea;
+  const double sa = g.grid.squareArea();
   for (int i = 0; i < grid.rows(); ++i)
     for (int j = 0; j < grid.cols(); ++j) {
       TypeDefs::TGridData& sq = grid.at(i, j);
@@ -148,7 +149,7 @@ TRunningRemoval runningRemoval(const TFigureGrid& g, const TChildControls& contr
       const TypeDefs::TGridData& sq = g.grid.at(a, b);
       if (!(sq.area > 0)) continue;
       t.add(sq, underBark);
-      const double ha = sq.area * g.squareArea;
+      const double ha = sq.area * g.grid.squareArea();
       const double vol = volumeOf(sq, underBark);
       std::string label;
       switch (unit) {
@@ -165,7 +166,7 @@ TRunningRemoval runningRemoval(const TFigureGrid& g, const TChildControls& contr
       window.items.push_back(squareAt(g, a, b, a == i && b == j ? olive : colours::yellow, std::move(label)));
     }
   TRunningRemoval r;
-  r.area = t.share * g.squareArea;
+  r.area = t.share * g.grid.squareArea();
   const double A = r.area;
   switch (unit) {
     case TFigureUnit::St: r.text = std::to_string(t.stems) + stemsUnit(); break;
@@ -190,7 +191,7 @@ TRunningRemoval runningRemoval(const TFigureGrid& g, const TChildControls& contr
 
 std::string runningRemovalLabel(const TFigureGrid& g, const TChildControls& controls, TSeries& window) {
   if (g.grid.empty()) return {};
-  const double side = g.gridSize;
+  const double side = g.grid.squareSize();
   TRunningRemoval r = runningRemoval(g, controls, g.xKey, g.yKey, 0, window);
   if (r.area > windowAreaNeeded) return r.text;
   if (3 * side < windowSideLimit) {

@@ -13,14 +13,9 @@
 
 namespace quorvik {
 
-// The grid and where it lies: square (i, j) is centred at easting
-// areaMinY + (i + 0.5) gridSize and northing areaMinX + (j + 0.5) gridSize.
-// (xKey, yKey) is the current stem's square.
+// The grid, with its placement, and the current stem's square (xKey, yKey).
 struct TFigureGrid {
   const TAreaGrid& grid;
-  double squareArea = 0;  // ha
-  int gridSize = 13;      // m
-  int areaMinX = 0, areaMinY = 0;
   int xKey = 0, yKey = 0;
 };
 

@@ -63,13 +63,13 @@ void TGridTotals::add(const TypeDefs::TGridData& square, bool underBark) {
   sistaKap += square.sistaKap;
 }
 
-void updateKeyFigures(const TAreaGrid& areaGrid, double squareArea, const TChildControls& controls, double& totAreal,
+void updateKeyFigures(const TAreaGrid& areaGrid, const TChildControls& controls, double& totAreal,
                       std::string& lblAreal, std::string& lblUttag) {
   // 1. Totals over the whole grid; the harvested area to 0.01 ha.
   const bool underBark = volumeUnderBark(controls);
   TGridTotals t;
   for (const TypeDefs::TGridData& square : areaGrid.cells()) t.add(square, underBark);
-  totAreal = static_cast<double>(roundHalfEven(100.0 * t.share * squareArea)) / 100.0;
+  totAreal = static_cast<double>(roundHalfEven(100.0 * t.share * areaGrid.squareArea())) / 100.0;
   lblAreal = numText(totAreal) + " ha";
 
   // 2. The total removal in the chosen unit; per-hectare figures need an area.

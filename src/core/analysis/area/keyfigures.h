@@ -37,8 +37,8 @@ struct TGridTotals {
 // The key figures of the whole object from the grid: the harvested area
 // (totAreal, ha to 0.01, and its label lblAreal, "1.69 ha") and the total
 // removal in the chosen unit (lblUttag; per-hectare figures need an area and
-// otherwise leave it as it was). squareArea is one square's area, ha.
-void updateKeyFigures(const TAreaGrid& grid, double squareArea, const TChildControls& controls, double& totAreal,
-                      std::string& lblAreal, std::string& lblUttag);
+// otherwise leave it as it was), each square of the grid's square area.
+void updateKeyFigures(const TAreaGrid& grid, const TChildControls& controls, double& totAreal, std::string& lblAreal,
+                      std::string& lblUttag);
 
 }  // namespace quorvik

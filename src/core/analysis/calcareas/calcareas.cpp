@@ -189,7 +189,8 @@ constexpr int cornerDi[4] = {-1, -1, 1, 1}, cornerDj[4] = {-1, 1, -1, 1};
 
 // Clusters of touching squares with area (step 2): flood from every square
 // not yet in a cluster, in row order.
-void FindClusters(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea) {
+void FindClusters(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters) {
+  const double squareArea = grid.squareArea();
   std::vector<std::pair<int, int>> stack;
   for (int i = 0; i < grid.rows(); ++i)
     for (int j = 0; j < grid.cols(); ++j) {
@@ -226,8 +227,9 @@ void FindClusters(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, do
 
 // Dominant heights and the initial calculation areas of one qualifying
 // cluster (step 5). `stamp` marks the squares of the current sample.
-void SeedAreas(TAreaGrid& grid, TypeDefs::TCluster& c, int ci, double squareArea, int minOHStemCount,
-               std::vector<int>& stamp, int& stampId) {
+void SeedAreas(TAreaGrid& grid, TypeDefs::TCluster& c, int ci, int minOHStemCount, std::vector<int>& stamp,
+               int& stampId) {
+  const double squareArea = grid.squareArea();
   c.subClusters.assign(static_cast<std::size_t>(c.squareCount), TypeDefs::TSubCluster{});
   c.minOHCl = INT_MAX;
   c.maxOHCl = INT_MIN;
@@ -338,7 +340,7 @@ RGB calcAreaColour(int areaIndex) {
 double minSubClusterAreaOf(int trackBarPosition) { return (5 + std::clamp(trackBarPosition, 0, 5)) / 10.0; }
 
 bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vector<TypeDefs::TCluster>& clusters,
-                  double squareArea, const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser) {
+                  const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser) {
   // No cluster on any square or stem.
   for (TypeDefs::TGridData& sq : grid.cells()) {
     sq.clusterIndex = -1;
@@ -354,7 +356,7 @@ bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vec
   uttBeskrivningar = kvarPrognoser = false;
 
   // Clusters of touching squares.
-  FindClusters(grid, clusters, squareArea);
+  FindClusters(grid, clusters);
 
   // Which clusters are described, and which get a prognosis.
   for (TypeDefs::TCluster& c : clusters) {
@@ -370,13 +372,12 @@ bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vec
   return uttBeskrivningar;
 }
 
-void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea,
-                   const TypeDefs::TInst& rules) {
+void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules) {
   std::vector<int> stamp(grid.size(), 0);
   int stampId = 0;
   for (std::size_t ci = 0; ci < clusters.size(); ++ci)
     if (clusters[ci].uttBeskr)
-      SeedAreas(grid, clusters[ci], static_cast<int>(ci), squareArea, rules.minOHStemCount, stamp, stampId);
+      SeedAreas(grid, clusters[ci], static_cast<int>(ci), rules.minOHStemCount, stamp, stampId);
 }
 
 int finishCalcAreas(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules) {
@@ -490,9 +491,10 @@ void summariseSubAreas(const TAreaGrid& areaGrid, std::vector<TypeDefs::TCluster
   clusters.push_back(std::move(summary));
 }
 
-void attachLaserCells(const TAreaGrid& areaGrid, int gridSize, int areaMinY, int areaMinX,
-                      const std::vector<TypeDefs::TFsGridData>& laserGrid, std::vector<TypeDefs::TCluster>& clusters) {
-  if (clusters.empty() || areaGrid.empty() || gridSize <= 0) return;
+void attachLaserCells(const TAreaGrid& areaGrid, const std::vector<TypeDefs::TFsGridData>& laserGrid,
+                      std::vector<TypeDefs::TCluster>& clusters) {
+  if (clusters.empty() || areaGrid.empty() || areaGrid.squareSize() <= 0) return;
+  const int areaMinY = areaGrid.originEasting(), areaMinX = areaGrid.originNorthing();
   const std::size_t cells = laserGrid.size();
   TypeDefs::TSubCluster& all = clusters.back().subClusters.front();
   const std::size_t realClusters = clusters.size() - 1;
@@ -500,7 +502,7 @@ void attachLaserCells(const TAreaGrid& areaGrid, int gridSize, int areaMinY, int
     if (c.kvarPrognos)
       for (TypeDefs::TSubCluster& a : c.subClusters) a.laserActiveArr.assign(cells, false);
 
-  const double g = gridSize;
+  const double g = areaGrid.squareSize();
   const double squareM2 = g * g;
   for (std::size_t k = 0; k < cells; ++k) {
     const TypeDefs::TFsGridData& cell = laserGrid[k];
@@ -521,7 +523,8 @@ void attachLaserCells(const TAreaGrid& areaGrid, int gridSize, int areaMinY, int
         if (static_cast<std::size_t>(sq.clusterIndex) >= realClusters) continue;
         TypeDefs::TCluster& c = clusters[static_cast<std::size_t>(sq.clusterIndex)];
         if (!c.kvarPrognos) continue;
-        const double se0 = areaMinY + i * g, sn0 = areaMinX + j * g;
+        const TGridPoint corner = areaGrid.corner(i, j);
+        const double se0 = corner.easting, sn0 = corner.northing;
         const double overlap = std::max(0.0, std::min(e1, se0 + g) - std::max(e0, se0)) *
                                std::max(0.0, std::min(n1, sn0 + g) - std::max(n0, sn0));
         // A whole square needs a quarter of its area covered, a half square three quarters.
@@ -548,20 +551,21 @@ void attachLaserCells(const TAreaGrid& areaGrid, int gridSize, int areaMinY, int
   }
 }
 
-void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& areaGrid, int gridSize, int areaMinY, int areaMinX,
-                       const std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar, int xKey, int yKey) {
+void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& areaGrid, const std::vector<TypeDefs::TCluster>& clusters,
+                       bool uttBeskrivningar, int xKey, int yKey) {
   layer.clear();
   layer.kind = SeriesKind::Square;
   layer.active = true;
-  const double g = gridSize;
+  const double g = areaGrid.squareSize();
   const std::size_t realClusters = uttBeskrivningar ? clusters.size() - 1 : clusters.size();
   for (int i = 0; i < areaGrid.rows(); ++i)
     for (int j = 0; j < areaGrid.cols(); ++j) {
       const TypeDefs::TGridData& sq = areaGrid.at(i, j);
       if (!(sq.area > 0)) continue;
       TSeriesItem item;
-      item.x = areaMinY + (i + 0.5) * g;
-      item.y = areaMinX + (j + 0.5) * g;
+      const TGridPoint centre = areaGrid.centre(i, j);
+      item.x = centre.easting;
+      item.y = centre.northing;
       item.x2 = g;
       item.colour = silver;
       if (sq.clusterIndex >= 0 && static_cast<std::size_t>(sq.clusterIndex) < realClusters &&

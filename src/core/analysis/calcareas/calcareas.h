@@ -220,13 +220,13 @@ std::string noStemCorrectionReason();
 // clusters, the clusters of touching harvested squares are formed and those
 // large enough are marked for a removal description (uttBeskrivningar) and a
 // prognosis (kvarPrognoser). Without any, one empty cluster stands for the
-// object. Returns uttBeskrivningar.
+// object. A cluster's area counts each square's share of the grid's square
+// area. Returns uttBeskrivningar.
 bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vector<TypeDefs::TCluster>& clusters,
-                  double squareArea, const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser);
+                  const TypeDefs::TInst& rules, bool& uttBeskrivningar, bool& kvarPrognoser);
 // The dominant height of every square of the described clusters, and one
 // calculation area per square.
-void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, double squareArea,
-                   const TypeDefs::TInst& rules);
+void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules);
 // Merges the calculation areas of cluster `clusterIndex` with their best
 // neighbours until every area is large enough; `holdTogether` (CBHallIhop)
 // also merges neighbours of alike dominant height.
@@ -236,16 +236,17 @@ void reduceSubAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, 
 // appends the summary cluster.
 void summariseSubAreas(const TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar,
                        bool kvarPrognoser);
-// Attaches the laser cells to the calculation areas of clusters with a prognosis.
-void attachLaserCells(const TAreaGrid& grid, int gridSize, int areaMinY, int areaMinX,
-                      const std::vector<TypeDefs::TFsGridData>& laserGrid, std::vector<TypeDefs::TCluster>& clusters);
+// Attaches the laser cells to the calculation areas of clusters with a
+// prognosis, by their overlap with the grid's squares where it lies.
+void attachLaserCells(const TAreaGrid& grid, const std::vector<TypeDefs::TFsGridData>& laserGrid,
+                      std::vector<TypeDefs::TCluster>& clusters);
 // After the removal and the prognosis: the removal's mean height and
 // diameter, and the message of areas too small for a prognosis. Returns the
 // number of calculation areas.
 int finishCalcAreas(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules);
 // The calculation-area layer SerPrognos; the current stem's square (xKey, yKey) olive.
-void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& grid, int gridSize, int areaMinY, int areaMinX,
-                       const std::vector<TypeDefs::TCluster>& clusters, bool uttBeskrivningar, int xKey, int yKey);
+void drawCalcAreaLayer(TSeries& layer, const TAreaGrid& grid, const std::vector<TypeDefs::TCluster>& clusters,
+                       bool uttBeskrivningar, int xKey, int yKey);
 
 // The own basal area after Enter in its edit: within 20..40 ("," read as
 // "."), "30" when unreadable; nothing when the edit is empty.

@@ -125,7 +125,7 @@ removal::TBoomWindowLabels removal::DescribeRemoval(const TRemovalInputs& in,
                                                    std::vector<TypeDefs::TStem>& stems) {
   const TypeDefs::TInst& rules = in.rules;
   const TAreaGrid& areaGrid = in.grid;
-  const int gridSize = in.squareSize, areaMinY = in.minY, areaMinX = in.minX, lastReady = in.lastReady;
+  const int lastReady = in.lastReady;
   const bool kranvinkel = in.kranvinkel;
   const double lat = in.lat;
   TBoomWindowLabels labels;
@@ -169,9 +169,8 @@ removal::TBoomWindowLabels removal::DescribeRemoval(const TRemovalInputs& in,
     }
     labels.roadAnglesWidth = 200;
   }
-  if (!areaGrid.empty() && gridSize > 0) {
+  if (!areaGrid.empty() && areaGrid.squareSize() > 0) {
     const bool crane = in.craneCoordinates;
-    const std::int64_t g = gridSize;
     const int last = crane ? std::min(lastReady, static_cast<int>(stems.size()) - 1) : static_cast<int>(stems.size()) - 1;
     for (int n = 0; n <= last; ++n) {
       TypeDefs::TStem& stem = stems[static_cast<std::size_t>(n)];
@@ -179,9 +178,8 @@ removal::TBoomWindowLabels removal::DescribeRemoval(const TRemovalInputs& in,
       // The square the grid binned the stem into.
       const std::int64_t easting = crane ? stem.stemCoord.kranRT90Y : stem.stemCoord.RT90Y;
       const std::int64_t northing = crane ? stem.stemCoord.kranRT90X : stem.stemCoord.RT90X;
-      const int i = static_cast<int>(std::clamp<std::int64_t>((easting - areaMinY) / g, 0, areaGrid.rows() - 1));
-      const int j = static_cast<int>(std::clamp<std::int64_t>((northing - areaMinX) / g, 0, areaGrid.cols() - 1));
-      const TypeDefs::TGridData& sq = areaGrid.at(i, j);
+      const TSquareIndex at = areaGrid.squareOf(easting, northing);
+      const TypeDefs::TGridData& sq = areaGrid.at(at.i, at.j);
       stem.cluster = sq.clusterIndex;
       stem.subCluster = sq.subClusterIndex;
       if (sq.subClusterIndex < 0 || sq.clusterIndex < 0) continue;

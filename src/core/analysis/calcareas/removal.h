@@ -41,9 +41,7 @@ int dbhClass(int dbh);
 // What the removal description reads besides the calculation areas and the stems.
 struct TRemovalInputs {
   const TypeDefs::TInst& rules;
-  const TAreaGrid& grid;           // the area grid the calculation areas were formed on
-  int squareSize;                  // m
-  int minY, minX;                  // easting and northing of square [0][0]'s lower-left corner
+  const TAreaGrid& grid;           // the area grid the calculation areas were formed on, with its placement
   bool craneCoordinates;           // the stems are binned by their crane positions
   int lastReady;                   // last stem whose crane position is computed
   bool kranvinkel;                 // the object has boom angles

@@ -151,12 +151,12 @@ void siteindex::EstimateSiteIndex(std::vector<TypeDefs::TCluster>& clusters, con
 void siteindex::DrawSiteIndexLayer(const TSiteIndexGrid& in, TSeries& squares, TSeries& texts) {
   TAreaGrid& areaGrid = in.grid;
   const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
-  const int areaMinY = in.minY, areaMinX = in.minX, xKey = in.xKey, yKey = in.yKey;
+  const int xKey = in.xKey, yKey = in.yKey;
   squares.clear();
   texts.clear();
   squares.kind = SeriesKind::Square;
   texts.kind = SeriesKind::Text;
-  const double g = in.squareSize;
+  const double g = areaGrid.squareSize();
   const std::size_t realClusters = clusters.empty() ? 0 : clusters.size() - 1;
   for (int i = 0; i < areaGrid.rows(); ++i)
     for (int j = 0; j < areaGrid.cols(); ++j) {
@@ -194,8 +194,9 @@ void siteindex::DrawSiteIndexLayer(const TSiteIndexGrid& in, TSeries& squares, T
       if (i == xKey && j == yKey) colour = RGB{128, 128, 0};
       // 4. The text and the square.
       TSeriesItem text;
-      text.x = areaMinY + (i + 0.5) * g;
-      text.y = areaMinX + (j + 0.5) * g;
+      const TGridPoint centre = areaGrid.centre(i, j);
+      text.x = centre.easting;
+      text.y = centre.northing;
       text.colour = colour;
       text.label = label;
       TSeriesItem square = text;

@@ -59,9 +59,7 @@ void EstimateSiteIndex(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs
 
 // What the site-index layer draws on.
 struct TSiteIndexGrid {
-  TAreaGrid& grid;  // each harvested square gets its own site index
-  double squareSize;
-  int minY, minX;   // easting and northing of square [0][0]'s lower-left corner
+  TAreaGrid& grid;  // each harvested square gets its own site index; drawn where the grid lies
   int xKey, yKey;   // the current stem's square
   const std::vector<TypeDefs::TCluster>& clusters;  // the summary cluster last
 };

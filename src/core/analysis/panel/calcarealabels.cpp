@@ -91,8 +91,9 @@ TCalcAreaLabels labelCalculationAreas(const TCalcAreaLabelInputs& in, TSeriesSet
       const TypeDefs::TSubCluster& a = cl.subClusters[q];
       if (!(a.area > 0)) continue;
       TSeriesItem at;
-      at.x = in.areaMinY + (a.xMid + 0.5) * in.gridSize;
-      at.y = in.areaMinX + (a.ymid + 0.5) * in.gridSize;
+      const TGridPoint centre = in.grid.centre(a.xMid, a.ymid);
+      at.x = centre.easting;
+      at.y = centre.northing;
       at.colour = colours::yellow;
       // 1. The area's figure.
       const TCalcAreaFigure fig = calcAreaFigure(a, c);

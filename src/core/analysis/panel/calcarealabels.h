@@ -16,8 +16,7 @@ namespace quorvik {
 struct TCalcAreaLabelInputs {
   const std::vector<TypeDefs::TCluster>& clusters;
   bool summaryLast = false;  // the last cluster is the summary entry (not labelled)
-  int gridSize = 13;
-  int areaMinX = 0, areaMinY = 0;
+  const TAreaGrid& grid;     // where the grid lies: the areas' centres
   int currentCluster = -1, currentSubCluster = -1;  // the area of the current stem's square
   const TChildControls& controls;
 };

@@ -494,8 +494,8 @@ TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
   return p;
 }
 
-void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in, int gridSize, int areaMinY,
-                         int areaMinX, const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series) {
+void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in,
+                         const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series) {
   const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
   const TAreaGrid& areaGrid = in.grid;
   // The squares of the included areas, and their laser cells.
@@ -519,7 +519,7 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
     for (std::size_t k = 0; k < active.size() && k < cells.size(); ++k)
       if (active[k]) cells[k] = 1;
   }
-  const double g = gridSize;
+  const double g = areaGrid.squareSize();
   for (int i = 0; i < areaGrid.rows(); ++i)
     for (int j = 0; j < areaGrid.cols(); ++j) {
       const TypeDefs::TGridData& sq = areaGrid.at(i, j);
@@ -528,7 +528,8 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
       const auto& v = included[static_cast<std::size_t>(sq.clusterIndex)];
       if (static_cast<std::size_t>(sq.subClusterIndex) >= v.size() || !v[static_cast<std::size_t>(sq.subClusterIndex)])
         continue;
-      chosen.items.push_back({areaMinY + (i + 0.5) * g, areaMinX + (j + 0.5) * g, g, 0, selectedSquare, ""});
+      const TGridPoint centre = areaGrid.centre(i, j);
+      chosen.items.push_back({centre.easting, centre.northing, g, 0, selectedSquare, ""});
     }
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (!cells[k]) continue;

@@ -121,9 +121,10 @@ struct TKeyFigureInputs {
 TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
                                const std::vector<std::pair<int, int>>& picked, const TChildControls& c);
 // The layers of a shown panel: the squares of its areas (SerValdaYtor), their
-// laser cells (SerLaser) and the diameter distribution chart.
-void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in, int gridSize, int areaMinY,
-                         int areaMinX, const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series);
+// laser cells (SerLaser) and the diameter distribution chart; the squares
+// where the inputs' grid lies.
+void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs& in,
+                         const std::vector<TypeDefs::TFsGridData>& laserGrid, TSeriesSet& series);
 // Fills the panel's grid from its strings and the three table check boxes
 // (CBHansynTabell, CBTrslAndel, CBHansynTabellHa).
 void fillKeyFigureTable(TKeyFigureState& state, TChildControls& controls);

@@ -225,15 +225,16 @@ template <typename ColourOf>
 void drawVerdictSquares(const verdict::TVerdictGrid& w, TSeries& layer, ColourOf colourOfArea) {
   layer.clear();
   layer.kind = SeriesKind::Square;
-  const double g = w.squareSize;
+  const double g = w.grid.squareSize();
   const std::size_t realClusters = w.summaryClusterLast ? w.clusters.size() - 1 : w.clusters.size();
   for (int i = 0; i < w.grid.rows(); ++i)
     for (int j = 0; j < w.grid.cols(); ++j) {
       const TypeDefs::TGridData& sq = w.grid.at(i, j);
       if (!(sq.area > 0)) continue;
       TSeriesItem item;
-      item.x = w.minY + (i + 0.5) * g;
-      item.y = w.minX + (j + 0.5) * g;
+      const TGridPoint centre = w.grid.centre(i, j);
+      item.x = centre.easting;
+      item.y = centre.northing;
       item.x2 = g;
       item.colour = silver;
       const bool current = i == w.xKey && j == w.yKey;

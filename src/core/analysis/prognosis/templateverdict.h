@@ -74,13 +74,11 @@ TemplateJudgement judgeArea(const TypeDefs::TSubCluster& a, const TypeDefs::TIns
 // found no species part, height interval or grade class (or the prognosis failed).
 std::optional<RGB> gradeColour(const TypeDefs::TSubCluster& a, const TypeDefs::TInst& inst);
 
-// What the template and grade layers draw on: the area grid with its origin
-// and square size, the square of the current stem, and the clusters (the
-// summary cluster, when present, is not drawn).
+// What the template and grade layers draw on: the area grid with its
+// placement, the square of the current stem, and the clusters (the summary
+// cluster, when present, is not drawn).
 struct TVerdictGrid {
   const TAreaGrid& grid;
-  double squareSize;
-  int minY, minX;  // easting and northing of square [0][0]'s lower-left corner
   int xKey, yKey;  // the current stem's square
   const std::vector<TypeDefs::TCluster>& clusters;
   bool summaryClusterLast;

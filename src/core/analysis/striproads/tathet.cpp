@@ -110,7 +110,6 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
   const TChildControls& controls = in.controls;
   const TDensityDefaults& d = in.defaults;
   const TAreaGrid& areaGrid = in.areaGrid;
-  const int gridSize = in.gridSize, areaMinY = in.areaMinY, areaMinX = in.areaMinX;
   // 1. The layers and the groups start empty.
   for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
     TSeries& s = series[name];
@@ -245,13 +244,9 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
 
     // 5.4 The calculation area of the group's square.
     RGB colour = silver;
-    if (!areaGrid.empty() && gridSize > 0) {
-      const std::int64_t gs = gridSize;
-      const int i = static_cast<int>(
-          std::clamp<std::int64_t>((std::int64_t{C.X} - areaMinY) / gs, 0, areaGrid.rows() - 1));
-      const int j = static_cast<int>(
-          std::clamp<std::int64_t>((std::int64_t{C.Y} - areaMinX) / gs, 0, areaGrid.cols() - 1));
-      const TypeDefs::TGridData& sq = areaGrid.at(i, j);
+    if (!areaGrid.empty() && areaGrid.squareSize() > 0) {
+      const TSquareIndex at = areaGrid.squareOf(C.X, C.Y);  // the group's X is an easting, its Y a northing
+      const TypeDefs::TGridData& sq = areaGrid.at(at.i, at.j);
       if (sq.area > 0 && describedCluster(sq.clusterIndex) && sq.subClusterIndex >= 0 &&
           static_cast<std::size_t>(sq.subClusterIndex) < clusters[static_cast<std::size_t>(sq.clusterIndex)].subClusters.size()) {
         TypeDefs::TSubCluster& a =
@@ -298,8 +293,9 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
       for (std::size_t i = 0; i < 2; ++i) a.TGLSvMSv[i] = tathet::speciesMix(a.trslSvMSv[i]);
 
       const RGB colour = calcAreaColour(static_cast<int>(ai));
-      const double e = (a.xMid + 0.5) * gridSize + areaMinY;
-      const double nn = (a.ymid + 0.5) * gridSize + areaMinX;
+      const TGridPoint centre = areaGrid.centre(a.xMid, a.ymid);
+      const double e = centre.easting;
+      const double nn = centre.northing;
       const std::string mix = "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: " + a.TGLSvMSv[1];
       TSeriesItem item;
       item.x = e, item.y = nn, item.x2 = 10, item.colour = colour;

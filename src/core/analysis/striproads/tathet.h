@@ -84,9 +84,7 @@ struct TDensityInputs {
   std::vector<TypeDefs::TCluster>& clusters;  // the summary cluster last; the areas get their density
   TSeriesSet& series;                         // the four density layers
   const TChildControls& controls;
-  const TAreaGrid& areaGrid;
-  int gridSize = 0;
-  int areaMinY = 0, areaMinX = 0;  // easting and northing of square [0][0]'s corner
+  const TAreaGrid& areaGrid;  // with its placement: the groups' squares, the areas' centres
   std::string_view manufacturer;
   TDensityDefaults defaults;
   // The strip road window's labels, written with the boom angles.

@@ -29,11 +29,9 @@ struct StemValues {
 struct AreaGridObject {
   TAreaGrid areaGrid;
   TAreaGridState areaGridState;
-  int areaMinY = 0, areaMinX = 0;
   int xKey = 0, yKey = 0;
   std::vector<TypeDefs::TStem> stems;
   std::vector<int> newCoords;
-  int gridSize = 13;
   bool craneCoordinates = false;
   int lastReady = -1;
   // The extent starts empty, as an object's does before its first stem.
@@ -43,13 +41,10 @@ struct AreaGridObject {
 
   TAreaGridInputs inputs() {
     return TAreaGridInputs{.grid = areaGrid,
-                           .areaMinY = areaMinY,
-                           .areaMinX = areaMinX,
                            .xKey = xKey,
                            .yKey = yKey,
                            .stems = stems,
                            .newCoords = newCoords,
-                           .gridSize = gridSize,
                            .craneCoordinates = craneCoordinates,
                            .lastReady = lastReady,
                            .minX = minX,
@@ -60,7 +55,7 @@ struct AreaGridObject {
   // Builds the grid over the stems, or grows it and bins newCoords.
   bool build() { return buildAreaGrid(areaGridState, inputs()); }
   // The area share of every square and the layer of the shared squares.
-  void shares() { updateAreaShares(areaGrid, areaMinY, areaMinX, gridSize, controls, series); }
+  void shares() { updateAreaShares(areaGrid, controls, series); }
 
   // Appends a stem at a machine position; grows the extent unless told not to.
   int addStem(int northing, int easting, const StemValues& values = {}, bool growExtent = true) {

@@ -61,16 +61,16 @@ class AreaGridStage : public ::testing::Test {
   }
 
   // The grid index of pattern cell (i, j).
-  int gi(int i) const { return (eastingOf(i) - w->areaMinY) / w->gridSize; }
-  int gj(int j) const { return (northingOf(j) - w->areaMinX) / w->gridSize; }
+  int gi(int i) const { return (eastingOf(i) - w->areaGrid.originEasting()) / w->areaGrid.squareSize(); }
+  int gj(int j) const { return (northingOf(j) - w->areaGrid.originNorthing()) / w->areaGrid.squareSize(); }
   TypeDefs::TGridData& cell(int i, int j) { return w->areaGrid.at(gi(i), gj(j)); }
 
   // The grid layer's square at pattern cell (i, j), or nullptr.
   const TSeriesItem* square(int i, int j) {
     const TSeries* layer = w->series.find("serArealrutor");
     if (!layer) return nullptr;
-    const double x = w->areaMinY + (gi(i) + 0.5) * w->gridSize;
-    const double y = w->areaMinX + (gj(j) + 0.5) * w->gridSize;
+    const double x = w->areaGrid.originEasting() + (gi(i) + 0.5) * w->areaGrid.squareSize();
+    const double y = w->areaGrid.originNorthing() + (gj(j) + 0.5) * w->areaGrid.squareSize();
     for (const TSeriesItem& item : layer->items)
       if (item.x == x && item.y == y) return &item;
     return nullptr;
@@ -86,8 +86,8 @@ TEST_F(AreaGridStage, StemsAtOnePointFillTheMiddleOfThreeByThreeSquares) {
 
   ASSERT_EQ(w->areaGrid.rows(), 3);
   ASSERT_EQ(w->areaGrid.cols(), 3);
-  EXPECT_EQ(w->areaMinY, E0 - G);
-  EXPECT_EQ(w->areaMinX, N0 - G);
+  EXPECT_EQ(w->areaGrid.originEasting(), E0 - G);
+  EXPECT_EQ(w->areaGrid.originNorthing(), N0 - G);
   EXPECT_EQ(w->areaGridState.areaMaxY, E0 + G);
   EXPECT_EQ(w->areaGridState.areaMaxX, N0 + G);
   EXPECT_EQ(w->xKey, 1);
@@ -165,15 +165,15 @@ TEST_F(AreaGridStage, GrowingKeepsEverySquareAtItsPlace) {
 
   EXPECT_GT(w->areaGrid.rows(), rowsBefore);
   EXPECT_GT(w->areaGrid.cols(), colsBefore);
-  EXPECT_LE(w->areaMinY, w->minY);
-  EXPECT_LE(w->areaMinX, w->minX);
+  EXPECT_LE(w->areaGrid.originEasting(), w->minY);
+  EXPECT_LE(w->areaGrid.originNorthing(), w->minX);
   EXPECT_GE(w->areaGridState.areaMaxY, w->maxY);
   EXPECT_GE(w->areaGridState.areaMaxX, w->maxX);
-  EXPECT_EQ((w->areaGridState.areaMaxY - w->areaMinY) / G, w->areaGrid.rows() - 1);
-  EXPECT_EQ((w->areaGridState.areaMaxX - w->areaMinX) / G, w->areaGrid.cols() - 1);
+  EXPECT_EQ((w->areaGridState.areaMaxY - w->areaGrid.originEasting()) / G, w->areaGrid.rows() - 1);
+  EXPECT_EQ((w->areaGridState.areaMaxX - w->areaGrid.originNorthing()) / G, w->areaGrid.cols() - 1);
 
   auto at = [&](int northing, int easting) -> const TypeDefs::TGridData& {
-    return w->areaGrid.at((easting - w->areaMinY) / G, (northing - w->areaMinX) / G);
+    return w->areaGrid.at((easting - w->areaGrid.originEasting()) / G, (northing - w->areaGrid.originNorthing()) / G);
   };
   EXPECT_EQ(at(N0 + 50, E0 + 50).antal, 2);
   EXPECT_NEAR(at(N0 + 50, E0 + 50).m3fub, 0.5, 1e-12);
@@ -328,7 +328,7 @@ TEST_F(AreaGridStage, MeanStemLimitFollowsTheNorthingWhenEmpty) {
     fresh();
     addStem(areaMinX + G, E0);
     w->build();
-    ASSERT_EQ(w->areaMinX, areaMinX);
+    ASSERT_EQ(w->areaGrid.originNorthing(), areaMinX);
     w->shares();
     EXPECT_EQ(w->controls.LblEdMStam, shown);
   }
@@ -372,15 +372,15 @@ TEST_F(AreaGridStage, GridBeyondTheLargestIsRefusedAndLeavesEverythingAsItWas) {
   fresh();
   addStem(N0, E0);
   ASSERT_TRUE(w->build());
-  const int minY = w->areaMinY, minX = w->areaMinX;
+  const int minY = w->areaGrid.originEasting(), minX = w->areaGrid.originNorthing();
   const TAreaGridState before = w->areaGridState;
   const int far = addStem(N0, E0 + span);
   w->newCoords = {far};
   w->stems[static_cast<std::size_t>(far)].cluster = 4;
   EXPECT_FALSE(w->build());
   EXPECT_EQ(w->areaGrid.size(), 9u);
-  EXPECT_EQ(w->areaMinY, minY);
-  EXPECT_EQ(w->areaMinX, minX);
+  EXPECT_EQ(w->areaGrid.originEasting(), minY);
+  EXPECT_EQ(w->areaGrid.originNorthing(), minX);
   EXPECT_EQ(w->areaGridState.areaMaxY, before.areaMaxY);
   EXPECT_EQ(w->areaGridState.areaMaxX, before.areaMaxX);
   EXPECT_EQ(w->binned(), 1);
@@ -426,7 +426,7 @@ TEST_F(AreaGridStage, CranePositionsBinTheComputedStemsWhereTheTreesStood) {
   w->lastReady = late;  // ... until they are computed
   ASSERT_TRUE(w->build());
   EXPECT_EQ(w->binned(), 3);
-  EXPECT_EQ(w->areaGrid.at((100 - (w->areaMinY - E0)) / G, (100 - (w->areaMinX - N0)) / G).antal, 1);
+  EXPECT_EQ(w->areaGrid.at((100 - (w->areaGrid.originEasting() - E0)) / G, (100 - (w->areaGrid.originNorthing() - N0)) / G).antal, 1);
 }
 
 }  // namespace

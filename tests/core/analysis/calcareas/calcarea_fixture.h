@@ -18,10 +18,13 @@ struct CalcAreaObject {
   std::vector<TypeDefs::TStem> stems;
   std::vector<TypeDefs::TCluster> clusters;
   TypeDefs::TInst rules;  // the default rules: 50 stems for a dominant height, 100 for a prognosis
-  double squareArea;      // ha
   bool uttBeskrivningar = false, kvarPrognoser = false;
 
-  CalcAreaObject(int rows, int cols, double squareAreaHa) : squareArea(squareAreaHa) { areaGrid.assign(rows, cols); }
+  // A grid of rows x cols squares of squareSize metres.
+  CalcAreaObject(int rows, int cols, int squareSize) {
+    areaGrid.setSquareSize(squareSize);
+    areaGrid.assign(rows, cols);
+  }
 
   // A harvested square with `stems` stems, all of tree height `heightCm`.
   void square(int i, int j, int stems, int heightCm, std::uint8_t species = 1) {
@@ -34,8 +37,8 @@ struct CalcAreaObject {
     sq.trslVolArr[species] = 0.1 * stems;
   }
 
-  bool form() { return formClusters(areaGrid, stems, clusters, squareArea, rules, uttBeskrivningar, kvarPrognoser); }
-  void seed() { seedCalcAreas(areaGrid, clusters, squareArea, rules); }
+  bool form() { return formClusters(areaGrid, stems, clusters, rules, uttBeskrivningar, kvarPrognoser); }
+  void seed() { seedCalcAreas(areaGrid, clusters, rules); }
   void summarise() { summariseSubAreas(areaGrid, clusters, uttBeskrivningar, kvarPrognoser); }
 };
 

@@ -15,8 +15,8 @@ namespace {
 
 using testing::CalcAreaObject;
 
-// Squares of a quarter of a hectare: two make a cluster large enough to describe.
-constexpr double quarter = 0.25;
+// Squares of 50 m, a quarter of a hectare: two make a cluster large enough to describe.
+constexpr int quarter = 50;
 
 // A sample holds the seed square's heights and, while they are fewer than the
 // heights a dominant height needs (50), its neighbours'. The dominant height

@@ -26,8 +26,6 @@ struct DensityObject {
   TSeriesSet series;
   TChildControls controls;
   TAreaGrid areaGrid;
-  int gridSize = 13;
-  int areaMinY = E0, areaMinX = N0;
   std::string Manufacturer;
   std::string Label46, Label47;
   int Label47Width = 0;
@@ -35,15 +33,14 @@ struct DensityObject {
   TStripRoadState stripRoads;
   TDensityState density;
 
+  DensityObject() { areaGrid.setOrigin(E0, N0); }
+
   TDensityInputs inputs() {
     return TDensityInputs{.stems = stems,
                           .clusters = clusters,
                           .series = series,
                           .controls = controls,
                           .areaGrid = areaGrid,
-                          .gridSize = gridSize,
-                          .areaMinY = areaMinY,
-                          .areaMinX = areaMinX,
                           .manufacturer = Manufacturer,
                           .defaults = TDensityDefaults{},
                           .Label46 = Label46,
