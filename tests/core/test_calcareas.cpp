@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "analysis/calcareas/calcareas.h"
 #include "workspace_fixture.h"
@@ -66,6 +69,73 @@ TEST(CalcAreaName, ClusterPlusAreaOverTenThousandInShortestForm) {
   EXPECT_EQ(calcAreaName(12, 345), "12.0345");
   EXPECT_EQ(calcAreaColour(0), (RGB{239, 228, 176}));
   EXPECT_EQ(calcAreaColour(14), (RGB{200, 191, 231}));
+}
+
+// The described calculation areas over hand-made clusters: the areas with
+// area of the described clusters, in order, with or without the last
+// cluster (the summary entry after a division); the single-area check
+// agrees with the list for every index, those outside the clusters too.
+TEST(DescribedCalcAreas, DescribedClustersAreasWithAreaAndTheSummaryEntry) {
+  struct Cluster {
+    bool described;
+    std::vector<double> areas;
+  };
+  using Entry = std::tuple<int, int, bool>;  // cluster, area, summary entry
+  struct Case {
+    const char* what;
+    std::vector<Cluster> clusters;
+    SummaryEntry summary;
+    std::vector<Entry> expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"no clusters", {}, SummaryEntry::Included, {}},
+      {"no clusters, summary skipped", {}, SummaryEntry::Skipped, {}},
+      {"merged-away, empty and unreadable areas are left out",
+       {{true, {0.8, 0, 0.3, -0.1, nan}}, {true, {0.6}}},
+       SummaryEntry::Included,
+       {{0, 0, false}, {0, 2, false}, {1, 0, true}}},
+      {"clusters without a removal description are left out",
+       {{false, {0.4}}, {true, {0.7, 0.2}}, {false, {0.9}}, {true, {1.3}}},
+       SummaryEntry::Included,
+       {{1, 0, false}, {1, 1, false}, {3, 0, true}}},
+      {"the summary entry skipped",
+       {{false, {0.4}}, {true, {0.7, 0.2}}, {true, {0.9}}},
+       SummaryEntry::Skipped,
+       {{1, 0, false}, {1, 1, false}}},
+      {"an object without described clusters: the empty entry that stands for it",
+       {{false, {0.4}}, {false, {0}}},
+       SummaryEntry::Included,
+       {}},
+      {"a described cluster without areas", {{true, {}}, {true, {0.5}}}, SummaryEntry::Skipped, {}},
+      {"one cluster only, skipped as the summary entry", {{true, {0.5}}}, SummaryEntry::Skipped, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TypeDefs::TCluster> clusters;
+    for (const Cluster& spec : c.clusters) {
+      TypeDefs::TCluster& cl = clusters.emplace_back();
+      cl.uttBeskr = spec.described;
+      for (double a : spec.areas) cl.subClusters.emplace_back().area = a;
+    }
+    std::vector<Entry> got;
+    for (const auto& d : describedCalcAreas(std::as_const(clusters), c.summary)) {
+      got.emplace_back(d.cluster, d.index, d.summary);
+      EXPECT_EQ(d.area, &clusters[static_cast<std::size_t>(d.cluster)].subClusters[static_cast<std::size_t>(d.index)]);
+    }
+    EXPECT_EQ(got, c.expected);
+    // The writable list holds the same areas.
+    std::vector<Entry> writable;
+    for (const auto& d : describedCalcAreas(clusters, c.summary)) writable.emplace_back(d.cluster, d.index, d.summary);
+    EXPECT_EQ(writable, c.expected);
+    for (int ci = -1; ci <= static_cast<int>(clusters.size()); ++ci)
+      for (int ai = -1; ai <= 5; ++ai) {
+        const bool listed = std::any_of(c.expected.begin(), c.expected.end(), [&](const Entry& e) {
+          return std::get<0>(e) == ci && std::get<1>(e) == ai;
+        });
+        EXPECT_EQ(isDescribedCalcArea(clusters, ci, ai, c.summary), listed) << ci << "." << ai;
+      }
+  }
 }
 
 TEST(Clusters, SquaresTouchingAtACornerShareACluster) {

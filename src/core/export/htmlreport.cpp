@@ -183,17 +183,11 @@ struct AreaRef {
 std::vector<AreaRef> describedAreas(const TChildForm& w, const TypeDefs::TSubCluster** summary) {
   std::vector<AreaRef> out;
   *summary = nullptr;
-  for (size_t c = 0; c < w.clusters.size(); ++c) {
-    const auto& cl = w.clusters[c];
-    const bool last = c + 1 == w.clusters.size();
-    for (size_t a = 0; a < cl.subClusters.size(); ++a) {
-      const auto& s = cl.subClusters[a];
-      if (!(s.area > 0)) continue;
-      if (last) {
-        if (!*summary) *summary = &s;
-      } else if (cl.uttBeskr) {
-        out.push_back({calcAreaName(static_cast<int>(c), static_cast<int>(a)), &s});
-      }
+  for (const auto& d : describedCalcAreas(w.clusters, SummaryEntry::Included)) {
+    if (d.summary) {
+      if (!*summary) *summary = d.area;
+    } else {
+      out.push_back({calcAreaName(d.cluster, d.index), d.area});
     }
   }
   return out;

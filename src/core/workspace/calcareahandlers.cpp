@@ -139,19 +139,17 @@ void TChildForm::LblEdAlderKeyPress(const std::string& text) {
   const auto age = ageFromEdit(text);
   if (!age) return;
   controls.LblEdAlder = std::string(trim(text));
-  auto apply = [&](std::size_t ci, std::size_t ai) {
-    if (ci >= clusters.size() || !clusters[ci].uttBeskr || ai >= clusters[ci].subClusters.size()) return;
-    TypeDefs::TSubCluster& a = clusters[ci].subClusters[ai];
-    if (!(a.area > 0)) return;
-    a.alder = static_cast<std::uint8_t>(*age);
-    SiteIndexFromAge(static_cast<int>(ci), static_cast<int>(ai));
+  auto apply = [&](int ci, int ai) {
+    if (!isDescribedCalcArea(clusters, ci, ai, SummaryEntry::Included)) return;
+    clusters[static_cast<std::size_t>(ci)].subClusters[static_cast<std::size_t>(ai)].alder =
+        static_cast<std::uint8_t>(*age);
+    SiteIndexFromAge(ci, ai);
   };
   if (valdaYtorArr.empty()) {
-    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
-      for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) apply(ci, ai);
+    // Without a selection every area takes the age, the summary entry too.
+    for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Included)) apply(d.cluster, d.index);
   } else {
-    for (const auto& [ci, ai] : valdaYtorArr)
-      if (ci >= 0 && ai >= 0) apply(static_cast<std::size_t>(ci), static_cast<std::size_t>(ai));
+    for (const auto& [ci, ai] : valdaYtorArr) apply(ci, ai);
   }
   DrawSiteIndexLayer();
   RefreshTemplateVerdicts();

@@ -301,30 +301,27 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
   TSeries& gyAreas = series[layerGyAreas];
   TSeries& stAreas = series[layerStAreas];
   const std::string prefix = sel("Gy: ", "BA: ", "Gy:", "", "F");
-  for (std::size_t ci = 0; ci < clusterCount; ++ci) {
-    if (!clusters[ci].uttBeskr) continue;
-    auto& areas = clusters[ci].subClusters;
-    for (std::size_t ai = 0; ai < areas.size(); ++ai) {
-      TypeDefs::TSubCluster& a = areas[ai];
-      const int n = a.antGrupper;
-      if (n <= 0) continue;
-      const tathet::TrimRange r = tathet::trimRange(n, U, L);
-      a.tathetGy = static_cast<double>(roundHalfEven(100 * trimmedMean(a.tathetGyArr, n, r))) / 100;
-      a.kv30 = a.tathetGy;
-      a.tathetSt = static_cast<int>(roundHalfEven(trimmedMean(a.tathetStArr, n, r)));
-      for (std::size_t i = 0; i < 2; ++i) a.TGLSvMSv[i] = tathet::speciesMix(a.trslSvMSv[i]);
+  // An area with counted stretches lies on a harvested square and so has area.
+  for (const auto& entry : describedCalcAreas(clusters, SummaryEntry::Skipped)) {
+    TypeDefs::TSubCluster& a = *entry.area;
+    const int n = a.antGrupper;
+    if (n <= 0) continue;
+    const tathet::TrimRange r = tathet::trimRange(n, U, L);
+    a.tathetGy = static_cast<double>(roundHalfEven(100 * trimmedMean(a.tathetGyArr, n, r))) / 100;
+    a.kv30 = a.tathetGy;
+    a.tathetSt = static_cast<int>(roundHalfEven(trimmedMean(a.tathetStArr, n, r)));
+    for (std::size_t i = 0; i < 2; ++i) a.TGLSvMSv[i] = tathet::speciesMix(a.trslSvMSv[i]);
 
-      const RGB colour = calcAreaColour(static_cast<int>(ai));
-      const double e = (a.xMid + 0.5) * gridSize + areaMinY;
-      const double nn = (a.ymid + 0.5) * gridSize + areaMinX;
-      const std::string mix = "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: " + a.TGLSvMSv[1];
-      TSeriesItem item;
-      item.x = e, item.y = nn, item.x2 = 10, item.colour = colour;
-      item.label = prefix + numText(a.tathetGy) + mix;
-      gyAreas.items.push_back(item);
-      item.label = prefix + std::to_string(a.tathetSt) + mix;
-      stAreas.items.push_back(std::move(item));
-    }
+    const RGB colour = calcAreaColour(entry.index);
+    const double e = (a.xMid + 0.5) * gridSize + areaMinY;
+    const double nn = (a.ymid + 0.5) * gridSize + areaMinX;
+    const std::string mix = "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: " + a.TGLSvMSv[1];
+    TSeriesItem item;
+    item.x = e, item.y = nn, item.x2 = 10, item.colour = colour;
+    item.label = prefix + numText(a.tathetGy) + mix;
+    gyAreas.items.push_back(item);
+    item.label = prefix + std::to_string(a.tathetSt) + mix;
+    stAreas.items.push_back(std::move(item));
   }
 }
 
