@@ -438,7 +438,7 @@ void writeMapLayers(Writer& w, const TChildForm& f) {
   }
   int boundaryLines = 0;
   for (const TSeries* s : f.series.inOrder())
-    if (s->name.rfind(boundarySeriesPrefix, 0) == 0 && !s->items.empty()) ++boundaryLines;
+    if (s->key.layer == Layer::serObjektsgrans && !s->items.empty()) ++boundaryLines;
   key(w, "boundaryLines"), w.Int(boundaryLines);
   key(w, "manualRoads");
   w.StartObject();

@@ -94,7 +94,7 @@ class AreaGridTest : public ::testing::Test {
 
   // The grid layer's square at pattern cell (i, j), or nullptr.
   const TSeriesItem* square(int i, int j) {
-    const TSeries* layer = w->series.find("serArealrutor");
+    const TSeries* layer = w->series.find(Layer::serArealrutor);
     if (!layer) return nullptr;
     const double x = w->areaMinY + (gi(i) + 0.5) * w->gridSize;
     const double y = w->areaMinX + (gj(j) + 0.5) * w->gridSize;
@@ -361,7 +361,7 @@ TEST_F(AreaGridTest, LoneSquareKeepsItsFullShareOnlyWhenDense) {
     w->BuildAreaGrid();
     w->cbFyllTommaClick();
     const TypeDefs::TGridData& sq = w->areaGrid[1][1];
-    const TSeries* layer = w->series.find("serArealrutor");
+    const TSeries* layer = w->series.find(Layer::serArealrutor);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->kind, SeriesKind::Square);
     EXPECT_TRUE(layer->active);

@@ -156,7 +156,7 @@ TEST(Clusters, SquaresTouchingAtACornerShareACluster) {
   EXPECT_EQ(g.clusters()[2].subClusters.size(), 1u);
   EXPECT_FALSE(g.w->uttBeskrivningar);
   // Every square of the layer is silver and unlabelled.
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   ASSERT_EQ(layer->items.size(), 3u);
   for (const auto& item : layer->items) {
@@ -412,7 +412,7 @@ TEST(Summary, LastClusterSumsTheDescribedAreas) {
     EXPECT_EQ(area.resultMessage.find("För litet underlag"), std::string::npos);
   }
   // The separate cluster's squares stay silver on the layer.
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   std::size_t silver = 0;
   for (const auto& item : layer->items)
@@ -439,7 +439,7 @@ TEST(CalcAreaLayer, LabelsColoursAndTheCurrentSquare) {
   g.w->xKey = 7;
   g.w->yKey = 3;
   g.w->ClusterPrognosis();
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->active);
   ASSERT_EQ(layer->items.size(), 150u);
@@ -555,14 +555,14 @@ TEST(LaserCells, ANewDivisionClearsTheCellLayerAndTheDescriptionLabels) {
   g.w->laserGrid = {{6400010, 500000, 10, 20, 15}};
   g.w->ClusterPrognosis();
   g.w->PresentCalcArea(0, 0);
-  auto& laser = g.w->series["SerLaser"];
+  auto& laser = g.w->series[Layer::SerLaser];
   laser.items.push_back({1, 2, 3, 4, {}, "old"});
   g.w->keyFigures.keyPanel.LblPrognosBeskr = "old area";
   g.w->keyFigures.keyPanel.LblPrognosBeskr2 = "old status";
   g.w->keyFigures.keyPanel.LblPrognosBeskr3 = "old roads";
   g.w->laserGrid.clear();  // the next division has no laser data: nothing redraws the layer
   g.w->ClusterPrognosis();
-  EXPECT_TRUE(g.w->series["SerLaser"].items.empty());
+  EXPECT_TRUE(g.w->series[Layer::SerLaser].items.empty());
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr, "");
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr2, "");
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr3, "");

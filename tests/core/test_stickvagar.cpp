@@ -45,7 +45,7 @@ class StripRoads : public ::testing::Test {
   }
   std::vector<std::string> markerLabels() {
     std::vector<std::string> v;
-    for (const auto& m : w->series["serGrupper"].items) v.push_back(m.label);
+    for (const auto& m : w->series[Layer::serGrupper].items) v.push_back(m.label);
     return v;
   }
   int stops() const {
@@ -121,13 +121,13 @@ TEST_F(StripRoads, TenMetreLinkGetsOneIntermediatePointHalfway) {
   EXPECT_EQ(x.delstracka, q.delstracka);
   EXPECT_EQ(w->stripRoads.stickvagslangd, 10);
   // The segment runs from the previous group to the new one.
-  const auto& seg = w->series["serStickvagar"].items.at(0);
+  const auto& seg = w->series[Layer::serStickvagar].items.at(0);
   EXPECT_EQ(seg.x, E0);
   EXPECT_EQ(seg.x2, E0 + 10);
   EXPECT_EQ(seg.label, "1");
-  EXPECT_EQ(w->series["SerExtraGrupper"].items.size(), 1u);
+  EXPECT_EQ(w->series[Layer::SerExtraGrupper].items.size(), 1u);
   // Both markers of the link are shown large and lime.
-  for (const auto& m : w->series["serGrupper"].items) {
+  for (const auto& m : w->series[Layer::serGrupper].items) {
     EXPECT_EQ(m.colour, (RGB{0, 255, 0}));
     EXPECT_DOUBLE_EQ(m.x2, 4.3 / 2);
   }
@@ -142,9 +142,9 @@ TEST_F(StripRoads, RunNearThePreviousGroupIsSnappedToIt) {
   EXPECT_EQ(stops(), 1);
   EXPECT_EQ(markerLabels(), (std::vector<std::string>{"0", "0"}));
   for (const auto& s : w->stems) EXPECT_EQ(s.stemGr, 0);
-  ASSERT_EQ(w->series["SerSnap"].items.size(), 1u);
-  EXPECT_DOUBLE_EQ(w->series["SerSnap"].items[0].x, E0 + 10.4);
-  EXPECT_EQ(w->series["SerSnapGrupper"].items.at(0).colour, (RGB{255, 128, 0}));
+  ASSERT_EQ(w->series[Layer::SerSnap].items.size(), 1u);
+  EXPECT_DOUBLE_EQ(w->series[Layer::SerSnap].items[0].x, E0 + 10.4);
+  EXPECT_EQ(w->series[Layer::SerSnapGrupper].items.at(0).colour, (RGB{255, 128, 0}));
   EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
 }
 
@@ -160,7 +160,7 @@ TEST_F(StripRoads, RunNearAnOlderGroupSnapsWithinTheSmallestRoadDistance) {
     stem(6, 0);
     detect();
     const bool snaps = std::string(d) == "7";
-    EXPECT_EQ(w->series["SerSnap"].items.size(), snaps ? 1u : 0u);
+    EXPECT_EQ(w->series[Layer::SerSnap].items.size(), snaps ? 1u : 0u);
     EXPECT_EQ(stops(), snaps ? 2 : 3);
     if (snaps) {
       EXPECT_EQ(w->stems[2].stemGr, 0);
@@ -212,7 +212,7 @@ TEST_F(StripRoads, RoadEndsAreJoinedToTheNearestOtherRoad) {
   EXPECT_EQ(linked(b0, a0), 15);
   EXPECT_EQ(linked(a4, b4), 15);
   // The joins carry the last marker's number.
-  EXPECT_EQ(w->series["serStickvagar"].items.back().label, "9");
+  EXPECT_EQ(w->series[Layer::serStickvagar].items.back().label, "9");
 }
 
 // When a link joins two roads, the road with fewer links takes the label of
@@ -278,7 +278,7 @@ TEST_F(StripRoads, StemChoiceSelectsTheStemsOfTheRuns) {
       EXPECT_EQ(w->stems[static_cast<size_t>(k)].stemGr >= 0, c.selected[static_cast<size_t>(k)]) << k;
       n += c.selected[static_cast<size_t>(k)];
     }
-    EXPECT_EQ(w->series["serAvverknPosSv"].items.size(), n);
+    EXPECT_EQ(w->series[Layer::serAvverknPosSv].items.size(), n);
   }
 }
 
@@ -345,7 +345,7 @@ TEST_F(StripRoads, EditsKeepTheirLimits) {
   w->lblEdStickvagsbreddKeyPress("4,5");
   EXPECT_EQ(w->stripRoads.stickvagsbredd, 4.5);
   EXPECT_EQ(w->stripRoads.stripRoadPens.serStickvagar, 4.5);
-  EXPECT_EQ(w->series["serGrupper"].items.at(0).x2, 4.5 / 4);
+  EXPECT_EQ(w->series[Layer::serGrupper].items.at(0).x2, 4.5 / 4);
   EXPECT_EQ(penPixels(4.5, 2), 9);
   EXPECT_EQ(penPixels(1, 0.1), 1);
 }
@@ -360,7 +360,7 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
   EXPECT_EQ(w->controls.TrackBarStickvagar, 3);
 
   w->TrackBarStickvagarChange(1);
-  const auto& route = w->series["SerRutt"].items;
+  const auto& route = w->series[Layer::SerRutt].items;
   ASSERT_EQ(route.size(), 2u);
   EXPECT_EQ(route[0].colour, (RGB{0, 128, 0}));
   EXPECT_EQ(route[0].x, E0);
@@ -368,10 +368,10 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
   EXPECT_EQ(route[1].colour, (RGB{255, 0, 0}));
   EXPECT_EQ(route[1].x, route[1].x2);
   EXPECT_EQ(route[1].label, "10 m");
-  const auto& markers = w->series["serGrupper"].items;
+  const auto& markers = w->series[Layer::serGrupper].items;
   EXPECT_EQ(markers[1].x2, 4.3 / 2);
   EXPECT_EQ(markers[2].x2, 4.3 / 4);  // lime, but beyond the position
-  const auto& segments = w->series["serStickvagar"].items;
+  const auto& segments = w->series[Layer::serStickvagar].items;
   ASSERT_EQ(segments.size(), 2u);
   EXPECT_EQ(segments[0].colour, (RGB{192, 220, 192}));
   EXPECT_EQ(segments[1].colour, (RGB{255, 255, 255}));

@@ -68,7 +68,7 @@ class Density : public ::testing::Test {
   }
   const TypeDefs::TStemGroup& g(int k) const { return w->stripRoads.stemGroupArr.at(static_cast<size_t>(k)); }
   TypeDefs::TSubCluster& area(int k) { return w->clusters[0].subClusters.at(static_cast<size_t>(k)); }
-  const TSeries& layer(const char* name) { return w->series[name]; }
+  const TSeries& layer(Layer name) { return w->series[name]; }
 };
 
 // A-B-C with two links of 30 m: A reaches B in its first wave (30 m) and C in
@@ -98,15 +98,15 @@ TEST_F(Density, ThreeGroupNetworkStretches) {
 
   // Every stretch counts for the one calculation area; the arrows carry the rounded figures.
   EXPECT_EQ(area(0).antGrupper, 3);
-  ASSERT_EQ(layer("SerTathetGy").items.size(), 3u);
-  const TSeriesItem& arrow = layer("SerTathetGy").items[1];
+  ASSERT_EQ(layer(Layer::SerTathetGy).items.size(), 3u);
+  const TSeriesItem& arrow = layer(Layer::SerTathetGy).items[1];
   EXPECT_EQ(arrow.x, E0 + 20);
   EXPECT_EQ(arrow.y, N0 + 6);
   EXPECT_EQ(arrow.x2, E0 + 22);
   EXPECT_EQ(arrow.y2, N0 + 8);
   EXPECT_EQ(arrow.label, "4");  // 3.55
   EXPECT_EQ(arrow.colour, calcAreaColour(0));
-  EXPECT_EQ(layer("SerTathetSt").items[1].label, "17");
+  EXPECT_EQ(layer(Layer::SerTathetSt).items[1].label, "17");
 }
 
 // A road shorter than the stretch gives no density; nor do links without a
@@ -136,8 +136,8 @@ TEST_F(Density, StretchesThatYieldNoDensity) {
     w->controls.LblEdDelstracka = c.delstracka;
     w->BeraknaTathet();
     EXPECT_EQ(area(0).antGrupper, c.densities);
-    EXPECT_EQ(layer("SerTathetGy").items.size(), static_cast<size_t>(c.densities));
-    for (const auto& item : layer("SerTathetGy").items) EXPECT_TRUE(std::isfinite(parseDouble(item.label).value()));
+    EXPECT_EQ(layer(Layer::SerTathetGy).items.size(), static_cast<size_t>(c.densities));
+    for (const auto& item : layer(Layer::SerTathetGy).items) EXPECT_TRUE(std::isfinite(parseDouble(item.label).value()));
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(Density, CalculationAreaSummary) {
   EXPECT_EQ(a.TGLSvMSv[1], "0-0-100-0-0");
   EXPECT_EQ(area(0).TGLSvMSv[0], "");
 
-  const TSeries& bubbles = layer("SerTathetGyTGLBerYta");
+  const TSeries& bubbles = layer(Layer::SerTathetGyTGLBerYta);
   ASSERT_EQ(bubbles.items.size(), 1u);
   const TSeriesItem& b = bubbles.items[0];
   EXPECT_EQ(b.x, (5 + 0.5) * 13 + E0);
@@ -291,18 +291,18 @@ TEST_F(Density, CalculationAreaSummary) {
   EXPECT_EQ(b.x2, 10);
   EXPECT_EQ(b.colour, calcAreaColour(1));
   EXPECT_EQ(b.label, "Gy: " + numText(a.tathetGy) + "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: 0-0-100-0-0");
-  EXPECT_EQ(layer("SerTathetStTGLBerYta").items.at(0).label,
+  EXPECT_EQ(layer(Layer::SerTathetStTGLBerYta).items.at(0).label,
             "Gy: 8\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: 0-0-100-0-0");
   {
     testing::LanguageScope english(langEnglish);
     w->BeraknaTathet();
-    EXPECT_EQ(layer("SerTathetGyTGLBerYta").items.at(0).label.substr(0, 4), "BA: ");
+    EXPECT_EQ(layer(Layer::SerTathetGyTGLBerYta).items.at(0).label.substr(0, 4), "BA: ");
   }
 
   // Stretches outside a described square are drawn silver and not counted.
-  ASSERT_EQ(layer("SerTathetGy").items.size(), 6u);
-  EXPECT_EQ(layer("SerTathetGy").items[4].colour, (RGB{192, 192, 192}));
-  EXPECT_EQ(layer("SerTathetGy").items[0].colour, calcAreaColour(1));
+  ASSERT_EQ(layer(Layer::SerTathetGy).items.size(), 6u);
+  EXPECT_EQ(layer(Layer::SerTathetGy).items[4].colour, (RGB{192, 192, 192}));
+  EXPECT_EQ(layer(Layer::SerTathetGy).items[0].colour, calcAreaColour(1));
 
   // A rerun without stretches in area 1 keeps its density measure and mixes.
   w->stripRoads.stemGroupArr.clear();
@@ -333,7 +333,7 @@ TEST_F(Density, NoCalculationAreaShowsTheMessageAndLeavesTheLayersEmpty) {
   const int A = group(2), B = group(40);
   link(A, B, 60);
   stem(A, 300);
-  w->series["SerTathetGy"].items.push_back({});
+  w->series[Layer::SerTathetGy].items.push_back({});
   for (bool withSummary : {false, true}) {
     w->clusters.clear();
     if (withSummary) w->clusters.emplace_back().subClusters.resize(1);
@@ -342,7 +342,7 @@ TEST_F(Density, NoCalculationAreaShowsTheMessageAndLeavesTheLayersEmpty) {
     ASSERT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(w->messages[0],
               "Det finns inga beräkningsytor för objektet. Täthetsmått kan endast beräknas för beräkningsytor.");
-    EXPECT_TRUE(layer("SerTathetGy").items.empty());
+    EXPECT_TRUE(layer(Layer::SerTathetGy).items.empty());
     EXPECT_EQ(g(A).StN, 0);
   }
 }
@@ -383,7 +383,7 @@ TEST_F(Density, EditsOnEnter) {
     w->controls.LblEdNedrePercentil = c.lower;
     (w.get()->*c.handler)(c.typed);
     EXPECT_EQ(w->controls.*c.edit, c.kept);
-    EXPECT_EQ(w->series["SerTathetGy"].view, "chartStickvagar");  // the stage ran
+    EXPECT_EQ(w->series[Layer::SerTathetGy].view, "chartStickvagar");  // the stage ran
   }
 }
 
@@ -410,26 +410,26 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
   link(A, B, 60);
   stem(A, 300);
   w->BeraknaTathet();
-  auto active = [&](const char* name) { return w->series[name].active; };
-  EXPECT_FALSE(active("SerTathetGy"));
+  auto active = [&](Layer name) { return w->series[name].active; };
+  EXPECT_FALSE(active(Layer::SerTathetGy));
   EXPECT_FALSE(w->density.PnlTathetVisible);
 
   w->LblEdLasUppTathetKeyUp(std::string(tathet::advancedSettingsCode));
   EXPECT_EQ(tathet::advancedSettingsCode.size(), 4u);
   EXPECT_TRUE(w->density.PnlTathetVisible);
   EXPECT_TRUE(w->stripRoads.PnlSvInstVisible);
-  EXPECT_TRUE(active("SerTathetGy") && active("SerTathetGyTGLBerYta"));
-  EXPECT_FALSE(active("SerTathetSt") || active("SerTathetStTGLBerYta"));
+  EXPECT_TRUE(active(Layer::SerTathetGy) && active(Layer::SerTathetGyTGLBerYta));
+  EXPECT_FALSE(active(Layer::SerTathetSt) || active(Layer::SerTathetStTGLBerYta));
   w->RBTathetStClick();
-  EXPECT_FALSE(active("SerTathetGy") || active("SerTathetGyTGLBerYta"));
-  EXPECT_TRUE(active("SerTathetSt") && active("SerTathetStTGLBerYta"));
+  EXPECT_FALSE(active(Layer::SerTathetGy) || active(Layer::SerTathetGyTGLBerYta));
+  EXPECT_TRUE(active(Layer::SerTathetSt) && active(Layer::SerTathetStTGLBerYta));
   w->BeraknaTathet();
-  EXPECT_TRUE(active("SerTathetSt"));
+  EXPECT_TRUE(active(Layer::SerTathetSt));
 
   for (std::string other : {std::string(tathet::advancedSettingsCode) + "0", std::string("0000"), std::string()}) {
     w->LblEdLasUppTathetKeyUp(other);
     EXPECT_FALSE(w->density.PnlTathetVisible || w->stripRoads.PnlSvInstVisible) << other;
-    EXPECT_FALSE(active("SerTathetSt"));
+    EXPECT_FALSE(active(Layer::SerTathetSt));
   }
 }
 
@@ -447,7 +447,7 @@ TEST_F(Density, DisplayOffBeforeAReplay) {
   ASSERT_TRUE(w->densityResultsExist());
   w->stripRoadDensityDisplayOff();
   EXPECT_FALSE(w->controls.RBTathetGy || w->controls.RBTathetSt);
-  EXPECT_FALSE(w->series["SerTathetGy"].active || w->series["SerTathetGyTGLBerYta"].active);
+  EXPECT_FALSE(w->series[Layer::SerTathetGy].active || w->series[Layer::SerTathetGyTGLBerYta].active);
 }
 
 // The fuel choice replaces the boom-angle test; its click reruns the stage.

@@ -24,8 +24,8 @@ namespace quorvik {
 namespace {
 
 // The strip road chart's layers that the detection keeps with the main map.
-const std::vector<std::string> roadLayers = {"serAvverknPosSv", "serStickvagar", "SerExtraGrupper", "SerSnapGrupper",
-                                             "SerSnap", "serGrupper"};
+const std::vector<TLayerKey> roadLayers = {Layer::serAvverknPosSv, Layer::serStickvagar, Layer::SerExtraGrupper,
+                                           Layer::SerSnapGrupper,  Layer::SerSnap,       Layer::serGrupper};
 
 void setChecked(QAbstractButton* b, bool on) {
   if (b->isChecked() != on) b->setChecked(on);
@@ -303,8 +303,8 @@ void StripRoadsTab::refresh() {
   refreshing_ = true;
   const auto& c = w_.controls;
   const auto& s = w_.stripRoads;
-  chart_->setPenWidthMetres("serStickvagar", s.stripRoadPens.serStickvagar);
-  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
+  chart_->setPenWidthMetres(Layer::serStickvagar, s.stripRoadPens.serStickvagar);
+  chart_->setPenWidthMetres(Layer::SerRutt, s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
                             s.stripRoadPens.SerRuttHeadWidth);
   chart_->setSeries(w_.series, roadLayers);
   chart_->setMapImage(w_.mapIm);

@@ -168,7 +168,7 @@ double niceLength(double metres) {
   return 10 * p;
 }
 
-const TSeries* nonEmpty(const TSeriesSet& set, const char* name) {
+const TSeries* nonEmpty(const TSeriesSet& set, Layer name) {
   const TSeries* s = set.find(name);
   return s && !s->items.empty() ? s : nullptr;
 }
@@ -196,11 +196,11 @@ std::vector<AreaRef> describedAreas(const TChildForm& w, const TypeDefs::TSubClu
 // The main map; `mapStyle` gets the stylesheet's rule for its proportions
 // (the page carries no style attributes: its content policy would block them).
 std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& note, std::string& mapStyle) {
-  const TSeries* squareLayer = nonEmpty(w.series, "SerPrognos");
-  if (!squareLayer) squareLayer = nonEmpty(w.series, "serArealrutor");
-  const TSeries* stems = nonEmpty(w.series, "serAreal");
-  const TSeries* machine = nonEmpty(w.series, "serMachinePos");
-  const TSeries* roadLayer = nonEmpty(w.series, "serStickvagar");
+  const TSeries* squareLayer = nonEmpty(w.series, Layer::SerPrognos);
+  if (!squareLayer) squareLayer = nonEmpty(w.series, Layer::serArealrutor);
+  const TSeries* stems = nonEmpty(w.series, Layer::serAreal);
+  const TSeries* machine = nonEmpty(w.series, Layer::serMachinePos);
+  const TSeries* roadLayer = nonEmpty(w.series, Layer::serStickvagar);
   std::vector<const TSeries*> all;
   for (const TSeries* s : {squareLayer, stems, machine, roadLayer})
     if (s) all.push_back(s);
@@ -219,17 +219,17 @@ std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& no
                    " stammer tegnes stammene som grupperte prikker: hver stamme tegnes, men uten egen markering; maskinposisjonene tegnes én gang per kvadratmeter.",
                "", "F");
 
-  struct Layer {
+  struct SwitchableLayer {
     const char* key;
     std::string title;
     std::string body;
   };
-  const Layer layers[] = {
+  const SwitchableLayer layers[] = {
       {"squares", sel("Beräkningsytor (rutor)", "Calculation areas (squares)", "Beregningsflater (ruter)", "",
                       "Laskenta-alueet (ruudut)"),
        squares(squareLayer, fr, compact)},
-      {"machine", defaultTitle("serMachinePos"), marks(machine, fr, compact, "machine", 0.4)},
-      {"stems", defaultTitle("serAreal"), marks(stems, fr, compact, "stem", 0.5)},
+      {"machine", defaultTitle(Layer::serMachinePos), marks(machine, fr, compact, "machine", 0.4)},
+      {"stems", defaultTitle(Layer::serAreal), marks(stems, fr, compact, "stem", 0.5)},
       {"roads", sel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"), roads(roadLayer, fr, compact)},
   };
   std::string html = "<div class=\"controls\">";

@@ -22,9 +22,9 @@ void TChildForm::ClusterPrognosis() {
   const TypeDefs::TInst& rules = analysisRules();
 
   // 1. A new division: no areas, no selection.
-  series["SerPrognos"].clear();
-  series["SerValdaYtor"].clear();
-  series["SerLaser"].clear();
+  series[Layer::SerPrognos].clear();
+  series[Layer::SerValdaYtor].clear();
+  series[Layer::SerLaser].clear();
   valdaYtorArr.clear();
   calcAreas.subClCount = 0;
   currentCluster = currentSubCluster = -1;
@@ -83,7 +83,7 @@ void TChildForm::AttachLaserCells() {
 }
 
 void TChildForm::DrawCalcAreaLayer() {
-  drawCalcAreaLayer(series["SerPrognos"], areaGrid, gridSize, areaMinY, areaMinX, clusters, uttBeskrivningar, xKey,
+  drawCalcAreaLayer(series[Layer::SerPrognos], areaGrid, gridSize, areaMinY, areaMinX, clusters, uttBeskrivningar, xKey,
                     yKey);
 }
 
@@ -182,7 +182,7 @@ void TChildForm::SiteIndexFromAge(int clusterIndex, int areaIndex) {
 
 void TChildForm::DrawSiteIndexLayer() {
   const siteindex::TSiteIndexGrid in{areaGrid, static_cast<double>(gridSize), areaMinY, areaMinX, xKey, yKey, clusters};
-  siteindex::DrawSiteIndexLayer(in, series["SerSI"], series["SerRutaSIText"]);
+  siteindex::DrawSiteIndexLayer(in, series[Layer::SerSI], series[Layer::SerRutaSIText]);
 }
 
 std::string TChildForm::NorwegianSiteClass(int siteIndex, const std::string& letter) const {

@@ -288,7 +288,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
 void updateAreaShares(TAreaGrid& areaGrid, int areaMinY, int areaMinX, int gridSize, TChildControls& controls,
                       TSeriesSet& series) {
   // 1. Clear the layer and the previous run's shares and flags; read the settings.
-  TSeries& layer = series["serArealrutor"];
+  TSeries& layer = series[Layer::serArealrutor];
   layer.clear();
   layer.kind = SeriesKind::Square;
   layer.active = true;

@@ -74,8 +74,8 @@ TCalcAreaFigure calcAreaFigure(const TypeDefs::TSubCluster& a, const TChildContr
 }
 
 TCalcAreaLabels labelCalculationAreas(const TCalcAreaLabelInputs& in, TSeriesSet& series) {
-  TSeries* layers[4] = {&series["SerPrognosText"], &series["SerGallringsstyrkaText"], &series["SerGmallText"],
-                        &series["SerSIText"]};
+  TSeries* layers[4] = {&series[Layer::SerPrognosText], &series[Layer::SerGallringsstyrkaText], &series[Layer::SerGmallText],
+                        &series[Layer::SerSIText]};
   for (TSeries* s : layers) {
     s->clear();
     s->kind = SeriesKind::Text;

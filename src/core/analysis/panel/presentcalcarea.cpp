@@ -81,7 +81,6 @@ bool validArea(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) {
 
 }  // namespace
 
-std::string dbhSeriesName(int species) { return "SerDbhFordeln" + std::to_string(species); }
 
 std::string mapHandlingHelpText() {
   return sel(" Klicka med vänster musknapp för att välja en beräkningsyta eller med höger musknapp för att välja "
@@ -494,13 +493,13 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
   const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
   const TAreaGrid& areaGrid = in.grid;
   // The squares of the included areas, and their laser cells.
-  TSeries& chosen = series["SerValdaYtor"];
+  TSeries& chosen = series[Layer::SerValdaYtor];
   chosen.clear();
   chosen.kind = SeriesKind::Square;
   chosen.active = true;
   // Drawn see-through, so that the colours of the layers under it stay readable.
   chosen.translucent = true;
-  TSeries& laser = series["SerLaser"];
+  TSeries& laser = series[Layer::SerLaser];
   laser.clear();
   laser.kind = SeriesKind::Square;
   std::vector<std::vector<char>> included(clusters.size());
@@ -535,7 +534,7 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
 
   // The diameter distribution chart.
   for (int s = 1; s < 6; ++s) {
-    TSeries& ser = series[dbhSeriesName(s)];
+    TSeries& ser = series[dbhLayer(s)];
     ser.clear();
     ser.view = dbhChartView;
     ser.kind = SeriesKind::Point;
@@ -596,9 +595,9 @@ std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
   return std::pair{r, q};
 }
 
-bool takesCalcAreaClicks(std::string_view series) {
-  return series == "SerPrognos" || series == "SerSI" || series == "SerGmall" || series == "SerGallringsstyrka" ||
-         series == "ChartGmallArrows";
+bool takesCalcAreaClicks(TLayerKey series) {
+  return series == Layer::SerPrognos || series == Layer::SerSI || series == Layer::SerGmall ||
+         series == Layer::SerGallringsstyrka || series == Layer::ChartGmallArrows;
 }
 
 int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters) {

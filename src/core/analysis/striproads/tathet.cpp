@@ -93,10 +93,10 @@ namespace {
 
 using colours::silver;
 const char* const chartStickvagar = "chartStickvagar";
-const char* const layerGy = "SerTathetGy";
-const char* const layerSt = "SerTathetSt";
-const char* const layerGyAreas = "SerTathetGyTGLBerYta";
-const char* const layerStAreas = "SerTathetStTGLBerYta";
+constexpr Layer layerGy = Layer::SerTathetGy;
+constexpr Layer layerSt = Layer::SerTathetSt;
+constexpr Layer layerGyAreas = Layer::SerTathetGyTGLBerYta;
+constexpr Layer layerStAreas = Layer::SerTathetStTGLBerYta;
 
 template <class T>
 double trimmedMean(std::vector<T>& values, int n, const tathet::TrimRange& r) {
@@ -129,7 +129,7 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
   const TAreaGrid& areaGrid = in.areaGrid;
   const int gridSize = in.gridSize, areaMinY = in.areaMinY, areaMinX = in.areaMinX;
   // 1. The layers and the groups start empty.
-  for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
+  for (const Layer name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
     TSeries& s = series[name];
     s.clear();
     s.view = chartStickvagar;
@@ -326,7 +326,7 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
 }
 
 bool densityLayersHoldItems(const TSeriesSet& series) {
-  for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas})
+  for (const Layer name : {layerGy, layerSt, layerGyAreas, layerStAreas})
     if (const TSeries* s = series.find(name); s && !s->items.empty()) return true;
   return false;
 }
