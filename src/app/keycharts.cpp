@@ -40,7 +40,7 @@ void showDiameterChart(PlotView& chart, const TChildForm& w) {
   // The species that have stems in the distribution, then the removal shares.
   std::vector<PlotView::LegendEntry> legend;
   for (int s = 1; s <= 5; ++s) {
-    const TSeries* series = w.series.find(dbhSeriesName(s));
+    const TSeries* series = w.series.find(dbhLayer(s));
     if (hasValue(series)) legend.push_back({PlotView::LegendEntry::Shape::Dot, qcolour(speciesColour(s)), qstr(series->title)});
   }
   if (hasValue(shares)) legend.push_back({PlotView::LegendEntry::Shape::Dot, Qt::black, qstr(shares->title)});
@@ -76,14 +76,14 @@ void showTemplateChart(PlotView& chart, const TChildForm& w) {
   // What the points and the arrow stand for: the stand before the thinning
   // (silver), the remaining stand in its grade colour, and each area's arrow.
   std::vector<PlotView::LegendEntry> legend;
-  const TSeries* points = w.series.find("ChartGmallPoints");
+  const TSeries* points = w.series.find(Layer::ChartGmallPoints);
   if (points && points->active && !points->items.empty()) {
     legend.push_back({PlotView::LegendEntry::Shape::Dot, qcolour(colours::silver),
                       qsel("före gallring", "before thinning", "før tynning", "", "F")});
     legend.push_back({PlotView::LegendEntry::Shape::Dot, qcolour(points->items.front().colour),
                       qsel("kvar efter gallring", "remaining after thinning", "gjenstående etter tynning", "", "F")});
   }
-  const TSeries* arrows = w.series.find("ChartGmallArrows");
+  const TSeries* arrows = w.series.find(Layer::ChartGmallArrows);
   if (arrows && arrows->active && !arrows->items.empty())
     legend.push_back({PlotView::LegendEntry::Shape::Arrow, qcolour(arrows->items.front().colour),
                       qsel("beräkningsyta", "calculation area", "beregningsflate", "", "F")});

@@ -21,7 +21,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <algorithm>
+#include <optional>
 
 #include "analysis/area/keyfigures.h"
 #include "analysis/maplayers.h"
@@ -453,7 +455,10 @@ MapTab::MapTab(TChildForm& workspace, QWidget* parent)
     if (!path.isEmpty()) loadLaserData(path);
   });
   // Clicks on the map and on the template chart's arrows pick calculation areas.
-  const auto takesAreaClicks = [](const QString& name) { return takesCalcAreaClicks(name.toStdString()); };
+  const auto takesAreaClicks = [](const QString& name) {
+    const std::optional<TLayerKey> layer = layerOfName(name.toStdString());
+    return layer && takesCalcAreaClicks(*layer);
+  };
   map_->setClickableLayers(takesAreaClicks);
   chartGmall_->setClickableLayers(takesAreaClicks);
   connect(map_, &PlotView::itemClicked, this, &MapTab::onMapClicked);
@@ -721,8 +726,8 @@ void MapTab::onMapClicked(const QString& series, int index, Qt::MouseButton butt
   if (index < 0) return;
   // A click on a calculation area's marker (its square, site index, template
   // or grade square, or its arrow in the template chart) picks it.
-  if (w_.CalcAreaMarkerClick(series.toStdString(), static_cast<std::size_t>(index), button == Qt::RightButton))
-    changed();
+  const std::optional<TLayerKey> layer = layerOfName(series.toStdString());
+  if (layer && w_.CalcAreaMarkerClick(*layer, static_cast<std::size_t>(index), button == Qt::RightButton)) changed();
 }
 
 bool MapTab::eventFilter(QObject* watched, QEvent* event) {

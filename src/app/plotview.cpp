@@ -407,7 +407,7 @@ void PlotView::setSeries(const TSeriesSet& series) {
     d.group->setOpacity(s->translucent ? 0.35 : 1.0);
     if (s->labelsShown && d.symbolSize > 0) labelGroups_.push_back({qstr(s->name), d.symbolSize});
     // A series on the right axis is scaled to the left one by the fit.
-    const bool right = chart_ && !axes_.rightSeries.empty() && s->name == axes_.rightSeries;
+    const bool right = chart_ && axes_.rightSeries && s->key == *axes_.rightSeries;
     d.group->setTransform(right ? QTransform::fromScale(1, rightScale_) : QTransform());
     if (d.hasBounds) {
       // The right axis's series counts with its positions only: its values are scaled.
@@ -708,7 +708,7 @@ void PlotView::applyChartFit() {
   for (double y = std::ceil(y0 / sy) * sy; y <= y1 + 1e-9; y += sy)
     widest = std::max(widest, fm.horizontalAdvance(axisTickText(y, sy)));
   marginLeft_ = framePad + widest + 6 + (axes_.leftTitle.isEmpty() ? 0 : fm.height() + 2);
-  QGraphicsItemGroup* right = axes_.rightSeries.empty() ? nullptr : layer(qstr(axes_.rightSeries));
+  QGraphicsItemGroup* right = axes_.rightSeries ? layer(qstr(layerName(*axes_.rightSeries))) : nullptr;
   marginRight_ = right ? framePad + fm.horizontalAdvance(axisTickText(axes_.rightMaximum, 1)) + 6 +
                              (axes_.rightTitle.isEmpty() ? 0 : fm.height() + 2)
                        : 12;
@@ -821,7 +821,7 @@ void PlotView::drawChartFrame(QPainter& p) {
     p.drawText(QPointF(plot.left() - 6 - fm.horizontalAdvance(text), py + fm.ascent() / 2 - 1), text);
   }
   // The right axis of a series drawn on its own scale.
-  if (!axes_.rightSeries.empty() && layer(qstr(axes_.rightSeries)) && axes_.rightMaximum > 0) {
+  if (axes_.rightSeries && layer(qstr(layerName(*axes_.rightSeries))) && axes_.rightMaximum > 0) {
     const double step = axisTickStep(axes_.rightMaximum);
     for (double r = 0; r <= axes_.rightMaximum + 1e-9; r += step) {
       const double py = t.map(QPointF(0, -r * rightScale_)).y();

@@ -31,6 +31,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ class PlotView : public QGraphicsView {
     int titlePointSize = 0;  // 0: the view's font
     // A series drawn against its own axis on the right, from 0 to
     // `rightMaximum` (shares in percent beside figures of another unit).
-    std::string rightSeries;
+    std::optional<TLayerKey> rightSeries;
     QString rightTitle;
     double rightMaximum = 100;
   };

@@ -70,7 +70,7 @@ bool writeMap(const TChildForm& w, const AnalyseOptions& o, std::ostream& err) {
   // without layers named, the command draws every active layer but that one.
   if (mo.layers.empty())
     for (const TSeries* s : w.series.inOrder())
-      if (s->active && s->view.empty() && !s->items.empty() && s->name != "SerValdaYtor") mo.layers.push_back(s->name);
+      if (s->active && s->view.empty() && !s->items.empty() && s->key != Layer::SerValdaYtor) mo.layers.push_back(s->name);
   // The loaded map image lies under the layers.
   if (w.mapIm.loaded()) {
     std::ifstream in(w.mapIm.path, std::ios::binary);

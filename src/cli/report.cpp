@@ -438,7 +438,7 @@ void writeMapLayers(Writer& w, const TChildForm& f) {
   }
   int boundaryLines = 0;
   for (const TSeries* s : f.series.inOrder())
-    if (s->name.rfind(boundarySeriesPrefix, 0) == 0 && !s->items.empty()) ++boundaryLines;
+    if (s->key.layer == Layer::serObjektsgrans && !s->items.empty()) ++boundaryLines;
   key(w, "boundaryLines"), w.Int(boundaryLines);
   key(w, "manualRoads");
   w.StartObject();
@@ -550,33 +550,27 @@ void printSummary(const TChildForm& f, std::ostream& out) {
   // Per calculation area: removal and remaining stand per hectare.
   const TypeDefs::TInst& inst = f.env().inst ? *f.env().inst : defaultInst();
   bool header = false;
-  for (size_t c = 0; c < f.clusters.size(); ++c) {
-    const auto& cl = f.clusters[c];
-    if (!cl.uttBeskr) continue;
-    for (size_t a = 0; a < cl.subClusters.size(); ++a) {
-      const auto& s = cl.subClusters[a];
-      if (s.area <= 0) continue;
-      if (!header) {
-        out << "calculation areas (per hectare; removal / remaining):\n";
-        header = true;
-      }
-      const auto& u = s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
-      const auto& k = s.trslKvarArr[0];
-      const bool summary = c + 1 == f.clusters.size();
-      out << "  " << (summary ? std::string("all") : calcAreaName(static_cast<int>(c), static_cast<int>(a))) << ": "
-          << fixedText(s.area, 2) << " ha, OH " << fixedText(s.OH, 1) << " m, "
-          << (s.loggingFormIndex < inst.loggingFormArr.size()
-                  ? prognosis::loggingFormName(inst.loggingFormArr[s.loggingFormIndex][0])
-                  : "")
-          << "; stems " << fixedText(u[0] / s.area, 0) << " / " << fixedText(k[0] / s.area, 0) << ", basal area "
-          << fixedText(u[1] / s.area, 1) << " / " << fixedText(k[1] / s.area, 1) << " m2, volume "
-          << fixedText(u[2] / s.area, 1) << " / " << fixedText(k[2] / s.area, 1) << " m3sub";
-      if (s.successful)
-        out << "; thinning grade " << fixedText(100 * s.gStyrka, 0) << " %, quotient " << fixedText(s.gKvot, 2);
-      else if (!s.resultMessage.empty())
-        out << "; " << s.resultMessage;
-      out << '\n';
+  for (const auto& d : describedCalcAreas(f.clusters, SummaryEntry::Included)) {
+    const auto& s = *d.area;
+    if (!header) {
+      out << "calculation areas (per hectare; removal / remaining):\n";
+      header = true;
     }
+    const auto& u = s.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
+    const auto& k = s.trslKvarArr[0];
+    out << "  " << (d.summary ? std::string("all") : calcAreaName(d.cluster, d.index)) << ": "
+        << fixedText(s.area, 2) << " ha, OH " << fixedText(s.OH, 1) << " m, "
+        << (s.loggingFormIndex < inst.loggingFormArr.size()
+                ? prognosis::loggingFormName(inst.loggingFormArr[s.loggingFormIndex][0])
+                : "")
+        << "; stems " << fixedText(u[0] / s.area, 0) << " / " << fixedText(k[0] / s.area, 0) << ", basal area "
+        << fixedText(u[1] / s.area, 1) << " / " << fixedText(k[1] / s.area, 1) << " m2, volume "
+        << fixedText(u[2] / s.area, 1) << " / " << fixedText(k[2] / s.area, 1) << " m3sub";
+    if (s.successful)
+      out << "; thinning grade " << fixedText(100 * s.gStyrka, 0) << " %, quotient " << fixedText(s.gKvot, 2);
+    else if (!s.resultMessage.empty())
+      out << "; " << s.resultMessage;
+    out << '\n';
   }
   out << "strip roads: " << fixedText(f.stripRoads.stickvagslangd, 0) << " m, " << numText(f.stripRoads.stickvagsbredd) << " m wide, "
       << f.stripRoads.sharePercent << " % of the area\n";

@@ -45,7 +45,7 @@ Q_DECLARE_METATYPE(quorvik::SeriesKind)
 
 namespace {
 
-TSeries& addSeries(TSeriesSet& set, const std::string& name, SeriesKind kind, int order, bool active, int count) {
+TSeries& addSeries(TSeriesSet& set, TLayerKey name, SeriesKind kind, int order, bool active, int count) {
   TSeries& s = set[name];
   s.kind = kind;
   s.order = order;
@@ -93,32 +93,35 @@ class AppTest : public QObject {
   void plotViewDrawsEveryItemOfActiveSeries() {
     QFETCH(SeriesKind, kind);
     TSeriesSet set;
-    addSeries(set, "shown", kind, 1, true, 3);
-    addSeries(set, "hidden", kind, 0, false, 2);
-    addSeries(set, "emptyShown", kind, 2, true, 0);
+    // Three layers: one shown with items, one hidden, one shown without items.
+    const Layer shownLayer = Layer::serAreal, hiddenLayer = Layer::SerHansyn, emptyLayer = Layer::serArealrutor;
+    const auto nameOf = [](Layer l) { return QString::fromStdString(layerName(l)); };
+    addSeries(set, shownLayer, kind, 1, true, 3);
+    addSeries(set, hiddenLayer, kind, 0, false, 2);
+    addSeries(set, emptyLayer, kind, 2, true, 0);
     PlotView view;
     // Drawn twice: a redraw replaces the layers instead of adding to them.
     view.setSeries(set);
     view.setSeries(set);
     QCOMPARE(view.layers().size(), size_t(2));
-    QVERIFY(view.layer("hidden") == nullptr);
-    QGraphicsItemGroup* shown = view.layer("shown");
+    QVERIFY(view.layer(nameOf(hiddenLayer)) == nullptr);
+    QGraphicsItemGroup* shown = view.layer(nameOf(shownLayer));
     QVERIFY(shown);
     const auto children = shown->childItems();
     QCOMPARE(children.size(), 3);
     for (int i = 0; i < 3; ++i) QCOMPARE(children[i]->data(PlotView::ItemIndexKey).toInt(), i);
-    QCOMPARE(view.layer("emptyShown")->childItems().size(), 0);
+    QCOMPARE(view.layer(nameOf(emptyLayer))->childItems().size(), 0);
     QCOMPARE(view.scene()->items().size(), 3 + 2);  // the items and their two groups
   }
 
   void plotViewStacksLayersAndPutsNorthUp() {
     TSeriesSet set;
-    TSeries& squares = addSeries(set, "serArealrutor", SeriesKind::Square, 5, true, 0);
+    TSeries& squares = addSeries(set, Layer::serArealrutor, SeriesKind::Square, 5, true, 0);
     squares.items.push_back({10, 100, 13, 0, RGB{0, 128, 0}, ""});
     squares.items.push_back({10, 0, 13, 0, RGB{0, 128, 0}, ""});
-    TSeries& texts = addSeries(set, "SerPrognosText", SeriesKind::Text, 9, true, 0);
+    TSeries& texts = addSeries(set, Layer::SerPrognosText, SeriesKind::Text, 9, true, 0);
     texts.items.push_back({10, 100, 0, 0, RGB{255, 255, 0}, "1.0002"});
-    addSeries(set, "serAreal", SeriesKind::Bubble, 7, true, 1);
+    addSeries(set, Layer::serAreal, SeriesKind::Bubble, 7, true, 1);
 
     PlotView view;
     view.resize(400, 400);
@@ -165,14 +168,14 @@ class AppTest : public QObject {
     QFETCH(double, squarePixels);
     QFETCH(QStringList, middle);
     TSeriesSet set;
-    TSeries& actual = addSeries(set, "SerFaktiskaSiffror", SeriesKind::Square, 1, true, 0);
-    TSeries& smoothed = addSeries(set, "SerUtjamnadeSiffror", SeriesKind::Square, 2, true, 0);
+    TSeries& actual = addSeries(set, Layer::SerFaktiskaSiffror, SeriesKind::Square, 1, true, 0);
+    TSeries& smoothed = addSeries(set, Layer::SerUtjamnadeSiffror, SeriesKind::Square, 2, true, 0);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         actual.items.push_back({10.0 * i, 10.0 * j, 10, 0, RGB{0, 160, 0}, "12"});
         smoothed.items.push_back({10.0 * i, 10.0 * j, 10, 0, RGB{0, 200, 0}, "34"});
       }
-    addSeries(set, "SerPrognosText", SeriesKind::Text, 45, true, 0).items.push_back({10, 10, 0, 0, RGB{255, 255, 0}, "1.5"});
+    addSeries(set, Layer::SerPrognosText, SeriesKind::Text, 45, true, 0).items.push_back({10, 10, 0, 0, RGB{255, 255, 0}, "1.5"});
     PlotView view;
     view.resize(400, 400);
     view.show();
@@ -210,11 +213,11 @@ class AppTest : public QObject {
   void plotViewTextLabelsHaveADarkHalo() {
     QFETCH(QColor, square);
     TSeriesSet set;
-    addSeries(set, "SerPrognos", SeriesKind::Square, 5, true, 0)
+    addSeries(set, Layer::SerPrognos, SeriesKind::Square, 5, true, 0)
         .items.push_back({0, 0, 100, 0, RGB{static_cast<unsigned char>(square.red()),
                                             static_cast<unsigned char>(square.green()),
                                             static_cast<unsigned char>(square.blue())}, ""});
-    addSeries(set, "SerPrognosText", SeriesKind::Text, 45, true, 0).items.push_back({0, 0, 0, 0, RGB{255, 255, 0}, "888"});
+    addSeries(set, Layer::SerPrognosText, SeriesKind::Text, 45, true, 0).items.push_back({0, 0, 0, 0, RGB{255, 255, 0}, "888"});
     PlotView view;
     view.resize(300, 300);
     view.show();

@@ -138,7 +138,7 @@ class MapTabTest : public QObject {
     // The smoothed figures are drawn, the actual ones not (their boxes at start).
     QVERIFY(map->layer("SerUtjamnadeSiffror"));
     QVERIFY(!map->layer("SerFaktiskaSiffror"));
-    const TSeries* smoothed = w.series.find("SerUtjamnadeSiffror");
+    const TSeries* smoothed = w.series.find(Layer::SerUtjamnadeSiffror);
     QVERIFY(smoothed && !smoothed->items.empty());
     QCOMPARE(map->layer("SerUtjamnadeSiffror")->childItems().size(), qsizetype(smoothed->items.size()));
 

@@ -235,10 +235,10 @@ struct MarkerUnderAStem {
   std::string label;
   QPointF at;
 };
-std::optional<MarkerUnderAStem> markerUnderAStem(const TChildForm& w, const std::string& layer,
+std::optional<MarkerUnderAStem> markerUnderAStem(const TChildForm& w, Layer layer,
                                                  const std::vector<std::string>& besides) {
   const TSeries* markers = w.series.find(layer);
-  const TSeries* stems = w.series.find("serAreal");
+  const TSeries* stems = w.series.find(Layer::serAreal);
   if (!markers || !stems) return std::nullopt;
   for (const TSeriesItem& m : markers->items) {
     if (!calcAreaOfLabel(m.label, w.clusters)) continue;
@@ -309,7 +309,7 @@ class TabsTest : public QObject {
       qFatal("no machine-direction tab");
     }();
     child<QRadioButton>(direction, "rbKranKoord")->click();
-    const TSeriesItem& first = w.series["serAreal"].items.front();
+    const TSeriesItem& first = w.series[Layer::serAreal].items.front();
     QGraphicsItemGroup* stems = window.mapView()->layer(QStringLiteral("serAreal"));
     QVERIFY(stems);
     QCOMPARE(stems->childItems().front()->boundingRect().center(), PlotView::toScene(first.x, first.y));
@@ -392,30 +392,32 @@ class TabsTest : public QObject {
   void clicksOnCalcAreaMarkersPickThroughTheLayersAbove() {
     struct Case {
       int layerItem;  // ComboKartlager's item
-      const char* layer;
-    } cases[] = {{mapItemCalcAreas, "SerPrognos"},
-                 {mapItemSiteIndex, "SerSI"},
-                 {mapItemGrade, "SerGallringsstyrka"},
-                 {mapItemTemplateAge, "SerGmall"}};
+      Layer layer;
+    } cases[] = {{mapItemCalcAreas, Layer::SerPrognos},
+                 {mapItemSiteIndex, Layer::SerSI},
+                 {mapItemGrade, Layer::SerGallringsstyrka},
+                 {mapItemTemplateAge, Layer::SerGmall}};
     for (const Case& c : cases) {
-      ShownWindow win(*sim_, std::string("panel_click_") + c.layer);
+      const std::string name = layerName(c.layer);
+      const char* what = name.c_str();
+      ShownWindow win(*sim_, "panel_click_" + name);
       TChildForm& w = win.w();
       child<QComboBox>(win.tab(), "ComboKartlager")->setCurrentIndex(c.layerItem);
       child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // every area under a selection square
-      QVERIFY2(win.map()->layer(QString::fromLatin1(c.layer)), c.layer);
+      QVERIFY2(win.map()->layer(QString::fromStdString(name)), what);
       const auto first = markerUnderAStem(w, c.layer, {currentAreaLabel(w)});
-      QVERIFY2(first, c.layer);
+      QVERIFY2(first, what);
       // The marker lies under a selection square and a stem.
       const QStringList above = layersAt(win.map(), first->at);
-      QVERIFY2(above.contains(QStringLiteral("SerValdaYtor")) && above.contains(QStringLiteral("serAreal")), c.layer);
-      QVERIFY2(above.front() != QString::fromLatin1(c.layer), c.layer);
+      QVERIFY2(above.contains(QStringLiteral("SerValdaYtor")) && above.contains(QStringLiteral("serAreal")), what);
+      QVERIFY2(above.front() != QString::fromStdString(name), what);
 
       win.click(win.map(), first->at, Qt::LeftButton);
       QCOMPARE(w.valdaYtorArr, areaOf(w, first->label));
       QCOMPARE(win.caption(), QStringLiteral("Vald yta"));
 
       const auto second = markerUnderAStem(w, c.layer, {first->label});
-      QVERIFY2(second, c.layer);
+      QVERIFY2(second, what);
       win.click(win.map(), second->at, Qt::RightButton);
       if (describedCalcAreaCount(w.clusters) > 2) {
         QCOMPARE(w.valdaYtorArr.size(), std::size_t{2});
@@ -432,7 +434,7 @@ class TabsTest : public QObject {
   void oneClickAfterTheSumOfAllAreasPicksOneArea() {
     ShownWindow win(*sim_, "panel_sum");
     child<QComboBox>(win.tab(), "ComboKartlager")->setCurrentIndex(mapItemCalcAreas);
-    const auto marker = markerUnderAStem(win.w(), "SerPrognos", {currentAreaLabel(win.w())});
+    const auto marker = markerUnderAStem(win.w(), Layer::SerPrognos, {currentAreaLabel(win.w())});
     QVERIFY(marker);
     win.click(win.map(), marker->at, Qt::LeftButton);
     child<QToolButton>(win.tab(), "BtnTotPrognos")->click();
@@ -457,7 +459,7 @@ class TabsTest : public QObject {
     child<QToolButton>(win.tab(), "BtnTotPrognos")->click();  // the arrows of every area
     auto* chart = child<PlotView>(win.tab(), "ChartGmall");
     QVERIFY(chart->isVisible());
-    const TSeries* arrows = win.w().series.find("ChartGmallArrows");
+    const TSeries* arrows = win.w().series.find(Layer::ChartGmallArrows);
     QVERIFY(arrows && !arrows->items.empty());
     // The arrow farthest from the others on the screen, of an area other than the current one.
     const auto middle = [&](const TSeriesItem& a) {
@@ -605,8 +607,8 @@ class TabsTest : public QObject {
     more->click();
     QVERIFY(!panel->isHidden());
     QCOMPARE(child<QToolButton>(panel, "BtnLaddaKartbild")->text(), QStringLiteral("Lägg till kartbild"));
-    win.click(win.map(), PlotView::toScene(win.w().series["serAreal"].items.front().x,
-                                           win.w().series["serAreal"].items.front().y),
+    win.click(win.map(), PlotView::toScene(win.w().series[Layer::serAreal].items.front().x,
+                                           win.w().series[Layer::serAreal].items.front().y),
               Qt::LeftButton);
     QVERIFY(panel->isHidden());
     QCOMPARE(more->text(), QStringLiteral("Mer >>"));
@@ -619,7 +621,7 @@ class TabsTest : public QObject {
     // One area with a prognosis: the template chart shows its bands, its
     // points before and after the thinning and its arrow.
     TChildForm& w = win.w();
-    const TSeries* areas = w.series.find("SerPrognos");
+    const TSeries* areas = w.series.find(Layer::SerPrognos);
     QVERIFY(areas);
     bool picked = false;
     for (std::size_t k = 0; k < areas->items.size() && !picked; ++k) {
@@ -627,7 +629,7 @@ class TabsTest : public QObject {
       if (!area ||
           !w.clusters[static_cast<std::size_t>(area->first)].subClusters[static_cast<std::size_t>(area->second)].successful)
         continue;
-      picked = w.CalcAreaMarkerClick("SerPrognos", k, false);
+      picked = w.CalcAreaMarkerClick(Layer::SerPrognos, k, false);
     }
     QVERIFY(picked);
     win.tab()->refresh();
@@ -696,7 +698,7 @@ class TabsTest : public QObject {
     QCOMPARE(cellsOf(child<QTableWidget>(tab, "sgInventeringstrad")), cellsOf(inv["sgInventeringstrad"]));
     // The class functions' charts show the functions in use, class by class.
     auto* chart = child<ChartView>(tab, "chartVolymFunk");
-    const auto& points = chart->drawn().at(functionseries::volumePoints).items;
+    const auto& points = chart->drawnLayer(functionseries::volumePoints)->items;
     QVERIFY(!points.empty());
     const auto& inUse = fun["medelvolArr"]["inUse"].GetArray();
     for (const auto& p : points) {
@@ -758,7 +760,7 @@ class TabsTest : public QObject {
     for (const char* chartName : {functionseries::volumeChart, functionseries::heightChart}) {
       const bool volume = std::string(chartName) == functionseries::volumeChart;
       auto* chart = child<ChartView>(tab, chartName);
-      const auto& points = chart->drawn().at(volume ? functionseries::volumePoints : functionseries::heightPoints).items;
+      const auto& points = chart->drawnLayer(volume ? functionseries::volumePoints : functionseries::heightPoints)->items;
       QVERIFY(points.size() > 5);
       const TSeriesItem p = points[4];
       const QPoint from = chart->toPixel(p.x, p.y).toPoint();
@@ -780,7 +782,7 @@ class TabsTest : public QObject {
     QCOMPARE(cellsOf(win.w->functions.sgVolymAvverkade), cellsOf(fresh.w->functions.sgVolymAvverkade));
     QCOMPARE(cellsOf(win.w->selection.sgSammanstallning), cellsOf(fresh.w->selection.sgSammanstallning));
     QVERIFY(analysed(*win.w) == analysed(*fresh.w));
-    for (const char* name : {functionseries::volumePoints, functionseries::heightPoints, functionseries::volumeLine,
+    for (const Layer name : {functionseries::volumePoints, functionseries::heightPoints, functionseries::volumeLine,
                              functionseries::heightLine}) {
       const auto& a = win.w->series[name].items;
       const auto& b = fresh.w->series[name].items;
@@ -802,15 +804,15 @@ class TabsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&win.tabs));
     struct Case {
       const char* chart;
-      const char* points;
-      const char* computed;
+      Layer points;
+      Layer computed;
     } cases[] = {{functionseries::volumeChart, functionseries::volumePoints, functionseries::volumeComputed},
                  {functionseries::heightChart, functionseries::heightPoints, functionseries::heightComputed}};
     for (const Case& c : cases) {
       auto* chart = child<ChartView>(tab, c.chart);
       const QImage picture = chart->grab().toImage();
-      const auto& points = chart->drawn().at(c.points).items;
-      const auto& computed = chart->drawn().at(c.computed).items;
+      const auto& points = chart->drawnLayer(c.points)->items;
+      const auto& computed = chart->drawnLayer(c.computed)->items;
       QCOMPARE(points.size(), computed.size());
       int same = 0;
       for (std::size_t k = 0; k < points.size(); ++k) {
@@ -867,8 +869,8 @@ class TabsTest : public QObject {
     }
     // The selected point is red with its arrows drawn on the track chart.
     auto* chart = child<ChartView>(tab, "chartMaskinriktning");
-    QVERIFY(chart->drawn().at("serMachinePos").items[7].colour == (RGB{255, 0, 0}));
-    QVERIFY(!chart->drawn().at("serMachineDir").items.empty());
+    QVERIFY(chart->drawnLayer(Layer::serMachinePos)->items[7].colour == (RGB{255, 0, 0}));
+    QVERIFY(!chart->drawnLayer(Layer::serMachineDir)->items.empty());
     child<QRadioButton>(tab, "rbShowMachineDir")->click();
     QVERIFY(win.w->controls.rbShowMachineDir && !win.w->controls.rbShowCalcMachineDir);
 
@@ -916,7 +918,7 @@ class TabsTest : public QObject {
     QVERIFY(win.w->controls.rbMaskinKoord && !win.w->controls.rbKranKoord);
     QVERIFY(analysed(*win.w) == analysed(*fresh.w));
     QCOMPARE(win.w->lblAreal, fresh.w->lblAreal);
-    QCOMPARE(win.w->series["serAreal"].items.size(), fresh.w->series["serAreal"].items.size());
+    QCOMPARE(win.w->series[Layer::serAreal].items.size(), fresh.w->series[Layer::serAreal].items.size());
   }
 
   // ---- calculation areas ----
@@ -1090,7 +1092,7 @@ class TabsTest : public QObject {
     QVERIFY(roads["sharePercent"].GetInt() > 0);
     // The chart draws every counted link and every group marker.
     auto* chart = child<ChartView>(tab, "chartStickvagar");
-    QCOMPARE(static_cast<int>(chart->drawn().at("serStickvagar").items.size()), roads["segments"].GetInt());
+    QCOMPARE(static_cast<int>(chart->drawnLayer(Layer::serStickvagar)->items.size()), roads["segments"].GetInt());
     // The density table: one row per described calculation area, as the report has it.
     auto* table = child<QTableWidget>(tab, "sgTathet");
     std::map<std::string, const rapidjson::Value*> areas;
@@ -1160,7 +1162,7 @@ class TabsTest : public QObject {
     // The density shown switches between basal area and stems.
     child<QRadioButton>(tab, "RBTathetSt")->click();
     QVERIFY(win.w->controls.RBTathetSt && !win.w->controls.RBTathetGy);
-    QVERIFY(win.w->series["SerTathetSt"].active && !win.w->series["SerTathetGy"].active);
+    QVERIFY(win.w->series[Layer::SerTathetSt].active && !win.w->series[Layer::SerTathetGy].active);
   }
 
   void replayFromFirstToLastLeavesAFreshModel() {
@@ -1177,11 +1179,11 @@ class TabsTest : public QObject {
     // Halfway, the roads not yet reached are white.
     bar->setValue(last / 2);
     int white = 0;
-    for (const auto& seg : win.w->series["serStickvagar"].items) white += seg.colour == RGB{255, 255, 255};
+    for (const auto& seg : win.w->series[Layer::serStickvagar].items) white += seg.colour == RGB{255, 255, 255};
     QVERIFY(white > 0);
     for (int p = 0; p <= last; ++p) bar->setValue(p);
     QCOMPARE(win.w->controls.TrackBarStickvagar, fresh.w->controls.TrackBarStickvagar);
-    for (const char* name : {"serStickvagar", "serGrupper", "SerExtraGrupper", "serAvverknPosSv"}) {
+    for (const Layer name : {Layer::serStickvagar, Layer::serGrupper, Layer::SerExtraGrupper, Layer::serAvverknPosSv}) {
       const auto& a = win.w->series[name].items;
       const auto& b = fresh.w->series[name].items;
       QCOMPARE(a.size(), b.size());
@@ -1216,13 +1218,13 @@ class TabsTest : public QObject {
     SHPClose(h);
     tab->loadManualRoads({qstr(base.string() + ".shp")});
     auto* chart = child<ChartView>(tab, "chartStickvagar");
-    QCOMPARE(chart->drawn().at("serManuellaStickvagar").items.size(), std::size_t{2});
+    QCOMPARE(chart->drawnLayer(Layer::serManuellaStickvagar)->items.size(), std::size_t{2});
     QVERIFY(box->isEnabled() && box->isChecked());
     auto* label = child<QLabel>(tab, "LblManSv");
     QCOMPARE(label->text(), QString::fromUtf8("Manuellt uppgångna stickvägar:\n200 m"));
     QVERIFY(!label->isHidden());
     box->click();
-    QVERIFY(!chart->drawn().count("serManuellaStickvagar"));
+    QVERIFY(!chart->drawnLayer(Layer::serManuellaStickvagar));
     QVERIFY(label->isHidden());
   }
 

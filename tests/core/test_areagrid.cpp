@@ -96,7 +96,7 @@ class AreaGridTest : public ::testing::Test {
 
   // The grid layer's square at pattern cell (i, j), or nullptr.
   const TSeriesItem* square(int i, int j) {
-    const TSeries* layer = w->series.find("serArealrutor");
+    const TSeries* layer = w->series.find(Layer::serArealrutor);
     if (!layer) return nullptr;
     const double x = w->areaGrid.originEasting() + (gi(i) + 0.5) * w->areaGrid.squareSize();
     const double y = w->areaGrid.originNorthing() + (gj(j) + 0.5) * w->areaGrid.squareSize();

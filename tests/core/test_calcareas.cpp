@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "analysis/calcareas/calcareas.h"
 #include "workspace_fixture.h"
@@ -66,6 +69,73 @@ TEST(CalcAreaName, ClusterPlusAreaOverTenThousandInShortestForm) {
   EXPECT_EQ(calcAreaColour(14), (RGB{200, 191, 231}));
 }
 
+// The described calculation areas over hand-made clusters: the areas with
+// area of the described clusters, in order, with or without the last
+// cluster (the summary entry after a division); the single-area check
+// agrees with the list for every index, those outside the clusters too.
+TEST(DescribedCalcAreas, DescribedClustersAreasWithAreaAndTheSummaryEntry) {
+  struct Cluster {
+    bool described;
+    std::vector<double> areas;
+  };
+  using Entry = std::tuple<int, int, bool>;  // cluster, area, summary entry
+  struct Case {
+    const char* what;
+    std::vector<Cluster> clusters;
+    SummaryEntry summary;
+    std::vector<Entry> expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"no clusters", {}, SummaryEntry::Included, {}},
+      {"no clusters, summary skipped", {}, SummaryEntry::Skipped, {}},
+      {"merged-away, empty and unreadable areas are left out",
+       {{true, {0.8, 0, 0.3, -0.1, nan}}, {true, {0.6}}},
+       SummaryEntry::Included,
+       {{0, 0, false}, {0, 2, false}, {1, 0, true}}},
+      {"clusters without a removal description are left out",
+       {{false, {0.4}}, {true, {0.7, 0.2}}, {false, {0.9}}, {true, {1.3}}},
+       SummaryEntry::Included,
+       {{1, 0, false}, {1, 1, false}, {3, 0, true}}},
+      {"the summary entry skipped",
+       {{false, {0.4}}, {true, {0.7, 0.2}}, {true, {0.9}}},
+       SummaryEntry::Skipped,
+       {{1, 0, false}, {1, 1, false}}},
+      {"an object without described clusters: the empty entry that stands for it",
+       {{false, {0.4}}, {false, {0}}},
+       SummaryEntry::Included,
+       {}},
+      {"a described cluster without areas", {{true, {}}, {true, {0.5}}}, SummaryEntry::Skipped, {}},
+      {"one cluster only, skipped as the summary entry", {{true, {0.5}}}, SummaryEntry::Skipped, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TypeDefs::TCluster> clusters;
+    for (const Cluster& spec : c.clusters) {
+      TypeDefs::TCluster& cl = clusters.emplace_back();
+      cl.uttBeskr = spec.described;
+      for (double a : spec.areas) cl.subClusters.emplace_back().area = a;
+    }
+    std::vector<Entry> got;
+    for (const auto& d : describedCalcAreas(std::as_const(clusters), c.summary)) {
+      got.emplace_back(d.cluster, d.index, d.summary);
+      EXPECT_EQ(d.area, &clusters[static_cast<std::size_t>(d.cluster)].subClusters[static_cast<std::size_t>(d.index)]);
+    }
+    EXPECT_EQ(got, c.expected);
+    // The writable list holds the same areas.
+    std::vector<Entry> writable;
+    for (const auto& d : describedCalcAreas(clusters, c.summary)) writable.emplace_back(d.cluster, d.index, d.summary);
+    EXPECT_EQ(writable, c.expected);
+    for (int ci = -1; ci <= static_cast<int>(clusters.size()); ++ci)
+      for (int ai = -1; ai <= 5; ++ai) {
+        const bool listed = std::any_of(c.expected.begin(), c.expected.end(), [&](const Entry& e) {
+          return std::get<0>(e) == ci && std::get<1>(e) == ai;
+        });
+        EXPECT_EQ(isDescribedCalcArea(clusters, ci, ai, c.summary), listed) << ci << "." << ai;
+      }
+  }
+}
+
 TEST(Clusters, SquaresTouchingAtACornerShareACluster) {
   GridObject g(6, 6);
   g.square(0, 0, 5, 1500);
@@ -84,7 +154,7 @@ TEST(Clusters, SquaresTouchingAtACornerShareACluster) {
   EXPECT_EQ(g.clusters()[2].subClusters.size(), 1u);
   EXPECT_FALSE(g.w->uttBeskrivningar);
   // Every square of the layer is silver and unlabelled.
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   ASSERT_EQ(layer->items.size(), 3u);
   for (const auto& item : layer->items) {
@@ -339,7 +409,7 @@ TEST(Summary, LastClusterSumsTheDescribedAreas) {
     EXPECT_EQ(area.resultMessage.find("För litet underlag"), std::string::npos);
   }
   // The separate cluster's squares stay silver on the layer.
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   std::size_t silver = 0;
   for (const auto& item : layer->items)
@@ -366,7 +436,7 @@ TEST(CalcAreaLayer, LabelsColoursAndTheCurrentSquare) {
   g.w->xKey = 7;
   g.w->yKey = 3;
   g.w->ClusterPrognosis();
-  const TSeries* layer = g.w->series.find("SerPrognos");
+  const TSeries* layer = g.w->series.find(Layer::SerPrognos);
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->active);
   ASSERT_EQ(layer->items.size(), 150u);
@@ -482,14 +552,14 @@ TEST(LaserCells, ANewDivisionClearsTheCellLayerAndTheDescriptionLabels) {
   g.w->laserGrid = {{6400010, 500000, 10, 20, 15}};
   g.w->ClusterPrognosis();
   g.w->PresentCalcArea(0, 0);
-  auto& laser = g.w->series["SerLaser"];
+  auto& laser = g.w->series[Layer::SerLaser];
   laser.items.push_back({1, 2, 3, 4, {}, "old"});
   g.w->keyFigures.keyPanel.LblPrognosBeskr = "old area";
   g.w->keyFigures.keyPanel.LblPrognosBeskr2 = "old status";
   g.w->keyFigures.keyPanel.LblPrognosBeskr3 = "old roads";
   g.w->laserGrid.clear();  // the next division has no laser data: nothing redraws the layer
   g.w->ClusterPrognosis();
-  EXPECT_TRUE(g.w->series["SerLaser"].items.empty());
+  EXPECT_TRUE(g.w->series[Layer::SerLaser].items.empty());
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr, "");
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr2, "");
   EXPECT_EQ(g.w->keyFigures.keyPanel.LblPrognosBeskr3, "");

@@ -110,16 +110,16 @@ TEST(ClassFunctions, DragStoresRoundedValueAndResetRestores) {
   EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[2][5], computed);
 
   w->chartVolymFunkMouseDown("chartVolymFunk", 4);  // the point of class 5
-  EXPECT_EQ(w->series["serVolymPunkter"].items[4].colour, oliveColour);
+  EXPECT_EQ(w->series[Layer::serVolymPunkter].items[4].colour, oliveColour);
   w->chartVolymFunkMouseUp("chartVolymFunk", 0.4567);
   EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[2][5], 0.457);
-  EXPECT_EQ(w->series["serVolymPunkter"].items[4].colour, colours::yellow);
+  EXPECT_EQ(w->series[Layer::serVolymPunkter].items[4].colour, colours::yellow);
   EXPECT_EQ(w->functions.sgVolymAvverkade.at(4, 6), "0.457");
   EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[1][5], computed);
 
   w->btnAterstallVolymerClick();
   EXPECT_DOUBLE_EQ(w->functions.medelvolArr.rows[2][5], computed);
-  EXPECT_NE(w->series["serVolymPunkter"].items[4].colour, colours::yellow);
+  EXPECT_NE(w->series[Layer::serVolymPunkter].items[4].colour, colours::yellow);
 
   // The height chart: class 1's point lies at x = 20.
   w->chartVolymFunkMouseDown("ChartHojdFunk", 0);

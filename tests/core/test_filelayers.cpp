@@ -196,7 +196,7 @@ TEST(ManualRoads, TheWorkspaceDrawsThemOnTheStripRoadMap) {
   const fs::path two = writeShapes(dir, "two", SHPT_ARC,
                                    {{{500000, 6400000}, {500060, 6400080}}, {{500500, 6400000}, {500500, 6400100}}});
   w->BtnStickvagarClick({two});
-  const TSeries& s = w->series["serManuellaStickvagar"];
+  const TSeries& s = w->series[Layer::serManuellaStickvagar];
   EXPECT_EQ(s.view, "chartStickvagar");
   EXPECT_EQ(s.kind, SeriesKind::Line);
   ASSERT_EQ(s.items.size(), 2u);  // one segment per shape: no line across the jump
@@ -205,20 +205,20 @@ TEST(ManualRoads, TheWorkspaceDrawsThemOnTheStripRoadMap) {
   EXPECT_TRUE(w->CbVisaGPSStickvagar && w->CbVisaGPSStickvagarEnabled && w->LblManSvVisible);
   EXPECT_EQ(w->LblManSv, "Manuall defined strip roads:\n200 m");
   w->CbVisaGPSStickvagarClick(false);
-  EXPECT_FALSE(w->series["serManuellaStickvagar"].active);
+  EXPECT_FALSE(w->series[Layer::serManuellaStickvagar].active);
   EXPECT_FALSE(w->LblManSvVisible);
 
   // Reading again replaces the roads; roads in the other system leave none.
   const fs::path rt90 = writeShapes(dir, "rt90", SHPT_ARC, {{{1500000, 6400000}, {1500100, 6400000}}});
   w->BtnStickvagarClick({rt90});
-  EXPECT_TRUE(w->series["serManuellaStickvagar"].items.empty());
+  EXPECT_TRUE(w->series[Layer::serManuellaStickvagar].items.empty());
   EXPECT_EQ(w->manualRoadLength, 0);
   EXPECT_EQ(w->messages.back(),
             "Strip road coordinates in RT 90 does not match object coordinates in SWEREF 99 TM.");
   // Cancelling the dialog changes nothing.
   w->BtnStickvagarClick({two});
   w->BtnStickvagarClick({});
-  EXPECT_EQ(w->series["serManuellaStickvagar"].items.size(), 2u);
+  EXPECT_EQ(w->series[Layer::serManuellaStickvagar].items.size(), 2u);
 }
 
 TEST(RememberedPath, WrittenAsUtf16WithAMarkAndReadBack) {
@@ -309,16 +309,16 @@ TEST(RememberedPath, MapImageAndBoundariesReloadFromTheObjectsFolder) {
   EXPECT_TRUE(fs::exists(o.w->layerFolder / "granser.txt"));
 
   // The corner layers of the three maps span the image: (C, F) and (C + width A, F - height E).
-  for (const char* name : {"serCorner", "serCorner2", "SerCornerSv"}) {
-    SCOPED_TRACE(name);
+  for (const Layer name : {Layer::serCorner, Layer::serCorner2, Layer::SerCornerSv}) {
+    SCOPED_TRACE(layerName(name));
     const TSeries& s = o.w->series[name];
     ASSERT_EQ(s.items.size(), 2u);
     EXPECT_FALSE(s.drawn);
     EXPECT_EQ(std::make_pair(s.items[0].x, s.items[0].y), std::make_pair(500000.0, 6400500.0));
     EXPECT_EQ(std::make_pair(s.items[1].x, s.items[1].y), std::make_pair(500400.0, 6400100.0));
   }
-  EXPECT_EQ(o.w->series["serCorner"].view, "");
-  EXPECT_EQ(o.w->series["SerCornerSv"].view, "chartStickvagar");
+  EXPECT_EQ(o.w->series[Layer::serCorner].view, "");
+  EXPECT_EQ(o.w->series[Layer::SerCornerSv].view, "chartStickvagar");
 
   // A new window of the same object reloads both with empty paths.
   FolderObject again;
@@ -326,7 +326,7 @@ TEST(RememberedPath, MapImageAndBoundariesReloadFromTheObjectsFolder) {
   EXPECT_TRUE(again.w->LoadMapImage({}));
   EXPECT_EQ(again.w->mapIm.path, jpg);
   EXPECT_TRUE(again.w->LoadBoundaries({}));
-  EXPECT_FALSE(again.w->series["serObjektsgrans0"].items.empty());
+  EXPECT_FALSE(again.w->series[boundaryLayer(0)].items.empty());
   EXPECT_TRUE(again.w->messages.empty());
 
   // Files removed since: said so, and the text files are deleted.
@@ -388,10 +388,10 @@ TEST(RememberedPath, AGarbledTextFileIsReportedAndLoadsNothing) {
 
 TEST(SvgMap, TheMapImageLiesUnderTheLayersPlacedByItsWorldFile) {
   TSeriesSet set;
-  TSeries& stems = set["serAreal"];
+  TSeries& stems = set[Layer::serAreal];
   stems.active = true;
   stems.items.push_back({500100, 6400200, 0, 0, {0, 0, 255}, ""});
-  TSeries& corner = set["serCorner"];
+  TSeries& corner = set[Layer::serCorner];
   corner.active = true;
   corner.drawn = false;
   corner.items = {{500000, 6400500, 0, 0, {}, ""}, {500400, 6400100, 0, 0, {}, ""}};

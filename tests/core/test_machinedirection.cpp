@@ -284,14 +284,14 @@ TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
   EXPECT_EQ(w.maxX, N0);
   EXPECT_EQ(w.minY, E0 - 8);
   EXPECT_EQ(w.maxY, E0 + 8);
-  const TSeries& areal = w.series["serAreal"];
-  const TSeries& pos = w.series["serMachinePos"];
+  const TSeries& areal = w.series[Layer::serAreal];
+  const TSeries& pos = w.series[Layer::serMachinePos];
   ASSERT_EQ(areal.items.size(), 2u);
   EXPECT_EQ(areal.items[0].x, E0 + 8);  // the stem at its crane tip
   EXPECT_EQ(areal.items[0].label, "1");
   ASSERT_EQ(pos.items.size(), 2u);
   EXPECT_EQ(pos.items[0].x, E0);  // the machine point stays at the machine
-  EXPECT_EQ(w.series["serArealTransp"].items.size(), 2u);
+  EXPECT_EQ(w.series[Layer::serArealTransp].items.size(), 2u);
   EXPECT_EQ(w.controls.TrackBar3Max, 1);
   EXPECT_EQ(w.controls.UpDown1Max, 1);
   // The grid is rebuilt from the two crane tips, 16 m apart in easting.
@@ -307,7 +307,7 @@ TEST_F(MachineDirection, CoordinateChoiceRebuildsExtentAndStemLayers) {
   EXPECT_EQ(w.minY, E0);
   EXPECT_EQ(w.maxY, E0);
   EXPECT_EQ(w.maxX, N0 + 40);
-  EXPECT_EQ(w.series["serAreal"].items.size(), 4u);
+  EXPECT_EQ(w.series[Layer::serAreal].items.size(), 4u);
   EXPECT_EQ(w.controls.TrackBar3Max, 3);
   EXPECT_EQ(binned(), 4);
   EXPECT_EQ(w.areaGrid.originEasting(), E0 - w.areaGrid.squareSize());
@@ -369,7 +369,7 @@ class StemViews : public MachineDirection {
 TEST_F(StemViews, MachineDirectionMapShowsTheSelectedStem) {
   w.TrackBar3Change(1);
   EXPECT_EQ(w.controls.UpDown1, 1);
-  const TSeries& pos = w.series["serMachinePos"];
+  const TSeries& pos = w.series[Layer::serMachinePos];
   EXPECT_EQ(pos.items[0].x2, 2);
   EXPECT_EQ(pos.items[1].x2, 2);
   EXPECT_EQ(pos.items[2].x2, 1);

@@ -150,16 +150,17 @@ TEST_F(MapTabTest, LayerSelectorAndBoxesMoveEachOther) {
 
   // Item 4 shows the template verdicts with the ages and hides the other prognosis layers.
   TSeriesSet s;
-  for (const char* n : {"SerGmall", "SerGmallText", "SerSI", "SerPrognos", "SerGallringsstyrka", "SerValdaYtor"})
+  for (const Layer n : {Layer::SerGmall, Layer::SerGmallText, Layer::SerSI, Layer::SerPrognos, Layer::SerGallringsstyrka,
+                        Layer::SerValdaYtor})
     s[n].active = true;
   selectMapLayerItem(m, combo, mapItemTemplateAge);
   applyMapLayers(m, combo, s);
-  EXPECT_TRUE(s["SerGmall"].active);
-  EXPECT_TRUE(s["SerGmallText"].active);
-  EXPECT_FALSE(s["SerSI"].active);
-  EXPECT_FALSE(s["SerPrognos"].active);
-  EXPECT_FALSE(s["SerGallringsstyrka"].active);
-  EXPECT_TRUE(s["SerValdaYtor"].active);
+  EXPECT_TRUE(s[Layer::SerGmall].active);
+  EXPECT_TRUE(s[Layer::SerGmallText].active);
+  EXPECT_FALSE(s[Layer::SerSI].active);
+  EXPECT_FALSE(s[Layer::SerPrognos].active);
+  EXPECT_FALSE(s[Layer::SerGallringsstyrka].active);
+  EXPECT_TRUE(s[Layer::SerValdaYtor].active);
 }
 
 TEST_F(MapTabTest, WithoutPrognosisLayersOnlyTheFirstItemIsOffered) {

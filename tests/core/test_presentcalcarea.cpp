@@ -218,7 +218,7 @@ TEST(KeyFigures, RemainingStandOfOneAreaWithStemsByFunction) {
   EXPECT_DOUBLE_EQ(p.dbhValues[1][9], 15);
   ASSERT_EQ(p.dbhRemovalShares.size(), 31u);
   EXPECT_DOUBLE_EQ(p.dbhRemovalShares[9], 25);
-  const TSeries* pine = o.w->series.find(dbhSeriesName(1));
+  const TSeries* pine = o.w->series.find(dbhLayer(1));
   ASSERT_NE(pine, nullptr);
   EXPECT_EQ(pine->view, dbhChartView);
   ASSERT_EQ(pine->items.size(), 21u);
@@ -289,7 +289,7 @@ TEST(KeyFigures, SeveralAreasWeighedTogether) {
   EXPECT_TRUE(p.LblPrognosBeskr.ends_with("\r\n40 - 60 - 0 - 0 - 0"));  // volume shares
   EXPECT_EQ(p.LblEdAlder, "");
   // The squares of the included areas are marked on the map.
-  const TSeries* chosen = o.w->series.find("SerValdaYtor");
+  const TSeries* chosen = o.w->series.find(Layer::SerValdaYtor);
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->items.size(), 20u);
   EXPECT_DOUBLE_EQ(chosen->items[0].x2, 10);

@@ -516,8 +516,8 @@ TEST(PrognoseRemainingStand, ThinningAreaGetsStandTablesVerdictAndLayers) {
   EXPECT_EQ(a.instIndexArr[2], 0);
   EXPECT_EQ(a.instIndexPath, "Quillanes statistik, T");
   EXPECT_EQ(a.serGmallColour, 200 + 256 * 255 + 65536 * 200);
-  const TSeries* gmall = t.w->series.find("SerGmall");
-  const TSeries* grade = t.w->series.find("SerGallringsstyrka");
+  const TSeries* gmall = t.w->series.find(Layer::SerGmall);
+  const TSeries* grade = t.w->series.find(Layer::SerGallringsstyrka);
   ASSERT_TRUE(gmall && grade);
   ASSERT_EQ(gmall->items.size(), 64u);
   ASSERT_EQ(grade->items.size(), 64u);

@@ -21,6 +21,7 @@ namespace {
 
 using quorvik::CoordTransform;
 using quorvik::HprDocument;
+using quorvik::Layer;
 using quorvik::TChildForm;
 using quorvik::testing::LanguageScope;
 using quorvik::testing::WorkspaceFixture;
@@ -370,7 +371,7 @@ TEST(ReadStems, FuelAdaptedStemsAreSkippedUncountedWhenExcluded) {
     EXPECT_EQ(w->stemRead.totFelled + w->stemRead.totDubletter + w->stemRead.totMissingCoords, 0);
     if (!exclude) {
       EXPECT_EQ(w->stems[1].bioAdapt, 1);
-      const auto& circles = w->series["serArealTransp"].items;
+      const auto& circles = w->series[Layer::serArealTransp].items;
       ASSERT_EQ(circles.size(), 2u);
       EXPECT_EQ(circles[0].colour, (quorvik::RGB{255, 0, 0}));
       EXPECT_EQ(circles[1].colour, (quorvik::RGB{0, 255, 0}));
@@ -558,7 +559,7 @@ TEST(ReadStems, StemCodesCountByTheFirstPartTheyContain) {
     s.species = 2;  // spruce
     s.front = std::string("<StemCode>") + c.text + "</StemCode>";
     readDocument(*w, documentXml({s}));
-    const auto& hansyn = w->series["SerHansyn"].items;
+    const auto& hansyn = w->series[Layer::SerHansyn].items;
     int total = 0;
     for (const auto& row : w->stemRead.hansynStArr)
       for (int v : row) total += v;
@@ -595,9 +596,9 @@ TEST(ReadStems, MachinePositionsDrawTheStemLayersAndGrowTheExtent) {
     b.position = positionAt(kBaseX + 20, kBaseY - 5);
     b.front = "<StemCode>Högstubbe</StemCode>";
     readDocument(*w, documentXml({a, b}));
-    const auto& areal = w->series["serAreal"];
-    const auto& circles = w->series["serArealTransp"];
-    const auto& machinePos = w->series["serMachinePos"];
+    const auto& areal = w->series[Layer::serAreal];
+    const auto& circles = w->series[Layer::serArealTransp];
+    const auto& machinePos = w->series[Layer::serMachinePos];
     if (!machine) {
       EXPECT_TRUE(areal.items.empty() && circles.items.empty() && machinePos.items.empty());
       EXPECT_EQ(w->maxY, 0);
@@ -1012,7 +1013,7 @@ TEST_P(RealFiles, StemsPositionsAndCraneDataAsTheFileHoldsThem) {
   int multi = 0;
   for (const auto& s : w->stems) multi += s.mth;
   EXPECT_EQ(multi, c.multiTree);
-  EXPECT_EQ(static_cast<int>(w->series["serAreal"].items.size()), c.accepted);
+  EXPECT_EQ(static_cast<int>(w->series[Layer::serAreal].items.size()), c.accepted);
 
   const auto& s = w->stems.front();
   EXPECT_EQ(s.stemKey, c.key);

@@ -71,12 +71,12 @@ TEST_F(SelectionFixture, CraneAngleAboveHalfCircleIsNegative) {
   w->controls.set("radiogrpKranVinkelTyp", "1", msg);
   w->UrvalAvverkade();
   EXPECT_EQ(w->stems[3].passed, 1);
-  const auto& chart = w->series["serUrvalAvverkade"].items;
+  const auto& chart = w->series[Layer::serUrvalAvverkade].items;
   ASSERT_EQ(chart.size(), 4u);
   EXPECT_DOUBLE_EQ(chart[3].y, -20);
   EXPECT_EQ(chart[2].colour, colours::silver);
   EXPECT_EQ(chart[3].colour, colours::blue);
-  const auto& limits = w->series["serKranvinkelGranser"].items;
+  const auto& limits = w->series[Layer::serKranvinkelGranser].items;
   ASSERT_EQ(limits.size(), 2u);
   EXPECT_DOUBLE_EQ(limits[0].y, 30);
   EXPECT_DOUBLE_EQ(limits[1].y2, -30);

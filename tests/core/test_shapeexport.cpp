@@ -61,7 +61,7 @@ struct FieldInfo {
   std::string width;  // "14.0", "4.2"
 };
 
-struct Layer {
+struct OgrLayer {
   std::string geometry;
   int featureCount = -1;
   std::string srs;  // the layer's reference system as ogrinfo prints it
@@ -90,14 +90,14 @@ std::optional<std::pair<std::string, FieldInfo>> fieldLine(const std::string& li
 
 // Every layer of a shapefile, or of all shapefiles in a folder, by name:
 // its summary and every feature, from one run of ogrinfo.
-std::map<std::string, Layer> readLayers(const fs::path& path) {
-  std::map<std::string, Layer> layers;
-  Layer dummy;
-  Layer* current = &dummy;
+std::map<std::string, OgrLayer> readLayers(const fs::path& path) {
+  std::map<std::string, OgrLayer> layers;
+  OgrLayer dummy;
+  OgrLayer* current = &dummy;
   std::stringstream text(ogrinfo({"-ro", "-al", path.string()}));
   bool inSrs = false;
   for (std::string line; std::getline(text, line);) {
-    Layer& l = *current;
+    OgrLayer& l = *current;
     if (line.rfind("Layer name: ", 0) == 0) {
       inSrs = false;
       current = &layers[trimmed(line.substr(12))];
@@ -129,10 +129,10 @@ std::map<std::string, Layer> readLayers(const fs::path& path) {
   return layers;
 }
 
-Layer readLayer(const fs::path& shp) {
+OgrLayer readLayer(const fs::path& shp) {
   auto layers = readLayers(shp);
   EXPECT_EQ(layers.size(), 1u) << shp;
-  return layers.empty() ? Layer{} : layers.begin()->second;
+  return layers.empty() ? OgrLayer{} : layers.begin()->second;
 }
 
 // The coordinates of a WKT geometry, in order.
@@ -219,7 +219,7 @@ class ShapeExport : public ::testing::Test {
 
   // Three strip road segments, easting then northing.
   void roads() {
-    auto& s = w->series["serStickvagar"];
+    auto& s = w->series[Layer::serStickvagar];
     s.kind = SeriesKind::Arrow;
     s.items = {{E0 + 1, N0 + 2, E0 + 21, N0 + 2, {}, "0"},
                {E0 + 21, N0 + 2, E0 + 35, N0 + 16, {}, "1"},
@@ -238,7 +238,7 @@ TEST_F(ShapeExport, SwedishTableFieldsAndPolygons) {
   EXPECT_TRUE(w->messages.empty());
   for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) EXPECT_TRUE(fs::exists(out.path / "objekt" / (std::string("objekt") + ext))) << ext;
 
-  const Layer l = readLayer(calcAreaShp());
+  const OgrLayer l = readLayer(calcAreaShp());
   EXPECT_EQ(l.geometry, "Polygon");
   EXPECT_EQ(l.featureCount, 4);
   // Name, type, width: the declared widths, wider where the values need it
@@ -315,7 +315,7 @@ TEST_F(ShapeExport, EnglishNamesWidthsAndOwnBasalArea) {
   w->controls.CBAnvandEgenGy = true;  // own basal area 30 m2/ha before the thinning
   w->controls.LblEdEgenGy = "30";
   ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written);
-  const Layer l = readLayer(calcAreaShp());
+  const OgrLayer l = readLayer(calcAreaShp());
   std::vector<std::string> names;
   for (const auto& [name, info] : l.fields) names.push_back(name);
   // dBASE keeps ten characters of a name; the second cut "SpeciesDis" is told apart.
@@ -355,7 +355,7 @@ TEST_F(ShapeExport, OwnBasalAreaWithDecimals) {
     w->controls.CBAnvandEgenGy = true;
     w->controls.LblEdEgenGy = c.own;
     ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written) << c.own;
-    const Layer l = readLayer(calcAreaShp());
+    const OgrLayer l = readLayer(calcAreaShp());
     ASSERT_FALSE(l.features.empty());
     EXPECT_EQ(l.features[0].at("Thinning_I"), c.grade) << c.own;
     EXPECT_EQ(l.features[0].at("BA_Remain_"), c.remaining) << c.own;
@@ -367,7 +367,7 @@ TEST_F(ShapeExport, ValuesWiderThanDeclaredAreKeptWhole) {
   w->voStrList = {"2024-000123", "2024-000456"};
   w->clusters[0].subClusters[0].gStyrka = 1.05;  // more than the declared two digits
   ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written);
-  const Layer l = readLayer(calcAreaShp());
+  const OgrLayer l = readLayer(calcAreaShp());
   EXPECT_EQ(l.features[0].at("VO-NUMMER"), "2024-000123-2024-000456");
   EXPECT_EQ(l.features[0].at("G-STYRKA"), "105");
   EXPECT_EQ(l.fields[0].second.width, "23.0");
@@ -378,7 +378,7 @@ TEST_F(ShapeExport, SquaresOutsideCalculationAreasGiveAnEmptyLayer) {
   REQUIRE_OGRINFO();
   for (auto& s : w->areaGrid.cells()) s.subClusterIndex = -1;
   ASSERT_TRUE(w->BtnExporteraPrognosdataClick(out.path).written);
-  const Layer l = readLayer(calcAreaShp());
+  const OgrLayer l = readLayer(calcAreaShp());
   EXPECT_EQ(l.featureCount, 0);
   EXPECT_EQ(l.fields.size(), 26u);
 }
@@ -541,7 +541,7 @@ TEST_F(ShapeExport, ProjectionFileNamesTheObjectsReferenceSystem) {
     testing::WorkspaceFixture f(cases[k].code);
     auto ws = f.workspace();
     ws->SWEREF99 = cases[k].sweref99;
-    ws->series["serStickvagar"] = w->series["serStickvagar"];
+    ws->series[Layer::serStickvagar] = w->series[Layer::serStickvagar];
     TempDir dir;
     ASSERT_TRUE(ws->BtnExporteraSvClick(dir.path).written);
     for (const char* ext : {".shp", ".shx", ".dbf", ".prj"})
@@ -573,7 +573,7 @@ TEST_F(ShapeExport, StripRoadsAsLinesWithTheirIds) {
   const auto r = w->BtnExporteraSvClick(out.path);
   ASSERT_TRUE(r.written) << r.failure;
   EXPECT_EQ(w->messages, std::vector<std::string>{"Klar!"});
-  const Layer l = readLayer(out.path / "stickvagar_alla" / "stickvagar_alla.shp");
+  const OgrLayer l = readLayer(out.path / "stickvagar_alla" / "stickvagar_alla.shp");
   EXPECT_EQ(l.geometry, "Line String");
   EXPECT_EQ(l.featureCount, 3);
   ASSERT_EQ(l.fields.size(), 1u);
@@ -581,7 +581,7 @@ TEST_F(ShapeExport, StripRoadsAsLinesWithTheirIds) {
   EXPECT_EQ(l.fields[0].second.type, "Integer");
   EXPECT_EQ(l.fields[0].second.width, "4.0");
   EXPECT_NE(l.srs.find("ID[\"EPSG\",3006]"), std::string::npos);
-  const auto& items = w->series["serStickvagar"].items;
+  const auto& items = w->series[Layer::serStickvagar].items;
   ASSERT_EQ(l.geometries.size(), 3u);
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(l.features[k].at("ID"), std::to_string(k));

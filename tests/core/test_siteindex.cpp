@@ -176,8 +176,8 @@ TEST(SiteIndexLayer, SquaresLabelledWithSpeciesAndSiteIndex) {
   for (int language : {langSwedish, langNorwegian}) {
     LanguageScope scope(language);
     w.DrawSiteIndexLayer();
-    const TSeries* squares = w.series.find("SerSI");
-    const TSeries* texts = w.series.find("SerRutaSIText");
+    const TSeries* squares = w.series.find(Layer::SerSI);
+    const TSeries* texts = w.series.find(Layer::SerRutaSIText);
     ASSERT_NE(squares, nullptr);
     ASSERT_NE(texts, nullptr);
     ASSERT_EQ(squares->items.size(), 4u);
@@ -202,7 +202,7 @@ TEST(SiteIndexLayer, SquaresLabelledWithSpeciesAndSiteIndex) {
   w.xKey = 2;
   w.yKey = 0;
   w.DrawSiteIndexLayer();
-  EXPECT_EQ(w.series.find("SerSI")->items[2].colour, (RGB{128, 128, 0}));
+  EXPECT_EQ(w.series.find(Layer::SerSI)->items[2].colour, (RGB{128, 128, 0}));
 }
 
 }  // namespace

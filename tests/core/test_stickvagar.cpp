@@ -46,7 +46,7 @@ class StripRoads : public ::testing::Test {
   }
   std::vector<std::string> markerLabels() {
     std::vector<std::string> v;
-    for (const auto& m : w->series["serGrupper"].items) v.push_back(m.label);
+    for (const auto& m : w->series[Layer::serGrupper].items) v.push_back(m.label);
     return v;
   }
   int stops() const {
@@ -86,7 +86,7 @@ TEST_F(StripRoads, EditsKeepTheirLimits) {
   w->lblEdStickvagsbreddKeyPress("4,5");
   EXPECT_EQ(w->stripRoads.stickvagsbredd, 4.5);
   EXPECT_EQ(w->stripRoads.stripRoadPens.serStickvagar, 4.5);
-  EXPECT_EQ(w->series["serGrupper"].items.at(0).x2, 4.5 / 4);
+  EXPECT_EQ(w->series[Layer::serGrupper].items.at(0).x2, 4.5 / 4);
   EXPECT_EQ(penPixels(4.5, 2), 9);
   EXPECT_EQ(penPixels(1, 0.1), 1);
 }
@@ -101,7 +101,7 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
   EXPECT_EQ(w->controls.TrackBarStickvagar, 3);
 
   w->TrackBarStickvagarChange(1);
-  const auto& route = w->series["SerRutt"].items;
+  const auto& route = w->series[Layer::SerRutt].items;
   ASSERT_EQ(route.size(), 2u);
   EXPECT_EQ(route[0].colour, (RGB{0, 128, 0}));
   EXPECT_EQ(route[0].x, E0);
@@ -109,10 +109,10 @@ TEST_F(StripRoads, ReplayShowsTheRoadUpToAMarker) {
   EXPECT_EQ(route[1].colour, (RGB{255, 0, 0}));
   EXPECT_EQ(route[1].x, route[1].x2);
   EXPECT_EQ(route[1].label, "10 m");
-  const auto& markers = w->series["serGrupper"].items;
+  const auto& markers = w->series[Layer::serGrupper].items;
   EXPECT_EQ(markers[1].x2, 4.3 / 2);
   EXPECT_EQ(markers[2].x2, 4.3 / 4);  // lime, but beyond the position
-  const auto& segments = w->series["serStickvagar"].items;
+  const auto& segments = w->series[Layer::serStickvagar].items;
   ASSERT_EQ(segments.size(), 2u);
   EXPECT_EQ(segments[0].colour, (RGB{192, 220, 192}));
   EXPECT_EQ(segments[1].colour, (RGB{255, 255, 255}));

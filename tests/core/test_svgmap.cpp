@@ -9,17 +9,17 @@ namespace {
 
 TSeriesSet sampleLayers() {
   TSeriesSet set;
-  TSeries& squares = set["serArealrutor"];
+  TSeries& squares = set[Layer::serArealrutor];
   squares.kind = SeriesKind::Square;
   squares.active = true;
   squares.items.push_back({500010, 6400010, 13, 0, {0, 128, 0}, "1"});
   squares.items.push_back({500023, 6400010, 13, 0, {255, 200, 200}, "4/9"});
-  TSeries& stems = set["serAreal"];
+  TSeries& stems = set[Layer::serAreal];
   stems.kind = SeriesKind::Bubble;
   stems.active = true;
   stems.order = 1;
   stems.items.push_back({500012, 6400012, 2, 0, {128, 0, 0}, "1 <&>"});
-  TSeries& hidden = set["serMachinePos"];
+  TSeries& hidden = set[Layer::serMachinePos];
   hidden.kind = SeriesKind::Point;
   hidden.items.push_back({500000, 6400000, 1, 0, {255, 255, 0}, "1"});
   return set;

@@ -69,7 +69,7 @@ class Density : public ::testing::Test {
   }
   const TypeDefs::TStemGroup& g(int k) const { return w->stripRoads.stemGroupArr.at(static_cast<size_t>(k)); }
   TypeDefs::TSubCluster& area(int k) { return w->clusters[0].subClusters.at(static_cast<size_t>(k)); }
-  const TSeries& layer(const char* name) { return w->series[name]; }
+  const TSeries& layer(Layer name) { return w->series[name]; }
 };
 
 // Strip road trees by boom angle and maker, or by fuel flag; trees between
@@ -155,7 +155,7 @@ TEST_F(Density, EditsOnEnter) {
     w->controls.LblEdNedrePercentil = c.lower;
     (w.get()->*c.handler)(c.typed);
     EXPECT_EQ(w->controls.*c.edit, c.kept);
-    EXPECT_EQ(w->series["SerTathetGy"].view, "chartStickvagar");  // the stage ran
+    EXPECT_EQ(w->series[Layer::SerTathetGy].view, "chartStickvagar");  // the stage ran
   }
 }
 
@@ -182,26 +182,26 @@ TEST_F(Density, AccessCodeShowsThePanelsAndTheChosenLayers) {
   link(A, B, 60);
   stem(A, 300);
   w->BeraknaTathet();
-  auto active = [&](const char* name) { return w->series[name].active; };
-  EXPECT_FALSE(active("SerTathetGy"));
+  auto active = [&](Layer name) { return w->series[name].active; };
+  EXPECT_FALSE(active(Layer::SerTathetGy));
   EXPECT_FALSE(w->density.PnlTathetVisible);
 
   w->LblEdLasUppTathetKeyUp(std::string(tathet::advancedSettingsCode));
   EXPECT_EQ(tathet::advancedSettingsCode.size(), 4u);
   EXPECT_TRUE(w->density.PnlTathetVisible);
   EXPECT_TRUE(w->stripRoads.PnlSvInstVisible);
-  EXPECT_TRUE(active("SerTathetGy") && active("SerTathetGyTGLBerYta"));
-  EXPECT_FALSE(active("SerTathetSt") || active("SerTathetStTGLBerYta"));
+  EXPECT_TRUE(active(Layer::SerTathetGy) && active(Layer::SerTathetGyTGLBerYta));
+  EXPECT_FALSE(active(Layer::SerTathetSt) || active(Layer::SerTathetStTGLBerYta));
   w->RBTathetStClick();
-  EXPECT_FALSE(active("SerTathetGy") || active("SerTathetGyTGLBerYta"));
-  EXPECT_TRUE(active("SerTathetSt") && active("SerTathetStTGLBerYta"));
+  EXPECT_FALSE(active(Layer::SerTathetGy) || active(Layer::SerTathetGyTGLBerYta));
+  EXPECT_TRUE(active(Layer::SerTathetSt) && active(Layer::SerTathetStTGLBerYta));
   w->BeraknaTathet();
-  EXPECT_TRUE(active("SerTathetSt"));
+  EXPECT_TRUE(active(Layer::SerTathetSt));
 
   for (std::string other : {std::string(tathet::advancedSettingsCode) + "0", std::string("0000"), std::string()}) {
     w->LblEdLasUppTathetKeyUp(other);
     EXPECT_FALSE(w->density.PnlTathetVisible || w->stripRoads.PnlSvInstVisible) << other;
-    EXPECT_FALSE(active("SerTathetSt"));
+    EXPECT_FALSE(active(Layer::SerTathetSt));
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(Density, DisplayOffBeforeAReplay) {
   ASSERT_TRUE(w->densityResultsExist());
   w->stripRoadDensityDisplayOff();
   EXPECT_FALSE(w->controls.RBTathetGy || w->controls.RBTathetSt);
-  EXPECT_FALSE(w->series["SerTathetGy"].active || w->series["SerTathetGyTGLBerYta"].active);
+  EXPECT_FALSE(w->series[Layer::SerTathetGy].active || w->series[Layer::SerTathetGyTGLBerYta].active);
 }
 
 // The fuel choice replaces the boom-angle test; its click reruns the stage.

@@ -82,7 +82,7 @@ TEST(SimulatedDensity, FollowsTheTreesTakenOutOfTheRoads) {
   EXPECT_NEAR(weighted / stretches, objectGy, 0.2 * objectGy);
   EXPECT_LT(objectGy, trueGy);
   EXPECT_GT(objectGy, 0.6 * trueGy);
-  EXPECT_EQ(w->series["SerTathetGyTGLBerYta"].items.size(), static_cast<std::size_t>(areas));
+  EXPECT_EQ(w->series[quorvik::Layer::SerTathetGyTGLBerYta].items.size(), static_cast<std::size_t>(areas));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void saveAdvancedSettingsShot(AnalysisWindow& window, const QString& folder, QSt
     if (auto* b = tab->findChild<QCheckBox*>(QString::fromLatin1(box))) b->setChecked(true);
   // The first area with a prognosis is picked.
   TChildForm& w = window.workspace();
-  const TSeries* areas = w.series.find("SerPrognos");
+  const TSeries* areas = w.series.find(Layer::SerPrognos);
   QPointF centre;
   for (std::size_t k = 0; areas && k < areas->items.size(); ++k) {
     const auto area = calcAreaOfLabel(areas->items[k].label, w.clusters);
@@ -55,7 +55,7 @@ void saveAdvancedSettingsShot(AnalysisWindow& window, const QString& folder, QSt
                       .subClusters[static_cast<std::size_t>(area->second)]
                       .successful)
       continue;
-    if (w.CalcAreaMarkerClick("SerPrognos", k, false)) {
+    if (w.CalcAreaMarkerClick(Layer::SerPrognos, k, false)) {
       // The middle of the area's squares.
       double x = 0, y = 0;
       int n = 0;
@@ -147,7 +147,7 @@ QStringList saveFileLayerShots(AnalysisWindow& window, const QString& folder, co
     } else {
       window.pages()->setCurrentWidget(roads);
       roads->loadManualRoads({manualRoads});
-      if (window.workspace().series["serManuellaStickvagar"].items.empty())
+      if (window.workspace().series[Layer::serManuellaStickvagar].items.empty())
         failure += QStringLiteral("manual strip roads not loaded\n");
       shoot(QStringLiteral("map_stickvagar_manuella.png"));
     }

@@ -42,32 +42,28 @@ TTextGrid CalcAreasTab::calcAreaTable(const TChildForm& w) {
   };
   for (std::size_t c = 0; c < std::size(headers); ++c) g.set(0, c, headers[c]);
   std::size_t row = 1;
-  for (std::size_t c = 0; c < w.clusters.size(); ++c) {
-    const auto& cl = w.clusters[c];
-    if (!cl.uttBeskr) continue;
-    for (std::size_t a = 0; a < cl.subClusters.size(); ++a) {
-      const auto& s = cl.subClusters[a];
-      if (!(s.area > 0)) continue;
-      g.set(row, 0, calcAreaName(static_cast<int>(c), static_cast<int>(a)));
-      g.set(row, 1, fixedText(s.area, 2));
-      g.set(row, 2, std::to_string(s.stemCount));
-      g.set(row, 3, fixedText(s.OH, 1));
-      g.set(row, 4, s.domTrsl ? std::string(1, s.domTrsl) : std::string());
-      g.set(row, 5, s.TGLUtt);
-      g.set(row, 6, s.SIstr);
-      g.set(row, 7, s.alder > 0 ? std::to_string(s.alder) : std::string());
-      g.set(row, 8, s.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[s.loggingFormIndex][0] : "");
-      g.set(row, 9, s.successful ? std::to_string(roundHalfEven(100 * s.gStyrka)) : std::string());
-      // The message's lines side by side in one cell.
-      std::string message = s.resultMessage;
-      for (std::size_t k; (k = message.find_first_of("\r\n")) != std::string::npos;)
-        message.replace(k, message.find_first_not_of("\r\n", k) == std::string::npos
-                               ? message.size() - k
-                               : message.find_first_not_of("\r\n", k) - k,
-                        "; ");
-      g.set(row, 10, message);
-      ++row;
-    }
+  // The summary entry is the table's last row, named by its cluster.
+  for (const auto& d : describedCalcAreas(w.clusters, SummaryEntry::Included)) {
+    const auto& s = *d.area;
+    g.set(row, 0, calcAreaName(d.cluster, d.index));
+    g.set(row, 1, fixedText(s.area, 2));
+    g.set(row, 2, std::to_string(s.stemCount));
+    g.set(row, 3, fixedText(s.OH, 1));
+    g.set(row, 4, s.domTrsl ? std::string(1, s.domTrsl) : std::string());
+    g.set(row, 5, s.TGLUtt);
+    g.set(row, 6, s.SIstr);
+    g.set(row, 7, s.alder > 0 ? std::to_string(s.alder) : std::string());
+    g.set(row, 8, s.loggingFormIndex < inst.loggingFormArr.size() ? inst.loggingFormArr[s.loggingFormIndex][0] : "");
+    g.set(row, 9, s.successful ? std::to_string(roundHalfEven(100 * s.gStyrka)) : std::string());
+    // The message's lines side by side in one cell.
+    std::string message = s.resultMessage;
+    for (std::size_t k; (k = message.find_first_of("\r\n")) != std::string::npos;)
+      message.replace(k, message.find_first_not_of("\r\n", k) == std::string::npos
+                             ? message.size() - k
+                             : message.find_first_not_of("\r\n", k) - k,
+                      "; ");
+    g.set(row, 10, message);
+    ++row;
   }
   return g;
 }

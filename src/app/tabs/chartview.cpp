@@ -50,12 +50,12 @@ ChartView::ChartView(std::string chartName, bool equalAspect, QWidget* parent)
   setPalette(pal);
 }
 
-void ChartView::setSeries(const TSeriesSet& series, const std::vector<std::string>& extra) {
+void ChartView::setSeries(const TSeriesSet& series, const std::vector<TLayerKey>& extra) {
   series_.clear();
   order_.clear();
   std::vector<const TSeries*> spanOnly;  // layers that only make the chart span their items
   for (const TSeries* s : series.inOrder()) {
-    const bool mine = s->view == name_ || std::find(extra.begin(), extra.end(), s->name) != extra.end();
+    const bool mine = s->view == name_ || std::find(extra.begin(), extra.end(), s->key) != extra.end();
     if (!mine || !s->active) continue;
     if (!s->drawn) {
       spanOnly.push_back(s);
@@ -100,9 +100,8 @@ void ChartView::setRange(const QRectF& axes) {
   update();
 }
 
-void ChartView::setPenWidthMetres(const std::string& seriesName, double metres, double headLength,
-                                  double headWidth) {
-  penMetres_[seriesName] = {metres, headLength, headWidth};
+void ChartView::setPenWidthMetres(TLayerKey series, double metres, double headLength, double headWidth) {
+  penMetres_[layerName(series)] = {metres, headLength, headWidth};
   update();
 }
 
@@ -179,8 +178,13 @@ QPointF ChartView::toAxis(const QPointF& pixel) const {
           axes_.top() + (p.bottom() - pixel.y()) / p.height() * axes_.height()};
 }
 
-int ChartView::itemAt(const std::string& name, const QPointF& pixel) const {
-  auto it = series_.find(name);
+const TSeries* ChartView::drawnLayer(TLayerKey series) const {
+  auto it = series_.find(layerName(series));
+  return it == series_.end() ? nullptr : &it->second;
+}
+
+int ChartView::itemAt(TLayerKey series, const QPointF& pixel) const {
+  auto it = series_.find(layerName(series));
   if (it == series_.end()) return -1;
   int best = -1;
   double bestDistance = hitRadius;

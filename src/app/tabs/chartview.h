@@ -29,14 +29,14 @@ class ChartView : public QWidget {
 
   // Takes the active series of `series` drawn on this chart, and `extra`
   // series drawn on it whatever their view (main-map layers shown here too).
-  void setSeries(const TSeriesSet& series, const std::vector<std::string>& extra = {});
+  void setSeries(const TSeriesSet& series, const std::vector<TLayerKey>& extra = {});
   // Fixes the axis ranges; without it they follow the drawn items.
   void setRange(const QRectF& axes);
   void clearRange() { fixedRange_.reset(); }
   // A line or arrow series drawn this many metres (axis units) wide instead
   // of its usual pen; an arrow's head then has the given length and width in
   // metres (0: drawn without a head).
-  void setPenWidthMetres(const std::string& seriesName, double metres, double headLength = 0, double headWidth = 0);
+  void setPenWidthMetres(TLayerKey series, double metres, double headLength = 0, double headWidth = 0);
   void setAxisTitles(const QString& bottom, const QString& left);
   // The object's map image, drawn under the series where its world file
   // places it (the image is read again only when another one is loaded);
@@ -49,11 +49,13 @@ class ChartView : public QWidget {
   // Axis units <-> widget pixels.
   QPointF toPixel(double x, double y) const;
   QPointF toAxis(const QPointF& pixel) const;
-  // The index of the item of series `name` whose marker lies under `pixel`
+  // The index of the item of `series` whose marker lies under `pixel`
   // (within a few pixels); -1 when none.
-  int itemAt(const std::string& name, const QPointF& pixel) const;
+  int itemAt(TLayerKey series, const QPointF& pixel) const;
   // The series drawn, by name.
   const std::map<std::string, TSeries>& drawn() const { return series_; }
+  // The drawn series of that layer; nothing when it is not drawn.
+  const TSeries* drawnLayer(TLayerKey series) const;
 
  signals:
   // Mouse press and release with the position in axis units.

@@ -125,7 +125,7 @@ FollowUpTab::FollowUpTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(w
   hl->addWidget(sgVolym_, 1);
 
   auto* functions = new QHBoxLayout;
-  auto functionBox = [&](ChartView*& chart, QPushButton*& reset, const char* chartName, const char* points,
+  auto functionBox = [&](ChartView*& chart, QPushButton*& reset, const char* chartName, Layer points,
                          const char* resetName, const QString& title) {
     auto* box = new QGroupBox(title);
     auto* bl = new QVBoxLayout(box);
@@ -265,9 +265,8 @@ FollowUpTab::FollowUpTab(TChildForm& workspace, QWidget* parent) : AnalysisTab(w
   refresh();
 }
 
-void FollowUpTab::bindFunctionChart(ChartView* chart, const char* pointsSeries) {
+void FollowUpTab::bindFunctionChart(ChartView* chart, Layer points) {
   const std::string name = chart->chartName();
-  const std::string points = pointsSeries;
   connect(chart, &ChartView::pressed, this, [this, chart, name, points](QPointF, QPointF pixel, Qt::MouseButton b) {
     if (b != Qt::LeftButton) return;
     const int index = chart->itemAt(points, pixel);

@@ -32,7 +32,7 @@ class FollowUpTab : public AnalysisTab {
   void importInventory(const std::vector<std::filesystem::path>& files);
 
  private:
-  void bindFunctionChart(ChartView* chart, const char* pointsSeries);
+  void bindFunctionChart(ChartView* chart, Layer points);
   void selectionRuleClicked();
 
   QTabWidget* sheets_;

@@ -173,7 +173,7 @@ void MachineDirectionTab::refresh() {
 
   // The heading and boom arrows are 1 m wide with heads 5 m long and 3 m wide.
   chartTrack_->setPenWidthMetres(serMachineDir, 1, 5, 3);
-  chartTrack_->setSeries(w_.series, {"serMachinePos", serMachineDir});
+  chartTrack_->setSeries(w_.series, {Layer::serMachinePos, serMachineDir});
   chartTrack_->setMapImage(w_.mapIm);
   trackBar3_->setMaximum(c.TrackBar3Max);
   trackBar3_->setValue(c.TrackBar3);

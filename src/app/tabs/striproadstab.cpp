@@ -24,8 +24,8 @@ namespace quorvik {
 namespace {
 
 // The strip road chart's layers that the detection keeps with the main map.
-const std::vector<std::string> roadLayers = {"serAvverknPosSv", "serStickvagar", "SerExtraGrupper", "SerSnapGrupper",
-                                             "SerSnap", "serGrupper"};
+const std::vector<TLayerKey> roadLayers = {Layer::serAvverknPosSv, Layer::serStickvagar, Layer::SerExtraGrupper,
+                                           Layer::SerSnapGrupper,  Layer::SerSnap,       Layer::serGrupper};
 
 void setChecked(QAbstractButton* b, bool on) {
   if (b->isChecked() != on) b->setChecked(on);
@@ -45,21 +45,16 @@ TTextGrid StripRoadsTab::densityTable(const TChildForm& w) {
   g.set(0, 3, sel("Trädslag stickväg", "Species strip road", "Treslag stikkvei", "", "F"));
   g.set(0, 4, sel("Trädslag mellan stickvägar", "Species between roads", "Treslag mellom stikkveier", "", "F"));
   std::size_t row = 1;
-  for (std::size_t c = 0; c + 1 < w.clusters.size(); ++c) {
-    const auto& cl = w.clusters[c];
-    if (!cl.uttBeskr) continue;
-    for (std::size_t a = 0; a < cl.subClusters.size(); ++a) {
-      const auto& s = cl.subClusters[a];
-      if (s.area <= 0) continue;
-      g.set(row, 0, calcAreaName(static_cast<int>(c), static_cast<int>(a)));
-      if (s.tathetGy > 0 || s.tathetSt > 0) {
-        g.set(row, 1, numText(s.tathetGy));
-        g.set(row, 2, std::to_string(s.tathetSt));
-      }
-      g.set(row, 3, s.TGLSvMSv[0]);
-      g.set(row, 4, s.TGLSvMSv[1]);
-      ++row;
+  for (const auto& d : describedCalcAreas(w.clusters, SummaryEntry::Skipped)) {
+    const auto& s = *d.area;
+    g.set(row, 0, calcAreaName(d.cluster, d.index));
+    if (s.tathetGy > 0 || s.tathetSt > 0) {
+      g.set(row, 1, numText(s.tathetGy));
+      g.set(row, 2, std::to_string(s.tathetSt));
     }
+    g.set(row, 3, s.TGLSvMSv[0]);
+    g.set(row, 4, s.TGLSvMSv[1]);
+    ++row;
   }
   return g;
 }
@@ -308,8 +303,8 @@ void StripRoadsTab::refresh() {
   refreshing_ = true;
   const auto& c = w_.controls;
   const auto& s = w_.stripRoads;
-  chart_->setPenWidthMetres("serStickvagar", s.stripRoadPens.serStickvagar);
-  chart_->setPenWidthMetres("SerRutt", s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
+  chart_->setPenWidthMetres(Layer::serStickvagar, s.stripRoadPens.serStickvagar);
+  chart_->setPenWidthMetres(Layer::SerRutt, s.stripRoadPens.SerRutt, s.stripRoadPens.SerRuttHeadLength,
                             s.stripRoadPens.SerRuttHeadWidth);
   chart_->setSeries(w_.series, roadLayers);
   chart_->setMapImage(w_.mapIm);

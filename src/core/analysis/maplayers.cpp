@@ -88,27 +88,28 @@ void enablePrognosisLayers(TMapLayerControls& m, int& combo, bool enabled) {
 }
 
 void applyMapLayers(const TMapLayerControls& m, int combo, TSeriesSet& series) {
-  const auto show = [&](const char* name, bool on) {
-    if (const TSeries* s = series.find(name); s && s->active != on) series[name].active = on;
+  const auto show = [&](Layer layer, bool on) {
+    if (const TSeries* s = series.find(layer); s && s->active != on) series[layer].active = on;
   };
-  show("serArealrutor", m.cbVisaRutnat);
-  show("SerFaktiskaSiffror", m.CBVisaFaktiskaSiffror);
-  show("SerUtjamnadeSiffror", m.CBVisaUtjamnadeSiffror);
-  show("serBerUnderlag", m.cbVisaBerUnderlag);
-  for (const char* name : {"SerSI", "SerRutaSIText", "SerSIText"}) show(name, m.CBVisaSI);
+  show(Layer::serArealrutor, m.cbVisaRutnat);
+  show(Layer::SerFaktiskaSiffror, m.CBVisaFaktiskaSiffror);
+  show(Layer::SerUtjamnadeSiffror, m.CBVisaUtjamnadeSiffror);
+  show(Layer::serBerUnderlag, m.cbVisaBerUnderlag);
+  for (const Layer layer : {Layer::SerSI, Layer::SerRutaSIText, Layer::SerSIText}) show(layer, m.CBVisaSI);
   const bool template_ = combo == mapItemTemplateAge;
-  for (const char* name : {"SerGmall", "SerGmallText"}) show(name, template_);
-  for (const char* name : {"SerGallringsstyrka", "SerGallringsstyrkaText"}) show(name, m.CBVisaGallringsstyrka);
-  for (const char* name : {"SerPrognos", "SerPrognosText"}) show(name, m.CBVisaBerakningsytor);
-  show("SerValdaYtor", true);
-  show("serAreal", true);
-  if (series.find("serAreal")) series["serAreal"].labelsShown = m.cbVisaStamnummer;
-  show("serArealTransp", m.cbVisaHjalpcirkel);
-  if (series.find("serArealTransp")) series["serArealTransp"].translucent = m.cbTransparentCirkel;
-  show("SerHansyn", m.CBHansyn);
-  show("SerLaser", m.laserShown);
+  for (const Layer layer : {Layer::SerGmall, Layer::SerGmallText}) show(layer, template_);
+  for (const Layer layer : {Layer::SerGallringsstyrka, Layer::SerGallringsstyrkaText})
+    show(layer, m.CBVisaGallringsstyrka);
+  for (const Layer layer : {Layer::SerPrognos, Layer::SerPrognosText}) show(layer, m.CBVisaBerakningsytor);
+  show(Layer::SerValdaYtor, true);
+  show(Layer::serAreal, true);
+  if (series.find(Layer::serAreal)) series[Layer::serAreal].labelsShown = m.cbVisaStamnummer;
+  show(Layer::serArealTransp, m.cbVisaHjalpcirkel);
+  if (series.find(Layer::serArealTransp)) series[Layer::serArealTransp].translucent = m.cbTransparentCirkel;
+  show(Layer::SerHansyn, m.CBHansyn);
+  show(Layer::SerLaser, m.laserShown);
   for (const TSeries* s : series.inOrder())
-    if (s->name.rfind(boundarySeriesPrefix, 0) == 0) series[s->name].active = m.cbVisaObjektsgranser;
+    if (s->key.layer == Layer::serObjektsgrans) series[s->key].active = m.cbVisaObjektsgranser;
 }
 
 }  // namespace quorvik

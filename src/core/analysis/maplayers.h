@@ -63,9 +63,6 @@ void setLaserBox(TMapLayerControls& m, bool checked);
 // are unchecked and the selector goes back to item 0.
 void enablePrognosisLayers(TMapLayerControls& m, int& combo, bool enabled);
 
-// The series of the object boundaries are named with this prefix and a number.
-inline constexpr const char* boundarySeriesPrefix = "serObjektsgrans";
-
 // Switches the map's layers on and off as the boxes and the selector say.
 void applyMapLayers(const TMapLayerControls& m, int combo, TSeriesSet& series);
 

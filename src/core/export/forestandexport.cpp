@@ -93,15 +93,10 @@ std::string loggingFormClass(const std::array<std::string, 4>* form) {
 
 std::vector<VisitedArea> visitingOrder(const std::vector<TypeDefs::TCluster>& clusters, bool prognosisState) {
   std::vector<VisitedArea> out;
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    const TypeDefs::TCluster& c = clusters[i];
-    if (!c.uttBeskr) continue;
-    for (std::size_t j = 0; j < c.subClusters.size(); ++j) {
-      const TypeDefs::TSubCluster& a = c.subClusters[j];
-      if (!(a.area >= minExportedArea)) continue;
-      if (prognosisState && !a.successful) continue;
-      out.push_back({static_cast<int>(i), static_cast<int>(j), i + 1 == clusters.size()});
-    }
+  for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Included)) {
+    if (!(d.area->area >= minExportedArea)) continue;
+    if (prognosisState && !d.area->successful) continue;
+    out.push_back({d.cluster, d.index, d.summary});
   }
   return out;
 }

@@ -168,7 +168,7 @@ double niceLength(double metres) {
   return 10 * p;
 }
 
-const TSeries* nonEmpty(const TSeriesSet& set, const char* name) {
+const TSeries* nonEmpty(const TSeriesSet& set, Layer name) {
   const TSeries* s = set.find(name);
   return s && !s->items.empty() ? s : nullptr;
 }
@@ -183,17 +183,11 @@ struct AreaRef {
 std::vector<AreaRef> describedAreas(const TChildForm& w, const TypeDefs::TSubCluster** summary) {
   std::vector<AreaRef> out;
   *summary = nullptr;
-  for (size_t c = 0; c < w.clusters.size(); ++c) {
-    const auto& cl = w.clusters[c];
-    const bool last = c + 1 == w.clusters.size();
-    for (size_t a = 0; a < cl.subClusters.size(); ++a) {
-      const auto& s = cl.subClusters[a];
-      if (!(s.area > 0)) continue;
-      if (last) {
-        if (!*summary) *summary = &s;
-      } else if (cl.uttBeskr) {
-        out.push_back({calcAreaName(static_cast<int>(c), static_cast<int>(a)), &s});
-      }
+  for (const auto& d : describedCalcAreas(w.clusters, SummaryEntry::Included)) {
+    if (d.summary) {
+      if (!*summary) *summary = d.area;
+    } else {
+      out.push_back({calcAreaName(d.cluster, d.index), d.area});
     }
   }
   return out;
@@ -202,11 +196,11 @@ std::vector<AreaRef> describedAreas(const TChildForm& w, const TypeDefs::TSubClu
 // The main map; `mapStyle` gets the stylesheet's rule for its proportions
 // (the page carries no style attributes: its content policy would block them).
 std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& note, std::string& mapStyle) {
-  const TSeries* squareLayer = nonEmpty(w.series, "SerPrognos");
-  if (!squareLayer) squareLayer = nonEmpty(w.series, "serArealrutor");
-  const TSeries* stems = nonEmpty(w.series, "serAreal");
-  const TSeries* machine = nonEmpty(w.series, "serMachinePos");
-  const TSeries* roadLayer = nonEmpty(w.series, "serStickvagar");
+  const TSeries* squareLayer = nonEmpty(w.series, Layer::SerPrognos);
+  if (!squareLayer) squareLayer = nonEmpty(w.series, Layer::serArealrutor);
+  const TSeries* stems = nonEmpty(w.series, Layer::serAreal);
+  const TSeries* machine = nonEmpty(w.series, Layer::serMachinePos);
+  const TSeries* roadLayer = nonEmpty(w.series, Layer::serStickvagar);
   std::vector<const TSeries*> all;
   for (const TSeries* s : {squareLayer, stems, machine, roadLayer})
     if (s) all.push_back(s);
@@ -225,17 +219,17 @@ std::string map(const TChildForm& w, const HtmlReportOptions& o, std::string& no
                    " stammer tegnes stammene som grupperte prikker: hver stamme tegnes, men uten egen markering; maskinposisjonene tegnes én gang per kvadratmeter.",
                "", "F");
 
-  struct Layer {
+  struct SwitchableLayer {
     const char* key;
     std::string title;
     std::string body;
   };
-  const Layer layers[] = {
+  const SwitchableLayer layers[] = {
       {"squares", sel("Beräkningsytor (rutor)", "Calculation areas (squares)", "Beregningsflater (ruter)", "",
                       "Laskenta-alueet (ruudut)"),
        squares(squareLayer, fr, compact)},
-      {"machine", defaultTitle("serMachinePos"), marks(machine, fr, compact, "machine", 0.4)},
-      {"stems", defaultTitle("serAreal"), marks(stems, fr, compact, "stem", 0.5)},
+      {"machine", defaultTitle(Layer::serMachinePos), marks(machine, fr, compact, "machine", 0.4)},
+      {"stems", defaultTitle(Layer::serAreal), marks(stems, fr, compact, "stem", 0.5)},
       {"roads", sel("Stickvägar", "Strip roads", "Stikkveier", "", "Ajourat"), roads(roadLayer, fr, compact)},
   };
   std::string html = "<div class=\"controls\">";

@@ -587,7 +587,7 @@ TChildForm::TShapeExportResult TChildForm::BtnExporteraSvClick(const fs::path& o
   // .dbf get their final names only once all three are complete.
   try {
     AttributeTable table({{"ID", FTInteger, 4, 0}});
-    if (const TSeries* roads = series.find("serStickvagar")) {
+    if (const TSeries* roads = series.find(Layer::serStickvagar)) {
       int k = 0;
       for (const TSeriesItem& s : roads->items) {
         const std::array<double, 2> xs{s.x, s.x2};

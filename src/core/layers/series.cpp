@@ -6,45 +6,62 @@
 
 namespace quorvik {
 
-int defaultDrawingOrder(const std::string& name) {
+int defaultDrawingOrder(Layer layer) {
   // The machine positions lie under the stems: with machine coordinates the
   // stems stand on them, and their species colours must stay visible.
-  static const std::pair<const char*, int> orders[] = {
-      {"serArealrutor", 0}, {"SerPrognos", 5}, {"SerSI", 5},        {"serArealTransp", 10},
-      {"serAreal", 20},     {"serStickvagar", 25}, {"serMachinePos", 19}, {"serMachineDir", 40},
-      {"SerHansyn", 50},
-      // The figure and prognosis layers of the map tab, above the grid and
-      // below the stems; their texts above everything but the stem codes.
-      {"SerFaktiskaSiffror", 1}, {"SerUtjamnadeSiffror", 2}, {"serBerUnderlag", 3}, {"SerGmall", 6},
-      {"SerGallringsstyrka", 7}, {"SerLaser", 8}, {"SerValdaYtor", 9}, {"SerRutaSIText", 44},
-      {"SerSIText", 45}, {"SerGmallText", 45}, {"SerGallringsstyrkaText", 45}, {"SerPrognosText", 45}};
-  for (auto [n, o] : orders)
-    if (name == n) return o;
-  return 15;
+  switch (layer) {
+    case Layer::serArealrutor: return 0;
+    case Layer::SerPrognos: return 5;
+    case Layer::SerSI: return 5;
+    case Layer::serArealTransp: return 10;
+    case Layer::serAreal: return 20;
+    case Layer::serStickvagar: return 25;
+    case Layer::serMachinePos: return 19;
+    case Layer::serMachineDir: return 40;
+    case Layer::SerHansyn: return 50;
+    // The figure and prognosis layers of the map tab, above the grid and
+    // below the stems; their texts above everything but the stem codes.
+    case Layer::SerFaktiskaSiffror: return 1;
+    case Layer::SerUtjamnadeSiffror: return 2;
+    case Layer::serBerUnderlag: return 3;
+    case Layer::SerGmall: return 6;
+    case Layer::SerGallringsstyrka: return 7;
+    case Layer::SerLaser: return 8;
+    case Layer::SerValdaYtor: return 9;
+    case Layer::SerRutaSIText: return 44;
+    case Layer::SerSIText:
+    case Layer::SerGmallText:
+    case Layer::SerGallringsstyrkaText:
+    case Layer::SerPrognosText: return 45;
+    default: return 15;
+  }
 }
 
-std::string defaultTitle(const std::string& name) {
-  if (name == "serArealrutor") return sel("Arealrutor", "Area squares", "Arealruter", "", "F");
-  if (name == "serAreal") return sel("Stammar", "Stems", "Stammer", "", "Rungot");
-  if (name == "serArealTransp") return sel("Stamcirklar", "Stem circles", "Stamcirklar", "", "F");
-  if (name == "serMachinePos") return sel("Maskinpositioner", "Machine positions", "Maskinposisjoner", "", "F");
-  if (name == "serMachineDir") return sel("Maskinriktning", "Machine bearing", "Maskin retning", "", "Koneen suunta");
-  if (name == "SerHansyn") return sel("Hänsyn", "Consideration", "Hensyn", "", "F");
-  return name;
+std::string defaultTitle(TLayerKey key) {
+  switch (key.layer) {
+    case Layer::serArealrutor: return sel("Arealrutor", "Area squares", "Arealruter", "", "F");
+    case Layer::serAreal: return sel("Stammar", "Stems", "Stammer", "", "Rungot");
+    case Layer::serArealTransp: return sel("Stamcirklar", "Stem circles", "Stamcirklar", "", "F");
+    case Layer::serMachinePos: return sel("Maskinpositioner", "Machine positions", "Maskinposisjoner", "", "F");
+    case Layer::serMachineDir: return sel("Maskinriktning", "Machine bearing", "Maskin retning", "", "Koneen suunta");
+    case Layer::SerHansyn: return sel("Hänsyn", "Consideration", "Hensyn", "", "F");
+    default: return layerName(key);
+  }
 }
 
-TSeries& TSeriesSet::operator[](const std::string& name) {
-  auto [it, inserted] = series_.try_emplace(name);
+TSeries& TSeriesSet::operator[](TLayerKey key) {
+  auto [it, inserted] = series_.try_emplace(layerName(key));
   if (inserted) {
-    it->second.name = name;
-    it->second.order = defaultDrawingOrder(name);
-    it->second.title = defaultTitle(name);
+    it->second.key = key;
+    it->second.name = it->first;
+    it->second.order = defaultDrawingOrder(key.layer);
+    it->second.title = defaultTitle(key);
   }
   return it->second;
 }
 
-const TSeries* TSeriesSet::find(const std::string& name) const {
-  auto it = series_.find(name);
+const TSeries* TSeriesSet::find(TLayerKey key) const {
+  auto it = series_.find(layerName(key));
   return it == series_.end() ? nullptr : &it->second;
 }
 

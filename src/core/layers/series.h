@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harvest/species.h"
+#include "layers/layerid.h"
 
 namespace quorvik {
 
@@ -26,7 +27,8 @@ struct TSeriesItem {
 };
 
 struct TSeries {
-  std::string name;   // the series' own name: "serArealrutor", "SerPrognos", ...
+  TLayerKey key;      // which layer it is
+  std::string name;   // the layer's name (layerName of key): "serArealrutor", "SerPrognos", ...
   std::string title;  // legend text
   SeriesKind kind = SeriesKind::Point;
   std::vector<TSeriesItem> items;
@@ -45,24 +47,26 @@ struct TSeries {
   void clear() { items.clear(); }
 };
 
-// The workspace's layers by name.
+// The workspace's layers.
 class TSeriesSet {
  public:
-  // The series of that name, created empty (inactive, kind Point, drawing
-  // order by its name) on first use.
-  TSeries& operator[](const std::string& name);
-  const TSeries* find(const std::string& name) const;
+  // The layer's series, created empty (inactive, kind Point, drawing order
+  // by its layer) on first use.
+  TSeries& operator[](TLayerKey key);
+  const TSeries* find(TLayerKey key) const;
   // Series in drawing order (by order, then name).
   std::vector<const TSeries*> inOrder() const;
 
  private:
+  // Kept by name: the drawing order's ties go by name.
   std::map<std::string, TSeries> series_;
 };
 
 // Drawing order of the main map's layers: area squares at the bottom, then
 // calculation areas, stems, strip roads, machine positions, arrows and texts.
-int defaultDrawingOrder(const std::string& name);
-// The legend text of a main-map layer in the installation's language.
-std::string defaultTitle(const std::string& name);
+int defaultDrawingOrder(Layer layer);
+// The legend text of a main-map layer in the installation's language; the
+// layer's name for the others.
+std::string defaultTitle(TLayerKey key);
 
 }  // namespace quorvik

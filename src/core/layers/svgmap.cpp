@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "common/numtext.h"
 
@@ -96,7 +97,9 @@ std::string renderSvgMap(const TSeriesSet& set, const SvgMapOptions& opt, std::v
         drawn.push_back(s);
     if (missing)
       for (const auto& name : opt.layers) {
-        const TSeries* s = set.find(name);
+        // The layers are named by the caller (the map option): a name that is no layer's is missing too.
+        const std::optional<TLayerKey> layer = layerOfName(name);
+        const TSeries* s = layer ? set.find(*layer) : nullptr;
         if (!s || s->items.empty()) missing->push_back(name);
       }
   }

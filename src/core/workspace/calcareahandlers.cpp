@@ -22,9 +22,9 @@ void TChildForm::ClusterPrognosis() {
   const TypeDefs::TInst& rules = analysisRules();
 
   // 1. A new division: no areas, no selection.
-  series["SerPrognos"].clear();
-  series["SerValdaYtor"].clear();
-  series["SerLaser"].clear();
+  series[Layer::SerPrognos].clear();
+  series[Layer::SerValdaYtor].clear();
+  series[Layer::SerLaser].clear();
   valdaYtorArr.clear();
   calcAreas.subClCount = 0;
   currentCluster = currentSubCluster = -1;
@@ -81,7 +81,7 @@ void TChildForm::SummariseSubAreas() { summariseSubAreas(areaGrid, clusters, utt
 void TChildForm::AttachLaserCells() { attachLaserCells(areaGrid, laserGrid, clusters); }
 
 void TChildForm::DrawCalcAreaLayer() {
-  drawCalcAreaLayer(series["SerPrognos"], areaGrid, clusters, uttBeskrivningar, xKey, yKey);
+  drawCalcAreaLayer(series[Layer::SerPrognos], areaGrid, clusters, uttBeskrivningar, xKey, yKey);
 }
 
 // ---- the division's handlers ----
@@ -136,19 +136,17 @@ void TChildForm::LblEdAlderKeyPress(const std::string& text) {
   const auto age = ageFromEdit(text);
   if (!age) return;
   controls.LblEdAlder = std::string(trim(text));
-  auto apply = [&](std::size_t ci, std::size_t ai) {
-    if (ci >= clusters.size() || !clusters[ci].uttBeskr || ai >= clusters[ci].subClusters.size()) return;
-    TypeDefs::TSubCluster& a = clusters[ci].subClusters[ai];
-    if (!(a.area > 0)) return;
-    a.alder = static_cast<std::uint8_t>(*age);
-    SiteIndexFromAge(static_cast<int>(ci), static_cast<int>(ai));
+  auto apply = [&](int ci, int ai) {
+    if (!isDescribedCalcArea(clusters, ci, ai, SummaryEntry::Included)) return;
+    clusters[static_cast<std::size_t>(ci)].subClusters[static_cast<std::size_t>(ai)].alder =
+        static_cast<std::uint8_t>(*age);
+    SiteIndexFromAge(ci, ai);
   };
   if (valdaYtorArr.empty()) {
-    for (std::size_t ci = 0; ci < clusters.size(); ++ci)
-      for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) apply(ci, ai);
+    // Without a selection every area takes the age, the summary entry too.
+    for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Included)) apply(d.cluster, d.index);
   } else {
-    for (const auto& [ci, ai] : valdaYtorArr)
-      if (ci >= 0 && ai >= 0) apply(static_cast<std::size_t>(ci), static_cast<std::size_t>(ai));
+    for (const auto& [ci, ai] : valdaYtorArr) apply(ci, ai);
   }
   DrawSiteIndexLayer();
   RefreshTemplateVerdicts();
@@ -181,7 +179,7 @@ void TChildForm::SiteIndexFromAge(int clusterIndex, int areaIndex) {
 
 void TChildForm::DrawSiteIndexLayer() {
   const siteindex::TSiteIndexGrid in{areaGrid, xKey, yKey, clusters};
-  siteindex::DrawSiteIndexLayer(in, series["SerSI"], series["SerRutaSIText"]);
+  siteindex::DrawSiteIndexLayer(in, series[Layer::SerSI], series[Layer::SerRutaSIText]);
 }
 
 std::string TChildForm::NorwegianSiteClass(int siteIndex, const std::string& letter) const {

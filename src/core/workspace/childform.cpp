@@ -109,7 +109,7 @@ void TChildForm::UpdateKeyFigures() {
   updateKeyFigures(areaGrid, controls, totAreal, lblAreal, lblUttag);
   DrawFigureLayers();
   const TFigureGrid g{areaGrid, xKey, yKey};
-  TSeries& window = series["serBerUnderlag"];
+  TSeries& window = series[Layer::serBerUnderlag];
   window.kind = SeriesKind::Square;
   if (!areaGrid.empty()) lblLopandeUttag = runningRemovalLabel(g, controls, window);
 }

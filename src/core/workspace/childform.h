@@ -505,11 +505,11 @@ class TChildForm {
   // ("3.0002"): the left button picks that area, the right one adds it to the
   // pick; picking every area shows them all together.
   void SerPrognosClick(const std::string& label, bool rightButton);
-  // A click on item `index` of the named layer (a map layer or the template
+  // A click on item `index` of the layer (a map layer or the template
   // chart's arrows): when the layer takes calculation-area clicks and the
   // item's label names an area, SerPrognosClick with that label. Returns
   // whether the click picked an area.
-  bool CalcAreaMarkerClick(const std::string& series, std::size_t index, bool rightButton);
+  bool CalcAreaMarkerClick(TLayerKey series, std::size_t index, bool rightButton);
   // "Summa alla beräkningsytor": all calculation areas.
   void BtnTotPrognosClick();
   // The panel after an opening or a recomputation of the calculation areas:

@@ -18,16 +18,17 @@ namespace {
 
 // The strip road map's chart, where the manual roads are drawn.
 constexpr const char* stripRoadChart = "chartStickvagar";
-constexpr const char* manualRoadSeries = "serManuellaStickvagar";
+constexpr Layer manualRoadSeries = Layer::serManuellaStickvagar;
 
 // The corner layers of the three maps that show the map image: the main
 // map, the machine-direction map and the strip road map.
 struct CornerLayer {
-  const char* name;
+  Layer layer;
   const char* view;
 };
-constexpr CornerLayer cornerLayers[] = {
-    {"serCorner", ""}, {"serCorner2", "chartMaskinriktning"}, {"SerCornerSv", stripRoadChart}};
+constexpr CornerLayer cornerLayers[] = {{Layer::serCorner, ""},
+                                        {Layer::serCorner2, "chartMaskinriktning"},
+                                        {Layer::SerCornerSv, stripRoadChart}};
 
 // The path a loader reads: the one given, or the remembered one when the
 // path is empty (nothing when there is none; a remembered file that is gone
@@ -68,7 +69,7 @@ bool TChildForm::LoadMapImage(const fs::path& chosen, bool newFile) {
   const double right = mapIm.upperRT90Y + mapIm.width * mapIm.xScale;
   const double bottom = mapIm.upperRT90X - mapIm.height * mapIm.yScale;
   for (const CornerLayer& c : cornerLayers) {
-    TSeries& s = series[c.name];
+    TSeries& s = series[c.layer];
     s.clear();
     s.view = c.view;
     s.kind = SeriesKind::Point;
@@ -98,12 +99,12 @@ bool TChildForm::LoadBoundaries(const fs::path& chosen) {
     return false;
   }
   // The new boundaries replace those loaded before.
-  std::vector<std::string> old;
+  std::vector<TLayerKey> old;
   for (const TSeries* s : series.inOrder())
-    if (s->name.rfind(boundarySeriesPrefix, 0) == 0) old.push_back(s->name);
-  for (const std::string& name : old) series[name].clear();
+    if (s->key.layer == Layer::serObjektsgrans) old.push_back(s->key);
+  for (const TLayerKey key : old) series[key].clear();
   for (std::size_t k = 0; k < b.lines.size(); ++k) {
-    TSeries& s = series[boundarySeriesPrefix + std::to_string(k)];
+    TSeries& s = series[boundaryLayer(static_cast<int>(k))];
     s.kind = SeriesKind::Line;
     s.title = sel("Objektsgräns", "Object boundary", "Objektsgrense", "", "F");
     s.order = 26;

@@ -65,7 +65,7 @@ void TChildForm::SerPrognosClick(const std::string& label, bool rightButton) {
   }
 }
 
-bool TChildForm::CalcAreaMarkerClick(const std::string& name, std::size_t index, bool rightButton) {
+bool TChildForm::CalcAreaMarkerClick(TLayerKey name, std::size_t index, bool rightButton) {
   if (!takesCalcAreaClicks(name)) return false;
   const TSeries* s = series.find(name);
   if (!s || index >= s->items.size()) return false;
@@ -85,9 +85,9 @@ void TChildForm::PresentSelection() {
     keyFigures.RBUttagTag = keyFigures.RBKvarTag = -1;
     keyFigures.keyPanel = TKeyFigurePanel{};
     keyFigures.SGNyckeltalTrsl = TKeyFigureTable{};
-    series["SerValdaYtor"].clear();
-    series["SerLaser"].clear();
-    for (int s = 1; s < 6; ++s) series[dbhSeriesName(s)].clear();
+    series[Layer::SerValdaYtor].clear();
+    series[Layer::SerLaser].clear();
+    for (int s = 1; s < 6; ++s) series[dbhLayer(s)].clear();
     series[dbhRemovalShareSeries].clear();
     ChartGmall.visible = false;
     LblPrognosBeskr2Colour = colours::white;

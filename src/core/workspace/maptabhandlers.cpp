@@ -12,12 +12,12 @@ namespace quorvik {
 
 void TChildForm::DrawFigureLayers() {
   const TFigureGrid g{areaGrid, xKey, yKey};
-  drawFigureLayers(areaGrid, g, controls, series["SerFaktiskaSiffror"], series["SerUtjamnadeSiffror"]);
+  drawFigureLayers(areaGrid, g, controls, series[Layer::SerFaktiskaSiffror], series[Layer::SerUtjamnadeSiffror]);
 }
 
 double TChildForm::RunningRemoval(int i, int j, int f, std::string* text) {
   const TFigureGrid g{areaGrid, xKey, yKey};
-  TRunningRemoval r = runningRemoval(g, controls, i, j, f, series["serBerUnderlag"]);
+  TRunningRemoval r = runningRemoval(g, controls, i, j, f, series[Layer::serBerUnderlag]);
   if (text) *text = std::move(r.text);
   return r.area;
 }
@@ -69,7 +69,7 @@ void TChildForm::CBVisaLaserClick(bool checked) {
 
 void TChildForm::TrackBar1Change(int position) {
   controls.TrackBar1 = std::max(position, 0);
-  for (TSeriesItem& it : series["serArealTransp"].items) it.x2 = controls.TrackBar1;
+  for (TSeriesItem& it : series[Layer::serArealTransp].items) it.x2 = controls.TrackBar1;
 }
 
 void TChildForm::LblEdLasUppKeyUp(const std::string& text) {

@@ -54,11 +54,11 @@ void TChildForm::TemplateVerdict(int clusterIndex, int areaIndex) {
 }
 
 void TChildForm::DrawTemplateLayer() {
-  verdict::DrawTemplateLayer(clusters, verdictGrid(*this), analysisRules(), ownBasalArea(controls), series["SerGmall"]);
+  verdict::DrawTemplateLayer(clusters, verdictGrid(*this), analysisRules(), ownBasalArea(controls), series[Layer::SerGmall]);
 }
 
 void TChildForm::DrawGradeLayer() {
-  verdict::DrawGradeLayer(verdictGrid(*this), analysisRules(), series["SerGallringsstyrka"]);
+  verdict::DrawGradeLayer(verdictGrid(*this), analysisRules(), series[Layer::SerGallringsstyrka]);
 }
 
 void TChildForm::RefreshTemplateVerdicts() {

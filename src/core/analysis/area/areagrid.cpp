@@ -291,7 +291,7 @@ bool buildAreaGrid(TAreaGridState& state, const TAreaGridInputs& in) {
 
 void updateAreaShares(TAreaGrid& areaGrid, TChildControls& controls, TSeriesSet& series) {
   // 1. Clear the layer and the previous run's shares and flags; read the settings.
-  TSeries& layer = series["serArealrutor"];
+  TSeries& layer = series[Layer::serArealrutor];
   layer.clear();
   layer.kind = SeriesKind::Square;
   layer.active = true;

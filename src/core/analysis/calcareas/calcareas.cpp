@@ -337,6 +337,46 @@ RGB calcAreaColour(int areaIndex) {
   return palette[k];
 }
 
+namespace {
+
+template <class Area, class Clusters>
+std::vector<TDescribedCalcArea<Area>> collectDescribed(Clusters& clusters, SummaryEntry summary) {
+  std::vector<TDescribedCalcArea<Area>> out;
+  const std::size_t last = clusters.empty() ? 0 : clusters.size() - 1;
+  const std::size_t end = summary == SummaryEntry::Skipped ? last : clusters.size();
+  for (std::size_t ci = 0; ci < end; ++ci) {
+    auto& c = clusters[ci];
+    if (!c.uttBeskr) continue;
+    for (std::size_t ai = 0; ai < c.subClusters.size(); ++ai) {
+      auto& a = c.subClusters[ai];
+      if (!(a.area > 0)) continue;
+      out.push_back({static_cast<int>(ci), static_cast<int>(ai), ci == last, &a});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<TDescribedCalcArea<const TypeDefs::TSubCluster>> describedCalcAreas(
+    const std::vector<TypeDefs::TCluster>& clusters, SummaryEntry summary) {
+  return collectDescribed<const TypeDefs::TSubCluster>(clusters, summary);
+}
+
+std::vector<TDescribedCalcArea<TypeDefs::TSubCluster>> describedCalcAreas(std::vector<TypeDefs::TCluster>& clusters,
+                                                                         SummaryEntry summary) {
+  return collectDescribed<TypeDefs::TSubCluster>(clusters, summary);
+}
+
+bool isDescribedCalcArea(const std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                         SummaryEntry summary) {
+  if (clusterIndex < 0 || areaIndex < 0 || static_cast<std::size_t>(clusterIndex) >= clusters.size()) return false;
+  const auto ci = static_cast<std::size_t>(clusterIndex), ai = static_cast<std::size_t>(areaIndex);
+  if (summary == SummaryEntry::Skipped && ci + 1 == clusters.size()) return false;
+  const TypeDefs::TCluster& c = clusters[ci];
+  return c.uttBeskr && ai < c.subClusters.size() && c.subClusters[ai].area > 0;
+}
+
 double minSubClusterAreaOf(int trackBarPosition) { return (5 + std::clamp(trackBarPosition, 0, 5)) / 10.0; }
 
 bool formClusters(TAreaGrid& grid, std::vector<TypeDefs::TStem>& stems, std::vector<TypeDefs::TCluster>& clusters,
@@ -381,25 +421,22 @@ void seedCalcAreas(TAreaGrid& grid, std::vector<TypeDefs::TCluster>& clusters, c
 }
 
 int finishCalcAreas(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules) {
-  int areas = 0;
-  for (TypeDefs::TCluster& c : clusters) {
-    if (!c.uttBeskr) continue;
-    for (TypeDefs::TSubCluster& a : c.subClusters) {
-      if (!(a.area > 0)) continue;
-      ++areas;
-      if (!a.trslDbhUttArr.empty())
-        for (std::size_t s = 0; s < TypeDefs::TSpeciesDbhTable::speciesRows; ++s)
-          for (auto& v : a.trslDbhUttArr[s])
-            if (v[1] > 0) {
-              v[3] /= v[1];
-              v[4] /= v[1];
-            }
-      if (a.stemCount < rules.minPrognosisStemCount)
-        a.resultMessage = sel("För litet underlag för prognos.", "Basis for prognosis too small.",
-                              "För litet underlag för prognos.", "", "F");
-    }
+  // The summary entry is finished like the areas and counts among them.
+  const auto described = describedCalcAreas(clusters, SummaryEntry::Included);
+  for (const auto& d : described) {
+    TypeDefs::TSubCluster& a = *d.area;
+    if (!a.trslDbhUttArr.empty())
+      for (std::size_t s = 0; s < TypeDefs::TSpeciesDbhTable::speciesRows; ++s)
+        for (auto& v : a.trslDbhUttArr[s])
+          if (v[1] > 0) {
+            v[3] /= v[1];
+            v[4] /= v[1];
+          }
+    if (a.stemCount < rules.minPrognosisStemCount)
+      a.resultMessage = sel("För litet underlag för prognos.", "Basis for prognosis too small.",
+                            "För litet underlag för prognos.", "", "F");
   }
-  return areas;
+  return static_cast<int>(described.size());
 }
 
 void reduceSubAreas(TAreaGrid& areaGrid, std::vector<TypeDefs::TCluster>& clusters, int clusterIndex,
@@ -466,21 +503,18 @@ void summariseSubAreas(const TAreaGrid& areaGrid, std::vector<TypeDefs::TCluster
   TypeDefs::TSubCluster& all = summary.subClusters.front();
   double ohSum = 0;
   std::int64_t squares = 0;
-  for (std::size_t ci = 0; ci < clusters.size(); ++ci) {
-    TypeDefs::TCluster& c = clusters[ci];
-    if (!c.uttBeskr) continue;
-    for (std::size_t k = 0; k < c.subClusters.size(); ++k) {
-      TypeDefs::TSubCluster& a = c.subClusters[k];
-      const Sums& s = sums[ci][k];
-      if (!(a.area > 0) || s.n == 0) continue;
-      a.OH = s.oh / static_cast<double>(s.n);
-      a.xMid = static_cast<int>(s.i / s.n);
-      a.ymid = static_cast<int>(s.j / s.n);
-      all.area += a.area;
-      all.stemCount += a.stemCount;
-      ohSum += s.oh;
-      squares += s.n;
-    }
+  // The summary is not appended yet: every cluster is a real one.
+  for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Included)) {
+    TypeDefs::TSubCluster& a = *d.area;
+    const Sums& s = sums[static_cast<std::size_t>(d.cluster)][static_cast<std::size_t>(d.index)];
+    if (s.n == 0) continue;
+    a.OH = s.oh / static_cast<double>(s.n);
+    a.xMid = static_cast<int>(s.i / s.n);
+    a.ymid = static_cast<int>(s.j / s.n);
+    all.area += a.area;
+    all.stemCount += a.stemCount;
+    ohSum += s.oh;
+    squares += s.n;
   }
   if (squares > 0) all.OH = ohSum / static_cast<double>(squares);
   all.kv30 = -1;
@@ -615,10 +649,7 @@ std::string noStemCorrectionReason() {
 
 std::string noCalcAreasReason(const std::vector<TypeDefs::TCluster>& clusters, double harvestedArea,
                               double minSubClusterArea) {
-  for (std::size_t c = 0; c + 1 < clusters.size(); ++c)
-    if (clusters[c].uttBeskr)
-      for (const auto& a : clusters[c].subClusters)
-        if (a.area > 0) return {};
+  if (!describedCalcAreas(clusters, SummaryEntry::Skipped).empty()) return {};
   if (harvestedArea < minSubClusterArea) {
     const std::string area = fixedText(harvestedArea, 2), least = fixedText(minSubClusterArea, 1);
     return sel("Inga beräkningsytor: den avverkade arealen (" + area + " ha) är mindre än en beräkningsytas minsta areal (" +

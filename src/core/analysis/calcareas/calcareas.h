@@ -190,6 +190,37 @@ namespace quorvik {
 // area 0: "3").
 std::string calcAreaName(int clusterIndex, int areaIndex);
 
+// Whether the described calculation areas include the last cluster's. After
+// the division the last cluster is the summary entry (the totals of all
+// described areas), or, without any described cluster, the empty entry that
+// stands for the object, which is never described. Before the summary is
+// appended (while the division runs) every cluster is a real one and the
+// last one counts like any other: Included.
+enum class SummaryEntry { Included, Skipped };
+
+// One described calculation area: its cluster's and its own index, and
+// whether it is the summary entry (it lies in the last cluster).
+template <class Area>
+struct TDescribedCalcArea {
+  int cluster = 0;
+  int index = 0;
+  bool summary = false;
+  Area* area = nullptr;
+};
+
+// The described calculation areas in cluster order, each cluster's in area
+// order: the areas with area (area > 0) of the clusters that qualify for a
+// removal description (uttBeskr). Areas merged into a neighbour keep their
+// place in the list of their cluster with area 0, and are left out.
+std::vector<TDescribedCalcArea<const TypeDefs::TSubCluster>> describedCalcAreas(
+    const std::vector<TypeDefs::TCluster>& clusters, SummaryEntry summary);
+std::vector<TDescribedCalcArea<TypeDefs::TSubCluster>> describedCalcAreas(std::vector<TypeDefs::TCluster>& clusters,
+                                                                         SummaryEntry summary);
+// Whether area `areaIndex` of cluster `clusterIndex` is among the described
+// calculation areas; indices outside the clusters are not.
+bool isDescribedCalcArea(const std::vector<TypeDefs::TCluster>& clusters, int clusterIndex, int areaIndex,
+                         SummaryEntry summary);
+
 // The minimum area of a calculation area (ha) at track-bar position
 // 0..5 (outside positions count as the nearest end): 0.5 + 0.1 x position.
 double minSubClusterAreaOf(int trackBarPosition);

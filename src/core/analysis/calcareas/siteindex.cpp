@@ -119,31 +119,28 @@ void siteindex::SiteIndexFromAge(std::vector<TypeDefs::TCluster>& clusters, int 
 
 void siteindex::EstimateSiteIndex(std::vector<TypeDefs::TCluster>& clusters, const TypeDefs::TInst& rules,
                                   bool alwaysThinning) {
-  for (std::size_t ci = 0; ci < clusters.size(); ++ci) {
-    if (!clusters[ci].uttBeskr) continue;
-    for (std::size_t ai = 0; ai < clusters[ci].subClusters.size(); ++ai) {
-      TypeDefs::TSubCluster& a = clusters[ci].subClusters[ai];
-      if (!(a.area > 0)) continue;
-      // 1-3. The site index from the temperature sum, and the age it gives at the dominant height.
-      const char letter = areaLetter(a);
-      const double S = siteindex::siteIndexFromTempSum(letter, a.tempSum);
-      AgeFromSiteIndex(a, letter, S);
-      a.SI = toByte(S);
-      a.SIstr = std::string(1, letter) + std::to_string(a.SI);
-      // 4. Ages beyond what a stand of that site is plausibly thinned at.
-      const auto oldest = roundHalfEven(195 - S * 55 / 18);
-      const auto thinnedBy = oldest - 20;
-      auto setAge = [&](std::int64_t age) {
-        a.alder = static_cast<std::uint8_t>(std::clamp<std::int64_t>(age, 0, 255));
-        SiteIndexFromAge(clusters, static_cast<int>(ci), static_cast<int>(ai));
-      };
-      if (alwaysThinning) {
-        if (a.alder > thinnedBy - 10) setAge(thinnedBy - 10);
-      } else if (a.alder > oldest) {
-        setAge(oldest - 10);
-      } else if (notAThinning(rules, a.loggingFormIndex) && a.alder < thinnedBy) {
-        setAge(thinnedBy + 10);
-      }
+  // The summary entry gets a site index and an age of its own.
+  for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Included)) {
+    TypeDefs::TSubCluster& a = *d.area;
+    // 1-3. The site index from the temperature sum, and the age it gives at the dominant height.
+    const char letter = areaLetter(a);
+    const double S = siteindex::siteIndexFromTempSum(letter, a.tempSum);
+    AgeFromSiteIndex(a, letter, S);
+    a.SI = toByte(S);
+    a.SIstr = std::string(1, letter) + std::to_string(a.SI);
+    // 4. Ages beyond what a stand of that site is plausibly thinned at.
+    const auto oldest = roundHalfEven(195 - S * 55 / 18);
+    const auto thinnedBy = oldest - 20;
+    auto setAge = [&](std::int64_t age) {
+      a.alder = static_cast<std::uint8_t>(std::clamp<std::int64_t>(age, 0, 255));
+      SiteIndexFromAge(clusters, d.cluster, d.index);
+    };
+    if (alwaysThinning) {
+      if (a.alder > thinnedBy - 10) setAge(thinnedBy - 10);
+    } else if (a.alder > oldest) {
+      setAge(oldest - 10);
+    } else if (notAThinning(rules, a.loggingFormIndex) && a.alder < thinnedBy) {
+      setAge(thinnedBy + 10);
     }
   }
 }

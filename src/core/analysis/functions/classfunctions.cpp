@@ -1,6 +1,7 @@
 #include "analysis/functions/classfunctions.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/language.h"
 #include "common/numtext.h"
@@ -184,26 +185,26 @@ void showHeightFunction(TFunctionsState& s, TSeriesSet& series) {
 }
 
 namespace {
-const char* pointsOf(const std::string& chart) {
+std::optional<Layer> pointsOf(const std::string& chart) {
   if (chart == functionseries::volumeChart) return functionseries::volumePoints;
   if (chart == functionseries::heightChart) return functionseries::heightPoints;
-  return nullptr;
+  return std::nullopt;
 }
 }  // namespace
 
 void functionChartMouseDown(TSeriesSet& series, const std::string& chart, int pointIndex) {
-  const char* name = pointsOf(chart);
-  if (!name || pointIndex < 0) return;
-  TSeries& pts = series[name];
+  const std::optional<Layer> points = pointsOf(chart);
+  if (!points || pointIndex < 0) return;
+  TSeries& pts = series[*points];
   if (static_cast<size_t>(pointIndex) >= pts.items.size()) return;
   pts.items[static_cast<size_t>(pointIndex)].colour = oliveColour;
 }
 
 bool functionChartMouseUp(TFunctionsState& s, TSeriesSet& series, const std::string& chart, double y,
                           const std::string& volEnhetStr) {
-  const char* name = pointsOf(chart);
-  if (!name || !std::isfinite(y)) return false;
-  const TSeries& pts = series[name];
+  const std::optional<Layer> points = pointsOf(chart);
+  if (!points || !std::isfinite(y)) return false;
+  const TSeries& pts = series[*points];
   const TSeriesItem* olive = nullptr;
   for (const auto& p : pts.items)
     if (p.colour == oliveColour) olive = &p;

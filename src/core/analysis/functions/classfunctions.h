@@ -74,16 +74,16 @@ bool functionChartMouseUp(TFunctionsState& s, TSeriesSet& series, const std::str
 // The reset: row 1 back into row 2.
 void resetClassFunction(TClassFunction& f);
 
-// Series names of the two charts.
+// The two charts and their series.
 namespace functionseries {
 inline constexpr const char* volumeChart = "chartVolymFunk";
 inline constexpr const char* heightChart = "ChartHojdFunk";
-inline constexpr const char* volumeLine = "serVolymFunk";
-inline constexpr const char* volumePoints = "serVolymPunkter";
-inline constexpr const char* volumeComputed = "SerVolymUrsprung";
-inline constexpr const char* heightLine = "SerHojdFunk";
-inline constexpr const char* heightPoints = "SerHojdPunkter";
-inline constexpr const char* heightComputed = "SerHojdUrsprung";
+inline constexpr Layer volumeLine = Layer::serVolymFunk;
+inline constexpr Layer volumePoints = Layer::serVolymPunkter;
+inline constexpr Layer volumeComputed = Layer::SerVolymUrsprung;
+inline constexpr Layer heightLine = Layer::SerHojdFunk;
+inline constexpr Layer heightPoints = Layer::SerHojdPunkter;
+inline constexpr Layer heightComputed = Layer::SerHojdUrsprung;
 }  // namespace functionseries
 
 inline constexpr RGB oliveColour{128, 128, 0};

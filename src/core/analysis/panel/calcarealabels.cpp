@@ -74,51 +74,44 @@ TCalcAreaFigure calcAreaFigure(const TypeDefs::TSubCluster& a, const TChildContr
 }
 
 TCalcAreaLabels labelCalculationAreas(const TCalcAreaLabelInputs& in, TSeriesSet& series) {
-  TSeries* layers[4] = {&series["SerPrognosText"], &series["SerGallringsstyrkaText"], &series["SerGmallText"],
-                        &series["SerSIText"]};
+  TSeries* layers[4] = {&series[Layer::SerPrognosText], &series[Layer::SerGallringsstyrkaText], &series[Layer::SerGmallText],
+                        &series[Layer::SerSIText]};
   for (TSeries* s : layers) {
     s->clear();
     s->kind = SeriesKind::Text;
   }
   TCalcAreaLabels out;
   const TChildControls& c = in.controls;
-  const std::size_t real =
-      in.summaryLast && !in.clusters.empty() ? in.clusters.size() - 1 : in.clusters.size();
-  for (std::size_t r = 0; r < real; ++r) {
-    const TypeDefs::TCluster& cl = in.clusters[r];
-    if (!cl.uttBeskr) continue;
-    for (std::size_t q = 0; q < cl.subClusters.size(); ++q) {
-      const TypeDefs::TSubCluster& a = cl.subClusters[q];
-      if (!(a.area > 0)) continue;
-      TSeriesItem at;
-      const TGridPoint centre = in.grid.centre(a.xMid, a.ymid);
-      at.x = centre.easting;
-      at.y = centre.northing;
-      at.colour = colours::yellow;
-      // 1. The area's figure.
-      const TCalcAreaFigure fig = calcAreaFigure(a, c);
-      TSeriesItem t = at;
-      t.label = fig.label;
-      layers[0]->items.push_back(t);
-      if (static_cast<int>(r) == in.currentCluster && static_cast<int>(q) == in.currentSubCluster &&
-          !fig.withUnit.empty())
-        out.LblPrognosAktuell = fig.withUnit;
-      // 2. The thinning grade, %.
-      const double removedGy = a.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses][1];
-      const double own = parseDouble(c.LblEdEgenGy).value_or(0);
-      if (c.CBAnvandEgenGy && own > 0)
-        t.label = whole(100 * removedGy / a.area / own);
-      else if (a.successful)
-        t.label = whole(100 * a.gStyrka);
-      else
-        t.label = "-";
-      layers[1]->items.push_back(t);
-      // 3. The age; 4. the site index.
-      t.label = std::to_string(a.alder) + " år";
-      layers[2]->items.push_back(t);
-      t.label = languageCode() == langNorwegian ? siteindex::norwegianSiteClass(a.SI, a.SIstr.substr(0, 1)) : a.SIstr;
-      layers[3]->items.push_back(t);
-    }
+  const SummaryEntry summary = in.summaryLast ? SummaryEntry::Skipped : SummaryEntry::Included;
+  for (const auto& d : describedCalcAreas(in.clusters, summary)) {
+    const TypeDefs::TSubCluster& a = *d.area;
+    TSeriesItem at;
+    const TGridPoint centre = in.grid.centre(a.xMid, a.ymid);
+    at.x = centre.easting;
+    at.y = centre.northing;
+    at.colour = colours::yellow;
+    // 1. The area's figure.
+    const TCalcAreaFigure fig = calcAreaFigure(a, c);
+    TSeriesItem t = at;
+    t.label = fig.label;
+    layers[0]->items.push_back(t);
+    if (d.cluster == in.currentCluster && d.index == in.currentSubCluster && !fig.withUnit.empty())
+      out.LblPrognosAktuell = fig.withUnit;
+    // 2. The thinning grade, %.
+    const double removedGy = a.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses][1];
+    const double own = parseDouble(c.LblEdEgenGy).value_or(0);
+    if (c.CBAnvandEgenGy && own > 0)
+      t.label = whole(100 * removedGy / a.area / own);
+    else if (a.successful)
+      t.label = whole(100 * a.gStyrka);
+    else
+      t.label = "-";
+    layers[1]->items.push_back(t);
+    // 3. The age; 4. the site index.
+    t.label = std::to_string(a.alder) + " år";
+    layers[2]->items.push_back(t);
+    t.label = languageCode() == langNorwegian ? siteindex::norwegianSiteClass(a.SI, a.SIstr.substr(0, 1)) : a.SIstr;
+    layers[3]->items.push_back(t);
   }
   return out;
 }

@@ -81,7 +81,6 @@ bool validArea(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) {
 
 }  // namespace
 
-std::string dbhSeriesName(int species) { return "SerDbhFordeln" + std::to_string(species); }
 
 std::string mapHandlingHelpText() {
   return sel(" Klicka med vänster musknapp för att välja en beräkningsyta eller med höger musknapp för att välja "
@@ -147,15 +146,10 @@ TKeyFigurePanel keyFigurePanel(const TKeyFigureInputs& in, int r, int q,
   if (!p.all && !severalPicked) {
     if (validArea(clusters, r, q) && r != summary) p.included.emplace_back(r, q);
   } else {
-    for (int ci = 0; ci < summary; ++ci) {
-      const TypeDefs::TCluster& cl = clusters[static_cast<std::size_t>(ci)];
-      if (!cl.uttBeskr) continue;
-      for (int ai = 0; ai < static_cast<int>(cl.subClusters.size()); ++ai) {
-        const TypeDefs::TSubCluster& a = cl.subClusters[static_cast<std::size_t>(ai)];
-        if (!(a.area > 0)) continue;
-        if (!p.all && std::find(picked.begin(), picked.end(), std::pair{ci, ai}) == picked.end()) continue;
-        if (removal || ownBa || a.successful) p.included.emplace_back(ci, ai);
-      }
+    for (const auto& d : describedCalcAreas(clusters, SummaryEntry::Skipped)) {
+      const std::pair area{d.cluster, d.index};
+      if (!p.all && std::find(picked.begin(), picked.end(), area) == picked.end()) continue;
+      if (removal || ownBa || d.area->successful) p.included.push_back(area);
     }
   }
   p.dominantHeight = shown.OH;
@@ -499,13 +493,13 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
   const std::vector<TypeDefs::TCluster>& clusters = in.clusters;
   const TAreaGrid& areaGrid = in.grid;
   // The squares of the included areas, and their laser cells.
-  TSeries& chosen = series["SerValdaYtor"];
+  TSeries& chosen = series[Layer::SerValdaYtor];
   chosen.clear();
   chosen.kind = SeriesKind::Square;
   chosen.active = true;
   // Drawn see-through, so that the colours of the layers under it stay readable.
   chosen.translucent = true;
-  TSeries& laser = series["SerLaser"];
+  TSeries& laser = series[Layer::SerLaser];
   laser.clear();
   laser.kind = SeriesKind::Square;
   std::vector<std::vector<char>> included(clusters.size());
@@ -541,7 +535,7 @@ void drawKeyFigureLayers(const TKeyFigurePanel& keyPanel, const TKeyFigureInputs
 
   // The diameter distribution chart.
   for (int s = 1; s < 6; ++s) {
-    TSeries& ser = series[dbhSeriesName(s)];
+    TSeries& ser = series[dbhLayer(s)];
     ser.clear();
     ser.view = dbhChartView;
     ser.kind = SeriesKind::Point;
@@ -597,32 +591,22 @@ std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
   const double integral = std::floor(*v);
   const int r = static_cast<int>(integral);
   const int q = static_cast<int>(roundHalfEven((*v - integral) * 10000));
-  const int summary = static_cast<int>(clusters.size()) - 1;
   // Only the markers of calculation areas carry a number.
-  if (!validArea(clusters, r, q) || r >= summary || !clusters[static_cast<std::size_t>(r)].uttBeskr ||
-      !(clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].area > 0))
-    return std::nullopt;
+  if (!isDescribedCalcArea(clusters, r, q, SummaryEntry::Skipped)) return std::nullopt;
   return std::pair{r, q};
 }
 
-bool takesCalcAreaClicks(std::string_view series) {
-  return series == "SerPrognos" || series == "SerSI" || series == "SerGmall" || series == "SerGallringsstyrka" ||
-         series == "ChartGmallArrows";
+bool takesCalcAreaClicks(TLayerKey series) {
+  return series == Layer::SerPrognos || series == Layer::SerSI || series == Layer::SerGmall ||
+         series == Layer::SerGallringsstyrka || series == Layer::ChartGmallArrows;
 }
 
 int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters) {
-  const int summary = static_cast<int>(clusters.size()) - 1;
-  int areas = 0;
-  for (int ci = 0; ci < summary; ++ci)
-    if (clusters[static_cast<std::size_t>(ci)].uttBeskr)
-      for (const auto& a : clusters[static_cast<std::size_t>(ci)].subClusters) areas += a.area > 0 ? 1 : 0;
-  return areas;
+  return static_cast<int>(describedCalcAreas(clusters, SummaryEntry::Skipped).size());
 }
 
 bool calcAreaStillShown(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) {
-  const int summary = static_cast<int>(clusters.size()) - 1;
-  return validArea(clusters, r, q) && r < summary && clusters[static_cast<std::size_t>(r)].uttBeskr &&
-         clusters[static_cast<std::size_t>(r)].subClusters[static_cast<std::size_t>(q)].area > 0;
+  return isDescribedCalcArea(clusters, r, q, SummaryEntry::Skipped);
 }
 
 bool calcAreaExists(const std::vector<TypeDefs::TCluster>& clusters, int r, int q) { return validArea(clusters, r, q); }

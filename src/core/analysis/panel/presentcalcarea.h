@@ -79,10 +79,9 @@ struct TKeyFigurePanel {
 };
 
 // The series of the diameter distribution chart (view "ChartDbhFordeln"):
-// one per species 1..5, then the removal shares.
+// one per species 1..5 (dbhLayer), then the removal shares.
 inline constexpr const char* dbhChartView = "ChartDbhFordeln";
-std::string dbhSeriesName(int species);  // "SerDbhFordeln1".."SerDbhFordeln5"
-inline constexpr const char* dbhRemovalShareSeries = "SerDbhUttProc";
+inline constexpr Layer dbhRemovalShareSeries = Layer::SerDbhUttProc;
 
 // The map-handling help text (LblKarthantering): left click picks one
 // calculation area, right click several.
@@ -132,12 +131,12 @@ void fillKeyFigureTable(TKeyFigureState& state, TChildControls& controls);
 // described area with area.
 std::optional<std::pair<int, int>> calcAreaOfLabel(const std::string& label,
                                                    const std::vector<TypeDefs::TCluster>& clusters);
-// Whether a click on an item of the named layer picks the calculation area
+// Whether a click on an item of the layer picks the calculation area
 // its label names: the calculation areas' squares (SerPrognos), their site
 // index (SerSI), template (SerGmall) and thinning grade (SerGallringsstyrka),
 // and the template chart's arrows. The selected-areas squares, stems and
 // texts drawn above them take no such click.
-bool takesCalcAreaClicks(std::string_view series);
+bool takesCalcAreaClicks(TLayerKey series);
 // The described calculation areas with area (the summary cluster last is not counted).
 int describedCalcAreaCount(const std::vector<TypeDefs::TCluster>& clusters);
 // Whether (r, q) is still a described calculation area with area, outside the summary cluster.

@@ -4,11 +4,14 @@
 // before and after the thinning are a calculation area's
 // (analysis/calcareas/calcareas.h).
 #include <climits>
+#include <optional>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "harvest/species.h"
+#include "layers/layerid.h"
 
 namespace quorvik {
 
@@ -29,7 +32,7 @@ struct TTemplateChart {
   std::string bottomAxisTitle;
   double bottomAxisMinimum = 0, bottomAxisMaximum = 0;
   std::string topAxisTitle;
-  std::vector<std::pair<std::string, int>> seriesTags;  // series name, tag
+  std::vector<std::pair<TLayerKey, int>> seriesTags;  // series, tag
 };
 
 // What one refresh of the key-figure panel carries from one drawn
@@ -38,9 +41,9 @@ struct TTemplateChartState {
   bool first = true;       // true at the start of every panel refresh
   int heightMax = 0;       // running maximum of the height axis, m
   int heightMin = INT_MAX; // running minimum
-  std::vector<std::string> bandSeries;  // the band series the first call created, in order
-  std::string pointSeries;              // the point series of the first call
-  std::string arrowSeries;              // the arrow series of the first call
+  std::vector<TLayerKey> bandSeries;       // the band series the first call created, in order
+  std::optional<TLayerKey> pointSeries;  // the point series of the first call
+  std::optional<TLayerKey> arrowSeries;  // the arrow series of the first call
 };
 
 }  // namespace quorvik

@@ -22,9 +22,9 @@ constexpr RGB grey{128, 128, 128};  // a remaining point without grade class
 
 constexpr const char* chartName = "ChartGmall";
 
-bool hasSeries(const TTemplateChart& chart, const std::string& name) {
-  return !name.empty() && std::any_of(chart.seriesTags.begin(), chart.seriesTags.end(),
-                                      [&](const auto& st) { return st.first == name; });
+bool hasSeries(const TTemplateChart& chart, const std::optional<TLayerKey>& key) {
+  return key && std::any_of(chart.seriesTags.begin(), chart.seriesTags.end(),
+                            [&](const auto& st) { return st.first == *key; });
 }
 
 }  // namespace
@@ -40,12 +40,12 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
   const bool F = state.first;
   const double H = a.OH, A = a.area;
 
-  auto removeSeries = [&](const std::string& name) {
+  auto removeSeries = [&](TLayerKey name) {
     TSeries& s = series[name];
     s.clear();
     s.active = false;
   };
-  auto createSeries = [&](const std::string& name, SeriesKind kind, int tag) -> TSeries& {
+  auto createSeries = [&](TLayerKey name, SeriesKind kind, int tag) -> TSeries& {
     TSeries& s = series[name];
     s.clear();
     s.kind = kind;
@@ -83,7 +83,7 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
 
   // 3. The first area clears the chart; a further area drops the bands and
   //    points and keeps the arrows.
-  std::vector<std::pair<std::string, int>> kept;
+  std::vector<std::pair<TLayerKey, int>> kept;
   for (const auto& [name, tag] : chart.seriesTags) {
     if (F || tag == 1)
       removeSeries(name);
@@ -139,7 +139,7 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
         if (iv > highestInterval) {
           highestInterval = iv;
           for (std::size_t i = 0; i < curves.size(); ++i) {
-            const std::string name = std::string(chartName) + "Band" + std::to_string(state.bandSeries.size());
+            const TLayerKey name = templateBandLayer(static_cast<int>(state.bandSeries.size()));
             createSeries(name, SeriesKind::Area, 1);
             state.bandSeries.push_back(name);
           }
@@ -164,8 +164,8 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
           --next;
         }
       }
-      state.pointSeries = std::string(chartName) + "Points";
-      createSeries(state.pointSeries, SeriesKind::Point, 1);
+      state.pointSeries = Layer::ChartGmallPoints;
+      createSeries(*state.pointSeries, SeriesKind::Point, 1);
     }
     const bool points = hasSeries(chart, state.pointSeries);
 
@@ -174,7 +174,7 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
     const auto& removed = a.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
     const double remaining = rules.gMallGy ? kvar[1] / A : kvar[0] / A;
     const RGB gradeColour = verdict::gradeColour(a, rules).value_or(grey);
-    if (points) series[state.pointSeries].items.push_back(TSeriesItem{H, remaining, 0, 0, gradeColour, ""});
+    if (points) series[*state.pointSeries].items.push_back(TSeriesItem{H, remaining, 0, 0, gradeColour, ""});
     prognosisLabelColour = gradeColour;
 
     // 6.4 The stand before; light red when it was too tall for its stem count.
@@ -188,17 +188,17 @@ void verdict::DrawTemplateChart(const std::vector<TypeDefs::TCluster>& clusters,
       }
       if (limit >= 0 && H > part->maxOHArr[static_cast<std::size_t>(limit)].second) beforeColour = lightRed;
     }
-    if (points) series[state.pointSeries].items.push_back(TSeriesItem{H, before, 0, 0, beforeColour, ""});
+    if (points) series[*state.pointSeries].items.push_back(TSeriesItem{H, before, 0, 0, beforeColour, ""});
 
     // 6.5 The arrow from before to after.
     if (F) {
-      state.arrowSeries = std::string(chartName) + "Arrows";
-      createSeries(state.arrowSeries, SeriesKind::Arrow, 0);
+      state.arrowSeries = Layer::ChartGmallArrows;
+      createSeries(*state.arrowSeries, SeriesKind::Arrow, 0);
     } else {
       prognosisLabelColour = colours::white;
     }
     if (hasSeries(chart, state.arrowSeries))
-      series[state.arrowSeries].items.push_back(TSeriesItem{H, before, H, remaining, calcAreaColour(areaIndex),
+      series[*state.arrowSeries].items.push_back(TSeriesItem{H, before, H, remaining, calcAreaColour(areaIndex),
                                                             calcAreaName(clusterIndex, areaIndex)});
   }
 

@@ -44,7 +44,7 @@ int selectionValue(const TSelectionControls& c, int bioAdapt, int angle) {
 void selectHarvestedTrees(TSelectionState& s, const TSelectionControls& c, std::vector<TypeDefs::TStem>& stems,
                           TFunctionsState& functions, TSeriesSet& series, const std::string& volEnhetStr) {
   // 1. Clear the chart, the selection column and the class rows.
-  TSeries& chart = series["serUrvalAvverkade"];
+  TSeries& chart = series[Layer::serUrvalAvverkade];
   chart.clear();
   chart.view = "chartUrvalAvverkade";
   chart.kind = SeriesKind::Point;
@@ -98,7 +98,7 @@ void selectHarvestedTrees(TSelectionState& s, const TSelectionControls& c, std::
 
   // 4. The limit lines.
   const int lim = (c.rbAllaTrad || c.rbBioflagga) ? 0 : craneLimit(c);
-  TSeries& limits = series["serKranvinkelGranser"];
+  TSeries& limits = series[Layer::serKranvinkelGranser];
   limits.clear();
   limits.view = "chartUrvalAvverkade";
   limits.kind = SeriesKind::Line;

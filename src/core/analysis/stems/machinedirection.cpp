@@ -208,9 +208,9 @@ void placeCraneTip(TypeDefs::TStemCoord& c) {
 
 void drawStemLayers(const std::vector<TypeDefs::TStem>& stems, TSeriesSet& series, bool craneCoordinates,
                     int lastReady, double helpCircleRadius, TStemExtentRef extent) {
-  TSeries& stemLayer = series["serAreal"];
-  TSeries& helpCircles = series["serArealTransp"];
-  TSeries& machinePoints = series["serMachinePos"];
+  TSeries& stemLayer = series[Layer::serAreal];
+  TSeries& helpCircles = series[Layer::serArealTransp];
+  TSeries& machinePoints = series[Layer::serMachinePos];
   for (TSeries* layer : {&stemLayer, &helpCircles, &machinePoints}) layer->clear();
   stemLayer.kind = helpCircles.kind = SeriesKind::Bubble;
   machinePoints.kind = SeriesKind::Point;
@@ -234,7 +234,7 @@ void drawStemLayers(const std::vector<TypeDefs::TStem>& stems, TSeriesSet& serie
 }
 
 void setMachinePosMaxima(TSeriesSet& series, TChildControls& controls) {
-  const int points = static_cast<int>(series["serMachinePos"].items.size());
+  const int points = static_cast<int>(series[Layer::serMachinePos].items.size());
   controls.TrackBar3Max = controls.UpDown1Max = std::max(points - 1, 0);
 }
 
@@ -242,7 +242,7 @@ void setMachinePosMaxima(TSeriesSet& series, TChildControls& controls) {
 
 void drawMachineDirectionMap(TMachineDirectionState& state, const std::vector<TypeDefs::TStem>& stems,
                              TSeriesSet& series, TChildControls& controls, const std::string& volEnhetStr) {
-  TSeries& points = series["serMachinePos"];
+  TSeries& points = series[Layer::serMachinePos];
   TSeries& arrows = series[serMachineDir];
   arrows.kind = SeriesKind::Arrow;
   arrows.active = true;

@@ -17,11 +17,11 @@ namespace quorvik {
 
 // The arrows of the machine-direction map: the drive from the previous
 // machine point, the stem number, the heading and the boom.
-inline constexpr const char* serMachineDir = "serMachineDir";
+inline constexpr Layer serMachineDir = Layer::serMachineDir;
 // The crane chart chartKranPos: its circles (reach, machine, crane tip) and
 // its arrows (heading, boom), in its own axes around the machine.
-inline constexpr const char* serKranPosCircles = "chartKranPos.circles";
-inline constexpr const char* serKranPosArrows = "chartKranPos.arrows";
+inline constexpr Layer serKranPosCircles = Layer::chartKranPosCircles;
+inline constexpr Layer serKranPosArrows = Layer::chartKranPosArrows;
 
 // A new working spot starts when a stem's machine position lies more than
 // this from any machine position of the current spot, m.

@@ -224,10 +224,10 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
     in.log += '\n';
   };
 
-  TSeries& serAreal = series["serAreal"];
-  TSeries& serArealTransp = series["serArealTransp"];
-  TSeries& serMachinePos = series["serMachinePos"];
-  TSeries& serHansyn = series["SerHansyn"];
+  TSeries& serAreal = series[Layer::serAreal];
+  TSeries& serArealTransp = series[Layer::serArealTransp];
+  TSeries& serMachinePos = series[Layer::serMachinePos];
+  TSeries& serHansyn = series[Layer::SerHansyn];
   serAreal.kind = SeriesKind::Bubble;
   serArealTransp.kind = SeriesKind::Bubble;
   serMachinePos.kind = SeriesKind::Point;

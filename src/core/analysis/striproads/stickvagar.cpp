@@ -41,7 +41,8 @@ const RGB roadGreen{192, 220, 192};
 constexpr RGB darkGreen = colours::green;
 
 const char* const chartStickvagar = "chartStickvagar";
-const char* const densityLayers[] = {"SerTathetGy", "SerTathetSt", "SerTathetGyTGLBerYta", "SerTathetStTGLBerYta"};
+constexpr Layer densityLayers[] = {Layer::SerTathetGy, Layer::SerTathetSt, Layer::SerTathetGyTGLBerYta,
+                                   Layer::SerTathetStTGLBerYta};
 
 TSeriesItem bubble(double e, double n, double radius, RGB colour, std::string label = {}) {
   TSeriesItem it;
@@ -131,12 +132,12 @@ class Detection {
         p_(p),
         index_(in.minY, in.maxY, in.minX, in.maxX, p.minGroupDist),
         groups_(state.stemGroupArr),
-        positions_(in.series["serAvverknPosSv"]),
-        markers_(in.series["serGrupper"]),
-        extras_(in.series["SerExtraGrupper"]),
-        snapMarkers_(in.series["SerSnapGrupper"]),
-        snapArrows_(in.series["SerSnap"]),
-        roads_(in.series["serStickvagar"]),
+        positions_(in.series[Layer::serAvverknPosSv]),
+        markers_(in.series[Layer::serGrupper]),
+        extras_(in.series[Layer::SerExtraGrupper]),
+        snapMarkers_(in.series[Layer::SerSnapGrupper]),
+        snapArrows_(in.series[Layer::SerSnap]),
+        roads_(in.series[Layer::serStickvagar]),
         small_(state.stickvagsbredd / 4),
         large_(state.stickvagsbredd / 2) {}
 
@@ -162,8 +163,8 @@ class Detection {
     }
     snapArrows_.kind = roads_.kind = SeriesKind::Arrow;
     // The replay arrows and the density along the roads refer to the old groups.
-    in_.series["SerRutt"].clear();
-    for (const char* name : densityLayers) in_.series[name].clear();
+    in_.series[Layer::SerRutt].clear();
+    for (const Layer name : densityLayers) in_.series[name].clear();
     positions_.items.reserve(in_.stems.size());
     groups_.clear();
     s_.stopGroupCount = 0;
@@ -559,7 +560,7 @@ void detectStripRoads(TStripRoadState& state, const TStripRoadInputs& in) {
 }
 
 int stripRoadSegmentCount(const TSeriesSet& series) {
-  const TSeries* roads = series.find("serStickvagar");
+  const TSeries* roads = series.find(Layer::serStickvagar);
   return roads ? static_cast<int>(roads->items.size()) : 0;
 }
 
@@ -593,12 +594,12 @@ void applyStripRoadWidth(TStripRoadState& state, const std::string& widthText) {
 void replayStripRoads(const TStripRoadState& state, TSeriesSet& series, TChildControls& controls, int position) {
   const int p = std::clamp(position, 0, state.TrackBarStickvagarMax);
   controls.TrackBarStickvagar = p;
-  TSeries& route = series["SerRutt"];
+  TSeries& route = series[Layer::SerRutt];
   route.kind = SeriesKind::Arrow;
   route.view = chartStickvagar;
   route.active = true;
   route.clear();
-  TSeries& markers = series["serGrupper"];
+  TSeries& markers = series[Layer::serGrupper];
   const std::size_t count = markers.items.size();
   if (p > 0 && static_cast<std::size_t>(p) < count) {
     const TSeriesItem& from = markers.items[static_cast<std::size_t>(p) - 1];
@@ -612,7 +613,7 @@ void replayStripRoads(const TStripRoadState& state, TSeriesSet& series, TChildCo
     TSeriesItem& m = markers.items[k];
     m.x2 = (k <= static_cast<std::size_t>(p) && m.colour == lime) ? width / 2 : width / 4;
   }
-  for (TSeriesItem& s : series["serStickvagar"].items)
+  for (TSeriesItem& s : series[Layer::serStickvagar].items)
     s.colour = parseInt(s.label).value_or(0) > p ? white : roadGreen;
 }
 

@@ -76,10 +76,10 @@ namespace {
 
 using colours::silver;
 const char* const chartStickvagar = "chartStickvagar";
-const char* const layerGy = "SerTathetGy";
-const char* const layerSt = "SerTathetSt";
-const char* const layerGyAreas = "SerTathetGyTGLBerYta";
-const char* const layerStAreas = "SerTathetStTGLBerYta";
+constexpr Layer layerGy = Layer::SerTathetGy;
+constexpr Layer layerSt = Layer::SerTathetSt;
+constexpr Layer layerGyAreas = Layer::SerTathetGyTGLBerYta;
+constexpr Layer layerStAreas = Layer::SerTathetStTGLBerYta;
 
 template <class T>
 double trimmedMean(std::vector<T>& values, int n, const tathet::TrimRange& r) {
@@ -111,7 +111,7 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
   const TDensityDefaults& d = in.defaults;
   const TAreaGrid& areaGrid = in.areaGrid;
   // 1. The layers and the groups start empty.
-  for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
+  for (const Layer name : {layerGy, layerSt, layerGyAreas, layerStAreas}) {
     TSeries& s = series[name];
     s.clear();
     s.view = chartStickvagar;
@@ -279,36 +279,33 @@ void computeStripRoadDensity(TDensityState& density, TStripRoadState& roads, con
   TSeries& gyAreas = series[layerGyAreas];
   TSeries& stAreas = series[layerStAreas];
   const std::string prefix = sel("Gy: ", "BA: ", "Gy:", "", "F");
-  for (std::size_t ci = 0; ci < clusterCount; ++ci) {
-    if (!clusters[ci].uttBeskr) continue;
-    auto& areas = clusters[ci].subClusters;
-    for (std::size_t ai = 0; ai < areas.size(); ++ai) {
-      TypeDefs::TSubCluster& a = areas[ai];
-      const int n = a.antGrupper;
-      if (n <= 0) continue;
-      const tathet::TrimRange r = tathet::trimRange(n, U, L);
-      a.tathetGy = static_cast<double>(roundHalfEven(100 * trimmedMean(a.tathetGyArr, n, r))) / 100;
-      a.kv30 = a.tathetGy;
-      a.tathetSt = static_cast<int>(roundHalfEven(trimmedMean(a.tathetStArr, n, r)));
-      for (std::size_t i = 0; i < 2; ++i) a.TGLSvMSv[i] = tathet::speciesMix(a.trslSvMSv[i]);
+  // An area with counted stretches lies on a harvested square and so has area.
+  for (const auto& entry : describedCalcAreas(clusters, SummaryEntry::Skipped)) {
+    TypeDefs::TSubCluster& a = *entry.area;
+    const int n = a.antGrupper;
+    if (n <= 0) continue;
+    const tathet::TrimRange r = tathet::trimRange(n, U, L);
+    a.tathetGy = static_cast<double>(roundHalfEven(100 * trimmedMean(a.tathetGyArr, n, r))) / 100;
+    a.kv30 = a.tathetGy;
+    a.tathetSt = static_cast<int>(roundHalfEven(trimmedMean(a.tathetStArr, n, r)));
+    for (std::size_t i = 0; i < 2; ++i) a.TGLSvMSv[i] = tathet::speciesMix(a.trslSvMSv[i]);
 
-      const RGB colour = calcAreaColour(static_cast<int>(ai));
-      const TGridPoint centre = areaGrid.centre(a.xMid, a.ymid);
-      const double e = centre.easting;
-      const double nn = centre.northing;
-      const std::string mix = "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: " + a.TGLSvMSv[1];
-      TSeriesItem item;
-      item.x = e, item.y = nn, item.x2 = 10, item.colour = colour;
-      item.label = prefix + numText(a.tathetGy) + mix;
-      gyAreas.items.push_back(item);
-      item.label = prefix + std::to_string(a.tathetSt) + mix;
-      stAreas.items.push_back(std::move(item));
-    }
+    const RGB colour = calcAreaColour(entry.index);
+    const TGridPoint centre = areaGrid.centre(a.xMid, a.ymid);
+    const double e = centre.easting;
+    const double nn = centre.northing;
+    const std::string mix = "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: " + a.TGLSvMSv[1];
+    TSeriesItem item;
+    item.x = e, item.y = nn, item.x2 = 10, item.colour = colour;
+    item.label = prefix + numText(a.tathetGy) + mix;
+    gyAreas.items.push_back(item);
+    item.label = prefix + std::to_string(a.tathetSt) + mix;
+    stAreas.items.push_back(std::move(item));
   }
 }
 
 bool densityLayersHoldItems(const TSeriesSet& series) {
-  for (const char* name : {layerGy, layerSt, layerGyAreas, layerStAreas})
+  for (const Layer name : {layerGy, layerSt, layerGyAreas, layerStAreas})
     if (const TSeries* s = series.find(name); s && !s->items.empty()) return true;
   return false;
 }

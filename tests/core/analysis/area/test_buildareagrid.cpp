@@ -67,7 +67,7 @@ class AreaGridStage : public ::testing::Test {
 
   // The grid layer's square at pattern cell (i, j), or nullptr.
   const TSeriesItem* square(int i, int j) {
-    const TSeries* layer = w->series.find("serArealrutor");
+    const TSeries* layer = w->series.find(Layer::serArealrutor);
     if (!layer) return nullptr;
     const double x = w->areaGrid.originEasting() + (gi(i) + 0.5) * w->areaGrid.squareSize();
     const double y = w->areaGrid.originNorthing() + (gj(j) + 0.5) * w->areaGrid.squareSize();
@@ -252,7 +252,7 @@ TEST_F(AreaGridStage, LoneSquareKeepsItsFullShareOnlyWhenDense) {
     w->build();
     w->shares();
     const TypeDefs::TGridData& sq = w->areaGrid[1][1];
-    const TSeries* layer = w->series.find("serArealrutor");
+    const TSeries* layer = w->series.find(Layer::serArealrutor);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->kind, SeriesKind::Square);
     EXPECT_TRUE(layer->active);

@@ -76,7 +76,7 @@ TEST(CalcAreaSeeds, OneAreaPerSquareWithItsSideAndCornerNeighbours) {
       EXPECT_EQ(sq.clusterIndex, 0);
       indices.insert(sq.subClusterIndex);
       const auto& a = c.subClusters.at(static_cast<std::size_t>(sq.subClusterIndex));
-      EXPECT_DOUBLE_EQ(a.area, sq.area * quarter);
+      EXPECT_DOUBLE_EQ(a.area, sq.area * 0.25);
       EXPECT_EQ(a.stemCount, 50 + i + 3 * j);
       EXPECT_EQ(sq.OH, 10 + i + j);
       EXPECT_EQ(a.OHCl, 10 + i + j);

@@ -70,13 +70,13 @@ struct StripRoadObject {
     return -1;
   }
   // The items of a layer; none when the layer was never made.
-  std::vector<TSeriesItem> items(const std::string& layer) const {
+  std::vector<TSeriesItem> items(Layer layer) const {
     const TSeries* s = series.find(layer);
     return s ? s->items : std::vector<TSeriesItem>{};
   }
   std::vector<std::string> markerLabels() const {
     std::vector<std::string> v;
-    for (const auto& m : items("serGrupper")) v.push_back(m.label);
+    for (const auto& m : items(Layer::serGrupper)) v.push_back(m.label);
     return v;
   }
   // The groups that are stops, not intermediate points.

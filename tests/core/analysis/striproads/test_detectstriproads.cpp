@@ -100,13 +100,13 @@ TEST_F(StripRoadDetection, TenMetreLinkGetsOneIntermediatePointHalfway) {
   EXPECT_EQ(x.delstracka, q.delstracka);
   EXPECT_EQ(w->stripRoads.stickvagslangd, 10);
   // The segment runs from the previous group to the new one.
-  const auto& seg = w->series["serStickvagar"].items.at(0);
+  const auto& seg = w->series[Layer::serStickvagar].items.at(0);
   EXPECT_EQ(seg.x, E0);
   EXPECT_EQ(seg.x2, E0 + 10);
   EXPECT_EQ(seg.label, "1");
-  EXPECT_EQ(w->series["SerExtraGrupper"].items.size(), 1u);
+  EXPECT_EQ(w->series[Layer::SerExtraGrupper].items.size(), 1u);
   // Both markers of the link are shown large and lime.
-  for (const auto& m : w->series["serGrupper"].items) {
+  for (const auto& m : w->series[Layer::serGrupper].items) {
     EXPECT_EQ(m.colour, (RGB{0, 255, 0}));
     EXPECT_DOUBLE_EQ(m.x2, 4.3 / 2);
   }
@@ -121,9 +121,9 @@ TEST_F(StripRoadDetection, RunNearThePreviousGroupIsSnappedToIt) {
   EXPECT_EQ(stops(), 1);
   EXPECT_EQ(markerLabels(), (std::vector<std::string>{"0", "0"}));
   for (const auto& s : w->stems) EXPECT_EQ(s.stemGr, 0);
-  ASSERT_EQ(w->series["SerSnap"].items.size(), 1u);
-  EXPECT_DOUBLE_EQ(w->series["SerSnap"].items[0].x, E0 + 10.4);
-  EXPECT_EQ(w->series["SerSnapGrupper"].items.at(0).colour, (RGB{255, 128, 0}));
+  ASSERT_EQ(w->series[Layer::SerSnap].items.size(), 1u);
+  EXPECT_DOUBLE_EQ(w->series[Layer::SerSnap].items[0].x, E0 + 10.4);
+  EXPECT_EQ(w->series[Layer::SerSnapGrupper].items.at(0).colour, (RGB{255, 128, 0}));
   EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
 }
 
@@ -139,7 +139,7 @@ TEST_F(StripRoadDetection, RunNearAnOlderGroupSnapsWithinTheSmallestRoadDistance
     stem(6, 0);
     detect();
     const bool snaps = std::string(d) == "7";
-    EXPECT_EQ(w->series["SerSnap"].items.size(), snaps ? 1u : 0u);
+    EXPECT_EQ(w->series[Layer::SerSnap].items.size(), snaps ? 1u : 0u);
     EXPECT_EQ(stops(), snaps ? 2 : 3);
     if (snaps) {
       EXPECT_EQ(w->stems[2].stemGr, 0);
@@ -191,7 +191,7 @@ TEST_F(StripRoadDetection, RoadEndsAreJoinedToTheNearestOtherRoad) {
   EXPECT_EQ(linked(b0, a0), 15);
   EXPECT_EQ(linked(a4, b4), 15);
   // The joins carry the last marker's number.
-  EXPECT_EQ(w->series["serStickvagar"].items.back().label, "9");
+  EXPECT_EQ(w->series[Layer::serStickvagar].items.back().label, "9");
 }
 
 // When a link joins two roads, the road with fewer links takes the label of
@@ -257,7 +257,7 @@ TEST_F(StripRoadDetection, StemChoiceSelectsTheStemsOfTheRuns) {
       EXPECT_EQ(w->stems[static_cast<size_t>(k)].stemGr >= 0, c.selected[static_cast<size_t>(k)]) << k;
       n += c.selected[static_cast<size_t>(k)];
     }
-    EXPECT_EQ(w->series["serAvverknPosSv"].items.size(), n);
+    EXPECT_EQ(w->series[Layer::serAvverknPosSv].items.size(), n);
   }
 }
 
@@ -377,8 +377,8 @@ TEST_F(StripRoadDetection, TooFewOrUnusableStemsLeaveNoRoad) {
     w->totAreal = 1;
     detect();
     ASSERT_EQ(w->stripRoads.stickvagslangd, 40);
-    w->series["SerRutt"].items.push_back({});
-    w->series["SerTathetGy"].items.push_back({});
+    w->series[Layer::SerRutt].items.push_back({});
+    w->series[Layer::SerTathetGy].items.push_back({});
 
     w->stems.resize(static_cast<std::size_t>(c.stems));
     for (auto& s : w->stems)
@@ -391,12 +391,12 @@ TEST_F(StripRoadDetection, TooFewOrUnusableStemsLeaveNoRoad) {
     EXPECT_EQ(w->stripRoads.stickvagslangd, 0);
     EXPECT_EQ(w->stripRoads.sharePercent, 0);
     EXPECT_EQ(w->segments(), 0);
-    EXPECT_TRUE(w->items("serGrupper").empty());
-    EXPECT_TRUE(w->items("SerExtraGrupper").empty());
-    EXPECT_TRUE(w->items("serAvverknPosSv").empty());
+    EXPECT_TRUE(w->items(Layer::serGrupper).empty());
+    EXPECT_TRUE(w->items(Layer::SerExtraGrupper).empty());
+    EXPECT_TRUE(w->items(Layer::serAvverknPosSv).empty());
     // The replay and the density spoke of the old groups.
-    EXPECT_TRUE(w->items("SerRutt").empty());
-    EXPECT_TRUE(w->items("SerTathetGy").empty());
+    EXPECT_TRUE(w->items(Layer::SerRutt).empty());
+    EXPECT_TRUE(w->items(Layer::SerTathetGy).empty());
     EXPECT_EQ(w->stripRoads.TrackBarStickvagarMax, 0);
     EXPECT_FALSE(w->stripRoads.TrackBarStickvagarVisible);
     for (const auto& s : w->stems) EXPECT_EQ(s.stemGr, -1);
@@ -426,7 +426,7 @@ TEST_F(StripRoadDetection, RunOfStemsIsOneStopAtItsRoundedMean) {
     EXPECT_EQ(group(0).X, E0 + c.stopEasting);
     EXPECT_EQ(group(0).Y, N0);
     for (const auto& s : w->stems) EXPECT_EQ(s.stemGr, 0);
-    EXPECT_EQ(w->items("serAvverknPosSv").size(), c.eastings.size());
+    EXPECT_EQ(w->items(Layer::serAvverknPosSv).size(), c.eastings.size());
   }
 }
 

@@ -33,7 +33,7 @@ class StripRoadDensity : public ::testing::Test {
   }
   const TypeDefs::TStemGroup& g(int k) const { return w->stripRoads.stemGroupArr.at(static_cast<size_t>(k)); }
   TypeDefs::TSubCluster& area(int k) { return w->clusters[0].subClusters.at(static_cast<size_t>(k)); }
-  const TSeries& layer(const char* name) { return w->series[name]; }
+  const TSeries& layer(Layer name) { return w->series[name]; }
 };
 
 // A-B-C with two links of 30 m: A reaches B in its first wave (30 m) and C in
@@ -63,15 +63,15 @@ TEST_F(StripRoadDensity, ThreeGroupNetworkStretches) {
 
   // Every stretch counts for the one calculation area; the arrows carry the rounded figures.
   EXPECT_EQ(area(0).antGrupper, 3);
-  ASSERT_EQ(layer("SerTathetGy").items.size(), 3u);
-  const TSeriesItem& arrow = layer("SerTathetGy").items[1];
+  ASSERT_EQ(layer(Layer::SerTathetGy).items.size(), 3u);
+  const TSeriesItem& arrow = layer(Layer::SerTathetGy).items[1];
   EXPECT_EQ(arrow.x, E0 + 20);
   EXPECT_EQ(arrow.y, N0 + 6);
   EXPECT_EQ(arrow.x2, E0 + 22);
   EXPECT_EQ(arrow.y2, N0 + 8);
   EXPECT_EQ(arrow.label, "4");  // 3.55
   EXPECT_EQ(arrow.colour, calcAreaColour(0));
-  EXPECT_EQ(layer("SerTathetSt").items[1].label, "17");
+  EXPECT_EQ(layer(Layer::SerTathetSt).items[1].label, "17");
 }
 
 // A road shorter than the stretch gives no density; nor do links without a
@@ -101,8 +101,8 @@ TEST_F(StripRoadDensity, StretchesThatYieldNoDensity) {
     w->controls.LblEdDelstracka = c.delstracka;
     w->run();
     EXPECT_EQ(area(0).antGrupper, c.densities);
-    EXPECT_EQ(layer("SerTathetGy").items.size(), static_cast<size_t>(c.densities));
-    for (const auto& item : layer("SerTathetGy").items) EXPECT_TRUE(std::isfinite(parseDouble(item.label).value()));
+    EXPECT_EQ(layer(Layer::SerTathetGy).items.size(), static_cast<size_t>(c.densities));
+    for (const auto& item : layer(Layer::SerTathetGy).items) EXPECT_TRUE(std::isfinite(parseDouble(item.label).value()));
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(StripRoadDensity, CalculationAreaSummary) {
   EXPECT_EQ(a.TGLSvMSv[1], "0-0-100-0-0");
   EXPECT_EQ(area(0).TGLSvMSv[0], "");
 
-  const TSeries& bubbles = layer("SerTathetGyTGLBerYta");
+  const TSeries& bubbles = layer(Layer::SerTathetGyTGLBerYta);
   ASSERT_EQ(bubbles.items.size(), 1u);
   const TSeriesItem& b = bubbles.items[0];
   EXPECT_EQ(b.x, (5 + 0.5) * 13 + E0);
@@ -209,18 +209,18 @@ TEST_F(StripRoadDensity, CalculationAreaSummary) {
   EXPECT_EQ(b.x2, 10);
   EXPECT_EQ(b.colour, calcAreaColour(1));
   EXPECT_EQ(b.label, "Gy: " + numText(a.tathetGy) + "\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: 0-0-100-0-0");
-  EXPECT_EQ(layer("SerTathetStTGLBerYta").items.at(0).label,
+  EXPECT_EQ(layer(Layer::SerTathetStTGLBerYta).items.at(0).label,
             "Gy: 8\r\nSv: " + a.TGLSvMSv[0] + "\r\nMSv: 0-0-100-0-0");
   {
     testing::LanguageScope english(langEnglish);
     w->run();
-    EXPECT_EQ(layer("SerTathetGyTGLBerYta").items.at(0).label.substr(0, 4), "BA: ");
+    EXPECT_EQ(layer(Layer::SerTathetGyTGLBerYta).items.at(0).label.substr(0, 4), "BA: ");
   }
 
   // Stretches outside a described square are drawn silver and not counted.
-  ASSERT_EQ(layer("SerTathetGy").items.size(), 6u);
-  EXPECT_EQ(layer("SerTathetGy").items[4].colour, (RGB{192, 192, 192}));
-  EXPECT_EQ(layer("SerTathetGy").items[0].colour, calcAreaColour(1));
+  ASSERT_EQ(layer(Layer::SerTathetGy).items.size(), 6u);
+  EXPECT_EQ(layer(Layer::SerTathetGy).items[4].colour, (RGB{192, 192, 192}));
+  EXPECT_EQ(layer(Layer::SerTathetGy).items[0].colour, calcAreaColour(1));
 
   // A rerun without stretches in area 1 keeps its density measure and mixes.
   w->stripRoads.stemGroupArr.clear();
@@ -251,7 +251,7 @@ TEST_F(StripRoadDensity, NoCalculationAreaShowsTheMessageAndLeavesTheLayersEmpty
   const int A = group(2), B = group(40);
   link(A, B, 60);
   stem(A, 300);
-  w->series["SerTathetGy"].items.push_back({});
+  w->series[Layer::SerTathetGy].items.push_back({});
   for (bool withSummary : {false, true}) {
     w->clusters.clear();
     if (withSummary) w->clusters.emplace_back().subClusters.resize(1);
@@ -260,7 +260,7 @@ TEST_F(StripRoadDensity, NoCalculationAreaShowsTheMessageAndLeavesTheLayersEmpty
     ASSERT_EQ(w->messages.size(), 1u);
     EXPECT_EQ(w->messages[0],
               "Det finns inga beräkningsytor för objektet. Täthetsmått kan endast beräknas för beräkningsytor.");
-    EXPECT_TRUE(layer("SerTathetGy").items.empty());
+    EXPECT_TRUE(layer(Layer::SerTathetGy).items.empty());
     EXPECT_EQ(g(A).StN, 0);
   }
 }
