@@ -198,7 +198,7 @@ TEST(AreaGridPlacement, AreaSharesAndKeyFiguresReadThePlacementOfTheGrid) {
   updateAreaShares(grid, controls, series);
   // The seed-tree limit follows the origin's northing.
   EXPECT_EQ(controls.LblEdMStam, "0.3");
-  const TSeries& layer = series["serArealrutor"];
+  const TSeries& layer = series[Layer::serArealrutor];
   ASSERT_EQ(layer.items.size(), 2u);
   EXPECT_EQ(layer.items[0].x, 512345.0);
   EXPECT_EQ(layer.items[0].y, 6950005.0);
