@@ -107,6 +107,10 @@ class ProgramsTest : public QObject {
   void theProgramOpensTheFilesNamedAtStart() {
     QTemporaryDir config, data;
     const fs::path copy = copyFixture(data);
+    // On the very first start the program tells the user, in a box that
+    // waits, that its settings documents are missing and were made. A run of
+    // the driver, which records such messages instead, makes them first.
+    QCOMPARE(run(QUORVIK_GUI_DRIVER_EXE, {"--quit"}).status, 0);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
