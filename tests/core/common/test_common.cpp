@@ -18,7 +18,7 @@
 #include "common/spreadsheetcell.h"
 #include "common/xmlnames.h"
 #include "settings/installationstore.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -10,7 +10,7 @@
 #include "export/htmlreport.h"
 #include "platform/stemcorrection.h"
 #include "workspace/childform.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -13,7 +13,7 @@
 #include "export/forestandparser2.h"
 #include "export/laserdata.h"
 #include "layers/rememberedpath.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

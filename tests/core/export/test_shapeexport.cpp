@@ -19,7 +19,7 @@
 
 #include "cli/run_process.h"
 #include "export/shapeexport.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "export/textexports.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

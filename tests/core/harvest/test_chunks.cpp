@@ -15,9 +15,9 @@
 #include "harvest/sortfolder.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
-#include "hpr_fixture.h"
-#include "hpr_parts.h"
-#include "workspace_fixture.h"
+#include "core/hpr_fixture.h"
+#include "core/hpr_parts.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -36,8 +36,8 @@
 #include "monitor/sizelimit.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
-#include "hpr_fixture.h"
-#include "workspace_fixture.h"
+#include "core/hpr_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

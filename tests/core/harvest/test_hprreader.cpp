@@ -11,7 +11,7 @@
 #include "common/xmlnames.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

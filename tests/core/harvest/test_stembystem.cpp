@@ -11,7 +11,7 @@
 #include "common/xmlnames.h"
 #include "harvest/hprdocument.h"
 #include "harvest/stemprep.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 using namespace quorvik;
 using quorvik::testing::TempDir;

@@ -16,7 +16,7 @@
 #include "layers/rememberedpath.h"
 #include "layers/shapegeometry.h"
 #include "layers/svgmap.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/inventoryfile.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -15,7 +15,7 @@
 #include "monitor/foldermigration.h"
 #include "monitor/monitoredobject.h"
 #include "settings/installationstore.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/priconverter.h"
 #include "settings/installationstore.h"
 #include "settings/settingsform.h"
-#include "hpr_fixture.h"
-#include "workspace_fixture.h"
+#include "core/hpr_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

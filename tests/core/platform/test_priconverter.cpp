@@ -10,7 +10,7 @@
 #include "harvest/classicfile.h"
 #include "harvest/hprreader.h"
 #include "platform/priconverter.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

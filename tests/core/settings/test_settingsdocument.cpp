@@ -13,7 +13,7 @@
 #include "common/forestandnames.h"
 #include "settings/defaultsettings.h"
 #include "settings/settingsdocument.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

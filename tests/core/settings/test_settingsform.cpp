@@ -16,7 +16,7 @@
 #include "settings/settingsdocument.h"
 #include "settings/settingsform.h"
 #include "settings/windowsettings.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

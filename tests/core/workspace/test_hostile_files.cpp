@@ -26,7 +26,7 @@
 #include "platform/stemcorrection.h"
 #include "settings/settingsdocument.h"
 #include "workspace/childform.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -17,7 +17,7 @@
 #include "common/datetext.h"
 #include "common/language.h"
 #include "platform/stemcorrection.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

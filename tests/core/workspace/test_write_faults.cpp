@@ -34,8 +34,8 @@
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "settings/settingsdocument.h"
-#include "hpr_fixture.h"
-#include "workspace_fixture.h"
+#include "core/hpr_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -15,7 +15,7 @@
 #include "workspace/childform.h"
 #include "analysis/area/keyfigures.h"
 #include "common/language.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "analysis/calcareas/calcareas.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "analysis/calcareas/removal.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "analysis/calcareas/siteindex.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/functions/classfunctions.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

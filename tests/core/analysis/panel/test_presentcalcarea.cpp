@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/panel/presentcalcarea.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "analysis/prognosis/prognosis.h"
 #include "settings/settingsdocument.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "analysis/prognosis/templateverdict.h"
 #include "settings/settingsdocument.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

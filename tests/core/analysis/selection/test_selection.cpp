@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/selection/selection.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

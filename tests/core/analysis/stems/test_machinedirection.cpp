@@ -8,7 +8,7 @@
 
 #include "geometry/bearing.h"
 #include "analysis/stems/machinedirection.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/stems/tracksmoothing.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "analysis/striproads/tathet.h"
 #include "common/numtext.h"
-#include "workspace_fixture.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {
