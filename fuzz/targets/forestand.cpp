@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common.h"
-#include "export/forestandparser2.h"
+#include "export/forestand/forestandparser2.h"
 
 using namespace quorvik::forestand;
 using quorvik::TCoord;

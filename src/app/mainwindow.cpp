@@ -26,7 +26,7 @@
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/version.h"
-#include "export/ogiexport.h"
+#include "export/ogi/ogiexport.h"
 #include "harvest/sortfolder.h"
 #include "icons.h"
 #include "monitor/monitoredfolder.h"

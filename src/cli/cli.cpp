@@ -12,8 +12,8 @@
 #include "common/atomicfile.h"
 #include "workspace/childform.h"
 #include "common/language.h"
-#include "export/htmlreport.h"
-#include "export/ogiexport.h"
+#include "export/reportpage/htmlreport.h"
+#include "export/exportdoc.h"
 #include "harvest/chunks.h"
 #include "harvest/sortfolder.h"
 #include "layers/svgmap.h"
@@ -121,8 +121,8 @@ bool writeExports(TChildForm& w, const fs::path& dir, std::ostream& out, std::os
   // logs. The window's name edits default to "test" for the last two, which
   // in one folder would overwrite each other: here they are named after the object.
   const size_t before = w.messages.size();
-  w.LblEdInvTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_inv";
-  w.LblEdStockDataTextName = ogi::cleanFileName(w.texts.lblEdHprName, "test") + "_logs";
+  w.LblEdInvTextName = exportdoc::cleanFileName(w.texts.lblEdHprName, "test") + "_inv";
+  w.LblEdStockDataTextName = exportdoc::cleanFileName(w.texts.lblEdHprName, "test") + "_logs";
   if (auto p = w.btnExporteraHprClick(dir); !p.empty()) written.push_back(p);
   if (!w.inventory.invTradArr.empty())
     if (auto p = w.BtnExporteraInvClick(dir); !p.empty()) written.push_back(p);
@@ -228,7 +228,7 @@ int analyse(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // Every output is attempted, and the report is written whatever else failed.
   bool failed = !layersOk;
   if (!opts->mapPath.empty() && !writeMap(w, *opts, err)) failed = true;
-  if (!opts->htmlPath.empty() && !writeText(opts->htmlPath, renderHtmlReport(w), err)) failed = true;
+  if (!opts->htmlPath.empty() && !writeText(opts->htmlPath, renderHtmlReport(w.exportResults()), err)) failed = true;
   if (!opts->exportDir.empty() && analysed(w) && !writeExports(w, opts->exportDir, out, err, opts->quiet))
     failed = true;
 

@@ -29,7 +29,7 @@
 #include "common/version.h"
 #include "analysiswindow.h"
 #include "common/language.h"
-#include "export/ogiexport.h"
+#include "export/ogi/ogiexport.h"
 #include "settings/settingsdocument.h"
 #include "mainwindow.h"
 #include "plotview.h"

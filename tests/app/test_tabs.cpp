@@ -44,7 +44,7 @@
 #include "qtext.h"
 #include "simulate.h"
 #include "analysiswindow.h"
-#include "export/forestandparser2.h"
+#include "export/forestand/forestandparser2.h"
 #include "maptab.h"
 #include "plotview.h"
 #include "tabs/analysistabs.h"

@@ -2,8 +2,9 @@
 # from another folder of its own level.
 #
 # The folders of the sources, from the bottom up (every folder of src/core is
-# one; each folder below core/analysis is one, and the files directly in
-# core/analysis are the folder "analysis"):
+# one; each folder below core/analysis and core/export is one, and the files
+# directly in core/analysis or core/export are the folder "analysis" or
+# "export"):
 #    0 core/common
 #    1 core/geodesy, core/geometry, core/settings, core/harvest
 #    2 core/layers, core/platform, core/monitor
@@ -17,9 +18,11 @@
 #   10 core/analysis/selection
 #   11 core/analysis/inventory
 #   12 core/analysis/panel
-#   13 core/workspace
-#   14 core/export
-#   15 cli, app
+#   13 core/export (the results record the exports read, the documents' shared pieces)
+#   14 core/export/forestand, core/export/shape, core/export/text, core/export/reportpage
+#   15 core/export/ogi (its shadow document is a Forestand document)
+#   16 core/workspace
+#   17 cli, app
 # A file may include headers of its own folder and of the folders on the
 # levels below it. Folders that share a level do not include each other.
 # Core headers are included by their path below src/core ("analysis/area/areagrid.h");
@@ -48,8 +51,10 @@ set(levels
   "analysis/selection"
   "analysis/inventory"
   "analysis/panel"
-  "workspace"
-  "export")
+  "export"
+  "export/forestand,export/shape,export/text,export/reportpage"
+  "export/ogi"
+  "workspace")
 list(LENGTH levels topLevel)  # cli and app
 
 # The level of a core folder ("harvest", "analysis", "analysis/area"); empty
@@ -68,13 +73,13 @@ function(level_of_folder folder out)
 endfunction()
 
 # The core folder of a path below src/core: its first folder, or below
-# analysis/ its first two ("analysis/area"; "analysis" for the files directly
-# in it). Empty for a path without a folder.
+# analysis/ and export/ its first two ("analysis/area"; "analysis" for the
+# files directly in it). Empty for a path without a folder.
 function(folder_of path out)
-  if(path MATCHES "^analysis/([^/]+)/")
-    set(${out} "analysis/${CMAKE_MATCH_1}" PARENT_SCOPE)
-  elseif(path MATCHES "^analysis/[^/]+$")
-    set(${out} "analysis" PARENT_SCOPE)
+  if(path MATCHES "^(analysis|export)/([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}" PARENT_SCOPE)
+  elseif(path MATCHES "^(analysis|export)/[^/]+$")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(path MATCHES "^([^/]+)/")
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   else()

@@ -16,7 +16,7 @@
 #include "common/numtext.h"
 #include "common/xmlnames.h"
 #include "core/workspace_fixture.h"
-#include "export/forestandparser2.h"
+#include "export/forestand/forestandparser2.h"
 #include "geodesy/coordtransform.h"
 #include "platform/stemcorrection.h"
 #include "simtest.h"

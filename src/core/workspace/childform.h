@@ -34,6 +34,7 @@
 #include "analysis/striproads/tathet.h"
 #include "layers/stringgrid.h"
 #include "common/messagesink.h"
+#include "export/exportresults.h"
 #include "harvest/hprdata.h"
 #include "harvest/outsidecomponents.h"
 #include "harvest/typedefs.h"
@@ -41,20 +42,6 @@
 #include "settings/settingsform.h"
 #include "settings/tinst.h"
 #include "settings/windowsettings.h"
-
-namespace quorvik::forestand {
-class tRoot;
-class tFsPlaceShape;
-}  // namespace quorvik::forestand
-
-namespace TypeDefs {
-// Identity of one contract of the object, for the exports.
-struct TIDReferences {
-  std::string vo;
-  std::string objUserID;
-  std::string objName;
-};
-}  // namespace TypeDefs
 
 namespace quorvik {
 
@@ -421,7 +408,10 @@ class TChildForm {
   TTemplateChart ChartGmall;
   RGB LblPrognosBeskr2Colour{255, 255, 255};  // the prognosis label's colour
 
-  // ==== exports (forestandexport.cpp, ogiexport.cpp, exportcommand.cpp) ====
+  // ==== exports (exportcommand.cpp, shapehandlers.cpp, textexportcommand.cpp) ====
+  // What the exports write, gathered from the workspace; the export time
+  // from exportClock.
+  TExportResults exportResults() const;
   // The export tab's button: writes the Forestand document (N.xml), the OGI
   // document (N.ogi) and the calculation-area outlines (N_WKT.csv) into the
   // folder outputRoot/N, N being LblEdFsName cleaned of path separators and
@@ -429,7 +419,8 @@ class TChildForm {
   // reported through the sink, naming it and the reason; the files written
   // before it stay.
   std::vector<std::filesystem::path> BitBtnExporteraForestandClick(const std::filesystem::path& outputRoot);
-  // The Forestand document of the object: the removal and, when the
+  // The Forestand document of the object: the squares' smoothed figures and
+  // the whole object's prognosis first, then the removal and, when the
   // prognosis sum succeeds, the remaining stand and the stand before.
   std::string buildForestandDocument();
   // The smoothed per-hectare figures (utj*) of every harvested grid square.
@@ -437,20 +428,15 @@ class TChildForm {
   // Sums the successful prognoses into the summary area; whether the
   // prognosis states are exported.
   bool sumWholeObjectPrognosis();
-  // The harvested squares outside the described calculation areas as the
-  // shape "ovrigaDelarAvObjektet" enclosed in the object's shape O; A is the
-  // summary area's area.
-  void addOtherPartsShape(forestand::tFsPlaceShape& O, double A, bool withPopulations);
-  // The OGI document of the object; writes D/N_WKT.csv on the way.
+  // The OGI document of the object (the whole object's prognosis summed
+  // first); writes D/N_WKT.csv on the way.
   std::string buildOgiDocument(const std::filesystem::path& D, const std::string& N);
-  // The document under construction; each builder replaces it and releases it when done.
-  std::shared_ptr<forestand::tRoot> forestandRes;
   double arealPrognosValda = 0;  // area of all areas with a successful prognosis, ha
   std::string Memo2;  // the export tab's memo: empty until the first export writes its log
   // The clock of the export's dates; the system clock when not set.
   std::function<std::chrono::system_clock::time_point()> exportClock;
 
-  // ==== shapefile exports (shapeexport.cpp) ====
+  // ==== shapefile exports (shapehandlers.cpp) ====
   // What one shapefile export did: whether its files were written and where
   // (basePath: the folder and name the extensions .shp, .shx, .dbf and .prj
   // are added to), or which file could not be created and why.
@@ -470,9 +456,6 @@ class TChildForm {
   // segment into outputRoot/stickvagar_alla (all stems chosen) or
   // outputRoot/stickvagar_nya; shows "Klar!" when done. Failures as above.
   TShapeExportResult BtnExporteraSvClick(const std::filesystem::path& outputRoot);
-  // Writes basePath + ".prj" with the object's reference system. Throws
-  // std::runtime_error naming the file and the reason when it cannot.
-  void writePrjFile(const std::filesystem::path& basePath) const;
   bool Label35Visible = false;  // the export tab's "Klar!" label
 
   // ==== text exports (textexportcommand.cpp) ====
@@ -574,7 +557,7 @@ class TChildForm {
   bool LoadBoundaries(const std::filesystem::path& path);
   TMapImage mapIm;
 
-  // ==== more map layers from files (filelayerhandlers.cpp, export/laserhandlers.cpp) ====
+  // ==== more map layers from files (filelayerhandlers.cpp, laserhandlers.cpp) ====
   // The folder of an object opened from the monitored folder: the paths of
   // its map image, boundaries and laser data are remembered there, and an
   // empty path given to their loaders reloads the remembered one. Empty:
@@ -695,8 +678,6 @@ class TChildForm {
   // Messages said while held wait here, in order, until they are let out.
   std::optional<std::vector<std::string>> heldMessages_;
   void logLine(const std::string& line);
-  // A shapefile export whose files could not be written: shows and returns the reason.
-  TShapeExportResult writeFailed(TShapeExportResult& result, const std::string& reason);
 
   // The presentation stages.
   void SkrivLogg();

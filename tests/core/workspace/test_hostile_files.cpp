@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "export/forestandparser2.h"
+#include "export/forestand/forestandparser2.h"
 #include "harvest/chunks.h"
 #include "harvest/classicfile.h"
 #include "harvest/hprdocument.h"

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "common/messagesink.h"
-#include "export/forestandparser2.h"
-#include "export/ogiexport.h"
-#include "export/textexports.h"
+#include "export/forestand/forestandparser2.h"
+#include "export/ogi/ogiexport.h"
+#include "export/text/textexports.h"
 #include "harvest/chunks.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
@@ -197,7 +197,7 @@ std::vector<Writer> writers(const fs::path& program) {
                  expectOnlyOriginalsAnd(d, originals);
                }});
   w.push_back({"OGI export", [=](const fs::path& d) { std::ofstream(d / "ogi.xml", std::ios::binary) << oldText; },
-               [=](const fs::path& d) { ogi::writeTextFile(d / "ogi.xml", newText); },
+               [=](const fs::path& d) { exportdoc::writeTextFile(d / "ogi.xml", newText); },
                [=](const fs::path& d, const std::map<fs::path, std::string>& originals) {
                  expectOldOrNew(d / "ogi.xml", oldText, newText);
                  expectOnlyOriginalsAnd(d, originals);

@@ -1,0 +1,27 @@
+#pragma once
+// The Forestand document of an analysed object (SS 637009): the object as a
+// place with the removal and, when the whole object's prognosis was summed,
+// the remaining stand and the stand before the thinning of every calculation
+// area, down to the single grid squares.
+#include <string>
+
+#include "export/exportdoc.h"
+#include "export/exportresults.h"
+
+namespace quorvik::forestand {
+class tFsPlaceShape;
+}  // namespace quorvik::forestand
+
+namespace quorvik {
+
+// The document's text. `prognosis`: the whole object's prognosis was summed
+// (the prognosis states are written); the squares' smoothed figures must be
+// in the grid already.
+std::string buildForestandDocument(const TExportResults& w, bool prognosis);
+
+// The harvested squares outside the described calculation areas as the
+// shape "ovrigaDelarAvObjektet" enclosed in the object's shape O; A is the
+// summary area's area. Nothing without such squares.
+void addOtherPartsShape(forestand::tFsPlaceShape& O, const TExportResults& w, double A, bool withPopulations);
+
+}  // namespace quorvik
