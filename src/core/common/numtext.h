@@ -20,6 +20,12 @@ double given01(double v);
 // "." as separator, exponent only for very large or very small values.
 std::string numText(double v);
 
+// The number text of the Forestand and OGI documents: shortest form with up
+// to 15 significant digits; exponent form ("1E-6", "1.5E20") below 0.00001
+// and from 16 integer digits on. (numText switches to its exponent form,
+// "1e-05", already below 0.0001: stored documents keep this one.)
+std::string generalText(double v);
+
 // Fixed number of decimals ("12.50" for (12.5, 2)); used for coordinates and tables.
 std::string fixedText(double v, int decimals);
 

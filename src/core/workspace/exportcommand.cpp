@@ -6,18 +6,15 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/area/squarefigures.h"
+#include "analysis/prognosis/wholeobjectprognosis.h"
 #include "common/language.h"
-#include "common/numtext.h"
 #include "geodesy/coordtransform.h"
 #include "export/forestand/forestandexport.h"
-#include "export/forestand/forestandparser2.h"
 #include "export/ogi/ogiexport.h"
 #include "workspace/childform.h"
 
 namespace quorvik {
-
-using exportdoc::roundInt;
-using exportdoc::roundTo;
 
 TExportResults TChildForm::exportResults() const {
   return TExportResults{
@@ -55,90 +52,10 @@ TExportResults TChildForm::exportResults() const {
   };
 }
 
-void TChildForm::smoothSquareFigures() {
-  const int rows = areaGrid.rows(), cols = areaGrid.cols();
-  for (int r = 0; r < rows; ++r)
-    for (int q = 0; q < cols; ++q) {
-      TypeDefs::TGridData& sq = areaGrid.at(r, q);
-      if (!(sq.area > 0)) continue;
-      double antal = 0, gy = 0, m3fub = 0, m3sk = 0, share = 0;
-      for (int dr = -1; dr <= 1; ++dr)
-        for (int dq = -1; dq <= 1; ++dq) {
-          if (!areaGrid.inside(r + dr, q + dq)) continue;
-          const TypeDefs::TGridData& n = areaGrid.at(r + dr, q + dq);
-          if (!(n.area > 0)) continue;
-          antal += n.antal;
-          gy += n.gy;
-          m3fub += n.m3fub;
-          m3sk += n.m3sk;
-          share += n.area;
-        }
-      const double ha = share * areaGrid.squareArea();
-      sq.utjAntalHa = static_cast<int>(roundHalfEven(antal / ha));
-      sq.utjGy = gy / ha;
-      sq.utjM3fubHa = m3fub / ha;
-      sq.utjM3skHa = m3sk / ha;
-    }
-}
+void TChildForm::smoothSquareFigures() { quorvik::smoothSquareFigures(areaGrid); }
 
 bool TChildForm::sumWholeObjectPrognosis() {
-  if (clusters.empty() || clusters.back().subClusters.empty()) return false;
-  const std::size_t summaryIndex = clusters.size() - 1;
-  TypeDefs::TSubCluster& W = clusters.back().subClusters.front();
-
-  // 1.
-  arealPrognosValda = 0;
-  W.gKvot = 0;
-  W.trslKvarArr.clear();
-  W.trslForeArr.clear();
-  // 2. The successful areas' tables; heights and diameters weighted by basal area.
-  for (std::size_t i = 0; i < summaryIndex; ++i) {
-    const TypeDefs::TCluster& c = clusters[i];
-    if (!c.kvarPrognos) continue;
-    for (const TypeDefs::TSubCluster& C : c.subClusters) {
-      if (!(C.area > 0) || !C.successful) continue;
-      arealPrognosValda += C.area;
-      W.gKvot += C.gKvot * C.trslKvarArr[0][1];
-      for (std::size_t s = 0; s < 6; ++s)
-        for (std::size_t v = 0; v < 6; ++v) {
-          const bool weighted = v == 3 || v == 4;
-          W.trslKvarArr[s][v] += weighted ? C.trslKvarArr[s][v] * C.trslKvarArr[s][1] : C.trslKvarArr[s][v];
-          W.trslForeArr[s][v] += weighted ? C.trslForeArr[s][v] * C.trslForeArr[s][1] : C.trslForeArr[s][v];
-        }
-    }
-  }
-  // 3.
-  W.gKvot = W.trslKvarArr[0][1] > 0 ? W.gKvot / W.trslKvarArr[0][1] : -1;
-  // 4.
-  for (TypeDefs::TStandTable* t : {&W.trslKvarArr, &W.trslForeArr})
-    for (std::size_t s = 0; s < 6; ++s)
-      if ((*t)[s][1] > 0) {
-        (*t)[s][3] /= (*t)[s][1];
-        (*t)[s][4] /= (*t)[s][1];
-      }
-  // 5.
-  W.successful = false;
-  W.resultMessage = "Prognos för kvarvarande skog misslyckades.";
-  // 6.
-  bool done = false;
-  if (arealPrognosValda > 0 && W.area > 0) {
-    const double a = W.trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses][1] / W.area;
-    const double b = a + W.trslKvarArr[0][1] / arealPrognosValda;
-    if (b > 0) {
-      W.gStyrka = a / b;
-      W.resultMessage = sel("Gallringsstyrka: ", "Thinning grade: ", "Tynningsstyrka: ", "", "Harvennusvoimakkuus: ") +
-                        std::to_string(roundInt(100 * W.gStyrka)) + " %\r\nGallringskvot: " +
-                        forestand::generalText(roundTo(W.gKvot, 2));
-      W.successful = true;
-      done = true;
-    }
-  }
-  // 7.
-  if (!done) {
-    kvarPrognoser = false;
-    clusters.back().kvarPrognos = false;
-  }
-  return W.successful;
+  return quorvik::sumWholeObjectPrognosis(clusters, arealPrognosValda, kvarPrognoser);
 }
 
 std::string TChildForm::buildForestandDocument() {

@@ -45,33 +45,6 @@ std::string speciesText(TEnumspecies species) {
   return {};
 }
 
-namespace {
-void stripZeros(std::string& digits) {
-  if (digits.find('.') == std::string::npos) return;
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-  if (!digits.empty() && digits.back() == '.') digits.pop_back();
-}
-}  // namespace
-
-std::string generalText(double v) {
-  if (v == 0.0) return "0";
-  char buf[64];
-  auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-  std::string s(buf, sci.ptr);
-  const auto e = s.find('e');
-  if (e == std::string::npos) return s;  // inf, nan
-  const int exponent = std::atoi(s.c_str() + e + 1);
-  if (exponent < -5 || exponent >= 15) {
-    std::string mantissa = s.substr(0, e);
-    stripZeros(mantissa);
-    return mantissa + "E" + std::to_string(exponent);
-  }
-  auto fix = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 14 - exponent);
-  std::string f(buf, fix.ptr);
-  stripZeros(f);
-  return f;
-}
-
 std::string coordinateText(double v) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 9);

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/numtext.h"
 #include "geometry/polygonizer3.h"  // TCoord, TCoordArray
 
 namespace quorvik::forestand {
@@ -39,9 +40,8 @@ enum class TEnumspecies { TALL = 0, GRAN = 1, CONTORTA = 2, BJORK = 3, BARKBORRE
 std::string speciesText(TEnumspecies species);
 
 // Number formats, "." as separator, no thousands separator.
-// General: shortest form with up to 15 significant digits; exponent form
-// ("1E-6", "1.5E20") below 0.00001 and from 16 integer digits on.
-std::string generalText(double v);
+// General: common/numtext.h's generalText.
+using quorvik::generalText;
 // Coordinate: rounded to ten significant digits, then exactly three decimals
 // ("6543210.123").
 std::string coordinateText(double v);
