@@ -44,7 +44,8 @@ std::string lines(std::string_view t) {
   return out;
 }
 
-std::string f(double v, int decimals) { return std::isfinite(v) ? fixedText(v, decimals) : std::string("-"); }
+// A figure of the tables to fixed decimals; "-" for a value that is not a number.
+std::string figure(double v, int decimals) { return std::isfinite(v) ? fixedText(v, decimals) : std::string("-"); }
 
 // The map's frame: metres of the installation's grid to the picture's units
 // (metres east of the west edge, south of the north edge).
@@ -352,11 +353,11 @@ std::string areaRow(const TExportResults& w, const std::string& name, const Type
                     hexColour(*g) + "\"/></svg>";
   }
   std::string row = std::string("<tr") + (summary ? " class=\"summary\"" : "") + "><th>" + esc(name) + "</th><td>" +
-                    f(A, 2) + "</td><td>" + f(a.OH, 1) + "</td><td>" + esc(form) + "</td>";
+                    figure(A, 2) + "</td><td>" + figure(a.OH, 1) + "</td><td>" + esc(form) + "</td>";
   for (auto [x, d] : {std::pair{u[0], 0}, {k[0], 0}, {u[1], 1}, {k[1], 1}, {u[2], 1}, {k[2], 1}})
-    row += "<td>" + f(x / A, d) + "</td>";
+    row += "<td>" + figure(x / A, d) + "</td>";
   if (a.successful)
-    row += "<td>" + f(100 * a.gStyrka, 0) + "</td><td>" + f(a.gKvot, 2) + "</td><td>" + verdictCell + "</td>";
+    row += "<td>" + figure(100 * a.gStyrka, 0) + "</td><td>" + figure(a.gKvot, 2) + "</td><td>" + verdictCell + "</td>";
   else
     row += "<td colspan=\"3\">" + lines(a.resultMessage) + "</td>";
   return row + "</tr>\n";
@@ -401,15 +402,15 @@ std::string keyFigures(const TExportResults& w, const TypeDefs::TSubCluster* s) 
   if (s && s->area > 0) {
     const auto& u = s->trslDbhUttArr[0][TypeDefs::TSpeciesDbhTable::allClasses];
     const auto& k = s->trslKvarArr[0];
-    row(sel("Uttag, grundyta (m²/ha)", "Removal, basal area (m²/ha)", "Uttak, grunnflate (m²/ha)", "", "F"), f(u[1] / s->area, 1));
+    row(sel("Uttag, grundyta (m²/ha)", "Removal, basal area (m²/ha)", "Uttak, grunnflate (m²/ha)", "", "F"), figure(u[1] / s->area, 1));
     row(sel("Kvar, grundyta (m²/ha)", "Remaining, basal area (m²/ha)", "Gjenstående, grunnflate (m²/ha)", "", "F"),
-        f(k[1] / s->area, 1));
-    row(sel("Uttag, volym (m³fub/ha)", "Removal, volume (m³ub/ha)", "Uttak, volum (m³fub/ha)", "", "F"), f(u[2] / s->area, 1));
+        figure(k[1] / s->area, 1));
+    row(sel("Uttag, volym (m³fub/ha)", "Removal, volume (m³ub/ha)", "Uttak, volum (m³fub/ha)", "", "F"), figure(u[2] / s->area, 1));
     row(sel("Kvar, volym (m³fub/ha)", "Remaining, volume (m³ub/ha)", "Gjenstående, volum (m³fub/ha)", "", "F"),
-        f(k[2] / s->area, 1));
+        figure(k[2] / s->area, 1));
     if (s->successful) {
-      row(sel("Gallringsstyrka (%)", "Thinning grade (%)", "Tynningsstyrke (%)", "", "F"), f(100 * s->gStyrka, 0));
-      row(sel("Gallringskvot", "Thinning quotient", "Tynningskvotient", "", "F"), f(s->gKvot, 2));
+      row(sel("Gallringsstyrka (%)", "Thinning grade (%)", "Tynningsstyrke (%)", "", "F"), figure(100 * s->gStyrka, 0));
+      row(sel("Gallringskvot", "Thinning quotient", "Tynningskvotient", "", "F"), figure(s->gKvot, 2));
     }
   }
   return t + "</tbody></table>\n";
@@ -422,7 +423,7 @@ std::string stripRoadFigures(const TExportResults& w) {
     t += "<tr><th>" + esc(name) + "</th><td>" + value + "</td></tr>\n";
   };
   row(sel("Urval", "Selection", "Utvalg", "", "Valinta"), esc(r.modeText));
-  row(sel("Längd (m)", "Length (m)", "Lengde (m)", "", "Pituus (m)"), f(r.stickvagslangd, 0));
+  row(sel("Längd (m)", "Length (m)", "Lengde (m)", "", "Pituus (m)"), figure(r.stickvagslangd, 0));
   row(sel("Bredd (m)", "Width (m)", "Bredde (m)", "", "Leveys (m)"), esc(numText(r.stickvagsbredd)));
   row(sel("Andel av arealen (%)", "Share of the area (%)", "Andel av arealet (%)", "", "Osuus pinta-alasta (%)"),
       std::to_string(r.sharePercent));
@@ -444,7 +445,7 @@ std::string gnssTable(const TExportResults& w) {
   auto row = [&](const std::string& name, const TGnssQuality& q, bool summary) {
     t += std::string("<tr") + (summary ? " class=\"summary\"" : "") + " data-verdict=\"" + gnssVerdictKey(q.verdict) +
          "\"><th>" + esc(name) + "</th>" + cell(std::to_string(q.stems)) +
-         cell(f(100 * q.withoutPositionShare(), 1)) + cell(f(q.medianSpotStep, 1)) + cell(f(q.p90SpotStep, 1)) +
+         cell(figure(100 * q.withoutPositionShare(), 1)) + cell(figure(q.medianSpotStep, 1)) + cell(figure(q.p90SpotStep, 1)) +
          cell(std::to_string(q.jumps)) + cell(esc(gnssVerdictText(q.verdict))) + "</tr>\n";
   };
   for (const TGnssFile& file : w.gnss.files) row(file.file.filename().string(), file.quality, false);
@@ -453,10 +454,10 @@ std::string gnssTable(const TExportResults& w) {
   const TGnssQuality& q = w.gnss.object;
   if (q.precisionStems > 0 || q.satelliteStems > 0) {
     t += "<p>";
-    if (q.precisionStems > 0) t += "GpsPrecision " + f(q.meanPrecision, 1);
+    if (q.precisionStems > 0) t += "GpsPrecision " + figure(q.meanPrecision, 1);
     if (q.precisionStems > 0 && q.satelliteStems > 0) t += ", ";
     if (q.satelliteStems > 0)
-      t += esc(sel("satelliter ", "satellites ", "satellitter ", "", "satelliitteja ")) + f(q.meanSatellites, 1);
+      t += esc(sel("satelliter ", "satellites ", "satellitter ", "", "satelliitteja ")) + figure(q.meanSatellites, 1);
     t += "</p>\n";
   }
   return t;
