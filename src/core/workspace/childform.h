@@ -1,9 +1,15 @@
 #pragma once
-// The object workspace: everything known and computed about one harvesting
-// object, from the production files it was opened from to the results of
-// every analysis stage. It is the model of one analysis window: its handlers
-// hand the stages (analysis/) their records and inputs and run them in
-// order; all of it runs, and is tested, without a window.
+// The object workspace: the model of one analysis window, for one
+// harvesting object. It holds
+//   - the object as read: the production files, the stems, the contracts'
+//     facts and the object's extent (the opening: opening.cpp, stemhandlers.cpp);
+//   - the stage records: each analysis stage's own state (analysis/), and
+//     the window's controls and texts the stages read and write;
+//   - the window's handlers, named after the buttons and edits they serve:
+//     each hands a stage (analysis/) or an export (export/) its record and
+//     inputs, runs it, and tells the user what came of it.
+// What is computed is computed by the stages and the exports; the workspace
+// runs them in order. All of it runs, and is tested, without a window.
 #include <array>
 #include <chrono>
 #include <cstdint>
