@@ -209,9 +209,8 @@ void MonitoredFolder::fail(TickResult& r, const Candidate& c, const std::string&
 std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, TickResult& r, const Candidate& c,
                                                          FileIdentity* identity) {
   ObjectFacts facts;
-  std::string error;
-  if (!readObjectFacts(hpr, facts, error)) {
-    fail(r, c, error);
+  if (const FileResult read = readObjectFacts(hpr, facts); !read) {
+    fail(r, c, read.reason);
     return std::nullopt;
   }
   if (identity) *identity = facts.identity;
@@ -464,8 +463,7 @@ void MonitoredFolder::fileChunks(TickResult& r) {
 void MonitoredFolder::nameChunksByMachine(std::vector<fs::path>& chunks) {
   if (chunks.empty()) return;
   ObjectFacts facts;
-  std::string error;
-  if (!readObjectFacts(chunks.front(), facts, error) || !facts.hasStems) return;  // filing reports it
+  if (!readObjectFacts(chunks.front(), facts) || !facts.hasStems) return;  // filing reports it
   if (settings_.contractOnly) {
     facts.startDate = "1967-08-15";
     facts.objectKey = 99;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,9 +102,9 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
   } cases[] = {
       {"the object facts", [&] {
          ObjectFacts f;
-         std::string error;
-         EXPECT_FALSE(readObjectFacts(fifo, f, error));
-         return error;
+         const FileResult read = readObjectFacts(fifo, f);
+         EXPECT_FALSE(read);
+         return read.reason;
        }},
       {"the sequential reader", [&] {
          typedefsReadHpr::THprData d;
@@ -143,12 +144,57 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
     EXPECT_FALSE(message.empty()) << c.what;
   }
   ObjectFacts f;
-  std::string error;
-  readObjectFacts(fifo, f, error);
-  EXPECT_NE(error.find("z.hpr"), std::string::npos) << error;
-  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  const FileResult read = readObjectFacts(fifo, f);
+  EXPECT_EQ(read.status, FileStatus::Unreadable);
+  EXPECT_NE(read.reason.find("z.hpr"), std::string::npos) << read.reason;
+  EXPECT_NE(read.reason.find("not a regular file"), std::string::npos) << read.reason;
   const std::string device_ = ClassicPriConverter().Convert(device).message;
   EXPECT_NE(device_.find("not a regular file"), std::string::npos) << device_;
+}
+
+// The facts that decide a delivery's object folder, or what keeps it from
+// being filed: a file that cannot be opened, or no production document. A
+// document without stems and without an object is read: nothing to file.
+TEST(HostileFiling, ObjectFactsAreReadOrRefusedWithWhatWentWrong) {
+  const auto withoutObject = [](std::string doc) {
+    const std::string end = "</ObjectDefinition>";
+    const std::size_t from = doc.find("<ObjectDefinition"), to = doc.find(end);
+    return doc.erase(from, to + end.size() - from);
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> content;  // nothing: no such file
+    FileStatus status;
+    std::string reason;                  // a part of the reason
+    bool hasStems;
+    int objectKey;
+  } cases[] = {
+      {"a production document", production(3, 34, "4711"), FileStatus::Ok, "", true, 34},
+      {"without stems", production(0, 34, "4711"), FileStatus::Ok, "", false, 34},
+      {"without stems and without an object", withoutObject(production(0)), FileStatus::Ok, "", false, 0},
+      {"stems without an object", withoutObject(production(3)), FileStatus::Malformed, "no ObjectDefinition", true,
+       0},
+      {"not XML", "no production file", FileStatus::Malformed, "line 1", false, 0},
+      {"no such file", std::nullopt, FileStatus::Unreadable, "a.hpr", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = c.content ? deliver(dir.path, "a.hpr", *c.content) : dir.path / "a.hpr";
+    ObjectFacts facts;
+    const FileResult read = readObjectFacts(file, facts);
+    EXPECT_EQ(read.status, c.status) << read.reason;
+    EXPECT_EQ(facts.objectKey, c.objectKey);
+    if (c.status == FileStatus::Ok) {
+      EXPECT_EQ(read.reason, "");
+      EXPECT_EQ(facts.hasStems, c.hasStems);
+      FileIdentity identity;
+      ASSERT_TRUE(identityOf(file, identity));
+      EXPECT_EQ(facts.identity, identity) << "the identity of the file that was read";
+    } else {
+      EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+    }
+  }
 }
 
 // A FIFO inside an object folder that waits for its analysis (a chunk name,
@@ -245,8 +291,9 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
     TempDir dir;
     const fs::path delivered = deliver(dir.path, "a.hpr", production(3));
     ObjectFacts facts;
+    const FileResult read = readObjectFacts(delivered, facts);
+    ASSERT_TRUE(read) << read.reason;
     std::string error;
-    ASSERT_TRUE(readObjectFacts(delivered, facts, error)) << error;
     const fs::path object = dir.path / objectFolderName(facts);
     fs::create_directory(object);
     const std::string before = [&] {
