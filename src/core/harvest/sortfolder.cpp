@@ -319,9 +319,9 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     sink.setSplashText(sel("Flyttar filer", "Files moved", "Flyttar filer", "Files moved", "Files moved"));
     const fs::path to = target / file.filename();
     const bool processing = options.processor && to.filename().string().find("Kestrom") == std::string::npos;
-    std::string error;
-    if (!fileIntoObject(file, target, file.filename().string(), processing, error, &facts.identity)) {
-      report.problems.push_back(file.string() + ": " + error);
+    if (const FileResult filed = fileIntoObject(file, target, file.filename().string(), processing, &facts.identity);
+        !filed) {
+      report.problems.push_back(file.string() + ": " + filed.reason);
       continue;
     }
     report.moved.emplace_back(file, to);

@@ -268,10 +268,9 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   }
   markPending(*object);
   const std::string name = c.path.filename().string();
-  std::string error;
   const bool processing = settings_.processor && !contains(name, "Kestrom");
-  if (!fileIntoObject(c.path, *object, name, processing, error, &read)) {
-    fail(r, c, error);
+  if (const FileResult filed = fileIntoObject(c.path, *object, name, processing, &read); !filed) {
+    fail(r, c, filed.reason);
     return;
   }
   fs::path to = *object / name;
@@ -362,10 +361,11 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   fs::path base = c.path.filename();
   base.replace_extension();
   const std::string hprName = base.string() + "_konverterad.hpr";
-  if (!fileIntoObject(hpr, *object, hprName, false, error) ||
-      !fileIntoObject(c.path, *object, name, false, error, &priRead)) {
+  FileResult filed = fileIntoObject(hpr, *object, hprName, false);
+  if (filed) filed = fileIntoObject(c.path, *object, name, false, &priRead);
+  if (!filed) {
     cleanUp();
-    fail(r, c, error);
+    fail(r, c, filed.reason);
     return;
   }
   cleanUp();

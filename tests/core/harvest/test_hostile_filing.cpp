@@ -38,6 +38,7 @@
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "core/hpr_fixture.h"
+#include "core/language_scope.h"
 #include "core/workspace_fixture.h"
 
 namespace quorvik {
@@ -293,7 +294,6 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
     ObjectFacts facts;
     const FileResult read = readObjectFacts(delivered, facts);
     ASSERT_TRUE(read) << read.reason;
-    std::string error;
     const fs::path object = dir.path / objectFolderName(facts);
     fs::create_directory(object);
     const std::string before = [&] {
@@ -301,17 +301,76 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
       return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     c.meanwhile(delivered);
-    const bool ok = fileIntoObject(delivered, object, "a.hpr", false, error, &facts.identity);
-    EXPECT_EQ(ok, c.filed) << c.what << ": " << error;
+    const FileResult filed = fileIntoObject(delivered, object, "a.hpr", false, &facts.identity);
+    EXPECT_EQ(filed.success(), c.filed) << c.what << ": " << filed.reason;
     if (c.filed) {
       EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
       EXPECT_FALSE(fs::exists(delivered)) << c.what;
     } else {
       EXPECT_TRUE(fs::is_empty(object)) << c.what << ": nothing of the swapped file in the first object";
       EXPECT_TRUE(fs::exists(delivered)) << c.what << ": the new delivery waits where it arrived";
-      EXPECT_NE(error.find("ändrades"), std::string::npos) << error;
+      EXPECT_EQ(filed.status, FileStatus::Unreadable) << c.what;
+      EXPECT_NE(filed.reason.find("ändrades"), std::string::npos) << filed.reason;
     }
   }
+}
+
+// A delivery that cannot be filed says what happened, and nothing changes:
+// an object folder that is no folder of its own, the delivery gone, or its
+// name taken in the object folder by a folder or by another machine's file.
+TEST(HostileFiling, AFilingRefusedSaysWhatHappenedAndChangesNothing) {
+  testing::LanguageScope english{langEnglish};
+  TempDir elsewhere;
+  using Paths = const fs::path&;  // the delivery, the object folder
+  struct Case {
+    const char* what;
+    std::function<void(Paths, Paths)> before;
+    FileStatus status;
+    std::function<std::string(Paths, Paths)> reason;
+  } cases[] = {
+      {"the object folder is a file",
+       [](Paths, Paths object) {
+         fs::remove(object);
+         std::ofstream(object) << "x";
+       },
+       FileStatus::Unwritable,
+       [](Paths, Paths object) { return object.string() + " is not a folder (a symbolic link is never followed)"; }},
+      {"the object folder is a link",
+       [&](Paths, Paths object) {
+         fs::remove(object);
+         fs::create_directory_symlink(elsewhere.path, object);
+       },
+       FileStatus::Unwritable,
+       [](Paths, Paths object) { return object.string() + " is not a folder (a symbolic link is never followed)"; }},
+      {"the delivery is gone", [](Paths delivered, Paths) { fs::remove(delivered); }, FileStatus::Unreadable,
+       [](Paths delivered, Paths) { return "cannot find " + delivered.string(); }},
+      {"a folder of the name", [](Paths, Paths object) { fs::create_directory(object / "a.hpr"); },
+       FileStatus::Exists, [](Paths, Paths object) { return (object / "a.hpr").string() + " is a folder"; }},
+      {"another machine's file of the name",
+       [](Paths, Paths object) {
+         std::ofstream(object / "a.hpr", std::ios::binary) << production(4, 12, "4711", 7000);
+       },
+       FileStatus::Exists, [](Paths, Paths object) { return "another file of this name lies in " + object.string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path delivered = deliver(dir.path, "a.hpr", production(3));
+    const fs::path object = dir.path / "object";
+    fs::create_directory(object);
+    c.before(delivered, object);
+    const std::set<std::string> there = namesIn(dir.path);
+    const bool ownFolder = fs::is_directory(fs::symlink_status(object));
+    const std::set<std::string> inObject = ownFolder ? namesIn(object) : std::set<std::string>{};
+    const FileResult filed = fileIntoObject(delivered, object, "a.hpr", false);
+    EXPECT_EQ(filed.status, c.status);
+    EXPECT_EQ(filed.reason, c.reason(delivered, object));
+    EXPECT_EQ(namesIn(dir.path), there);
+    if (ownFolder) {
+      EXPECT_EQ(namesIn(object), inObject);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "nothing is filed through the link";
 }
 
 // A filing killed between binding the delivery to its private name in the
@@ -349,9 +408,9 @@ TEST(HostileFiling, ThePrivateNameOfAKilledFilingIsRemovedByTheNextFiling) {
     const fs::path leftover = object / name;
     ASSERT_EQ(::link(delivered.c_str(), leftover.c_str()), 0) << c.what;
     if (!c.otherName) fs::remove(delivered);
-    std::string error;
     const fs::path next = deliver(dir.path, "a.hpr", production(3));
-    ASSERT_TRUE(fileIntoObject(next, object, "a.hpr", false, error)) << c.what << ": " << error;
+    const FileResult filed = fileIntoObject(next, object, "a.hpr", false);
+    ASSERT_TRUE(filed) << c.what << ": " << filed.reason;
     EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
     EXPECT_EQ(fs::exists(leftover), !c.removed) << c.what;
     if (c.otherName) {
