@@ -102,9 +102,8 @@ void MonitoredFolder::loadState() {
 
 void MonitoredFolder::saveState() {
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    sink_.showMessage(error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    sink_.showMessage(made.reason);
     return;
   }
   std::string text = std::string(kStateHeader) + "\n";
@@ -294,9 +293,8 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
 void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   if (!settings_.converter) return;  // stays where it arrived
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    fail(r, c, error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    fail(r, c, made.reason);
     return;
   }
   // The conversion runs in the work folder, so that nothing half made ever
@@ -387,9 +385,8 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
 // files the chunks left in the work folder.
 void MonitoredFolder::fileAggregated(TickResult& r, const Candidate& c) {
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    fail(r, c, error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    fail(r, c, made.reason);
     return;
   }
   const fs::path work = state / "cut";
