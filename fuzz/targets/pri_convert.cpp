@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tStanfordFile file;
   file.readFromText(fuzzing::textOf(data, size));
   typedefsReadHpr::THprData hpr;
-  std::string error;
-  if (!priToHprData(file, hpr, error)) {
-    if (error.empty()) std::abort();  // a failure always says why
+  if (const FileResult converted = priToHprData(file, hpr); !converted) {
+    // a failure always says why, as a malformed file
+    if (converted.reason.empty() || converted.status != FileStatus::Malformed) std::abort();
     return 0;
   }
   HprWriteOptions options;

@@ -364,14 +364,13 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
   if (start.folder.empty()) return;
 
   // One monitoring per folder: a watch service on it keeps the desktop program out.
-  std::string error;
-  if (!monitorLock_.acquire(start.folder, error)) {
+  if (const FileResult locked = monitorLock_.acquire(start.folder); !locked) {
     sink_->showMessage(sel("Katalogen bevakas redan av ett annat program: ",
                            "The folder is monitored by another program already: ",
                            "Mappen overvåkes allerede av et annet program: ",
                            "The folder is monitored by another program already: ",
                            "The folder is monitored by another program already: ") +
-                       error);
+                       locked.reason);
     return;
   }
   MonitorSettings settings;

@@ -240,8 +240,8 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   o->folder = fs::absolute(o->folder, ec).lexically_normal();
 
   FolderLock lock;
-  if (!lock.acquire(o->folder, error)) {
-    err << "quorvik watch: " << error << "\n";
+  if (const FileResult locked = lock.acquire(o->folder); !locked) {
+    err << "quorvik watch: " << locked.reason << "\n";
     return 1;
   }
   EventLog log;

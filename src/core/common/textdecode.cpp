@@ -69,9 +69,9 @@ bool validUtf8(std::string_view s) {
 
 }  // namespace
 
-bool decodeTextBytes(std::string_view bytes, std::string& utf8, std::string& reason) {
+FileResult decodeTextBytes(std::string_view bytes, std::string& utf8) {
   utf8.clear();
-  reason.clear();
+  std::string reason;
   bool ok = true;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     utf8.assign(bytes.substr(3));
@@ -105,8 +105,9 @@ bool decodeTextBytes(std::string_view bytes, std::string& utf8, std::string& rea
     reason = "a NUL character";
     ok = false;
   }
-  if (!ok) utf8.clear();
-  return ok;
+  if (ok) return FileResult::ok();
+  utf8.clear();
+  return FileResult::failed(FileStatus::Malformed, reason);
 }
 
 }  // namespace quorvik

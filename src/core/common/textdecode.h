@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
-// The text as UTF-8, without its byte-order mark. False, with the reason in
-// `reason`, when the bytes are no text of the told encoding (UTF-16 of an
-// odd length or with a lone surrogate, a NUL character, or a byte that
-// Windows-1252 leaves undefined).
-bool decodeTextBytes(std::string_view bytes, std::string& utf8, std::string& reason);
+// The text as UTF-8, without its byte-order mark. Malformed, with the
+// reason, when the bytes are no text of the told encoding (UTF-16 of an odd
+// length or with a lone surrogate, a NUL character, or a byte that
+// Windows-1252 leaves undefined); `utf8` is then empty.
+FileResult decodeTextBytes(std::string_view bytes, std::string& utf8);
 
 }  // namespace quorvik

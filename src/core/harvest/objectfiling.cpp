@@ -95,38 +95,30 @@ void removeDelivered(const fs::path& from, const FileIdentity& filed) {
 
 }  // namespace
 
-bool fileIntoObject(const fs::path& from, const fs::path& object, const std::string& name, bool processing,
-                    std::string& error, const FileIdentity* read) {
+FileResult fileIntoObject(const fs::path& from, const fs::path& object, const std::string& name, bool processing,
+                          const FileIdentity* read) {
   // The object folder must be a folder of its own, never a link to one
   // elsewhere: nothing is filed through a link.
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(object, ec))) {
-    error = object.string() + " is not a folder (a symbolic link is never followed)";
-    return false;
-  }
+  if (!fs::is_directory(fs::symlink_status(object, ec)))
+    return FileResult::failed(FileStatus::Unwritable,
+                              object.string() + " is not a folder (a symbolic link is never followed)");
   removeStaleIncoming(object);
   FileIdentity expected;
   if (read) {
     expected = *read;
   } else if (!identityOf(from, expected)) {
-    error = "cannot find " + from.string();
-    return false;
+    return FileResult::failed(FileStatus::Unreadable, "cannot find " + from.string());
   }
   const fs::path to = object / name;
   const fs::file_status st = fs::symlink_status(to, ec);
   if (fs::exists(st)) {
-    if (fs::is_directory(st)) {
-      error = to.string() + " is a folder";
-      return false;
-    }
+    if (fs::is_directory(st)) return FileResult::failed(FileStatus::Exists, to.string() + " is a folder");
     if (fs::is_regular_file(st) && sameFileBytes(from, to)) {
       // the same file is there already (delivered again, or filed before a crash)
       fs::remove(from, ec);
-      if (ec) {
-        error = "cannot remove " + from.string() + ": " + ec.message();
-        return false;
-      }
-      return true;
+      if (ec) return FileResult::failed(FileStatus::Unwritable, "cannot remove " + from.string() + ": " + ec.message());
+      return FileResult::ok();
     }
   }
   const fs::path processed = processedName(to);
@@ -134,8 +126,7 @@ bool fileIntoObject(const fs::path& from, const fs::path& object, const std::str
   if (!laterVersionOf(from, to, st) ||
       (processing && fs::exists(processedSt) && !laterVersionOf(from, processed, processedSt))) {
     // not a later version of the filed file: two machines' files of one name
-    error = otherFileOfTheName(object);
-    return false;
+    return FileResult::failed(FileStatus::Exists, otherFileOfTheName(object));
   }
   // The delivered file is first bound to a private name in the object folder
   // (a hard link names the file itself, not whatever takes its name later),
@@ -146,46 +137,33 @@ bool fileIntoObject(const fs::path& from, const fs::path& object, const std::str
     FileIdentity linked;
     if (!identityOf(incoming, linked) || !(linked == expected)) {
       ::unlink(incoming.c_str());
-      error = changedWhileFiled(from);
-      return false;
+      return FileResult::failed(FileStatus::Unreadable, changedWhileFiled(from));
     }
     if (::rename(incoming.c_str(), to.c_str()) != 0) {
-      error = "cannot move " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
+      FileResult failed = FileResult::failed(
+          FileStatus::Unwritable, "cannot move " + from.string() + " to " + to.string() + ": " + std::strerror(errno));
       ::unlink(incoming.c_str());
-      return false;
+      return failed;
     }
     removeDelivered(from, expected);
-    return true;
+    return FileResult::ok();
   }
-  if (errno == ENOENT) {
-    error = "cannot find " + from.string();
-    return false;
-  }
+  if (errno == ENOENT) return FileResult::failed(FileStatus::Unreadable, "cannot find " + from.string());
   // Another file system, or one without hard links: the file is copied from
   // the very file opened (checked against what was read), synced and renamed
   // into place; then the delivered name goes.
   RegularFile in;
-  if (const FileResult opened = in.open(from, false); !opened) {
-    error = opened.reason;
-    return false;
-  }
-  if (!(in.identity() == expected)) {
-    error = changedWhileFiled(from);
-    return false;
-  }
+  if (FileResult opened = in.open(from, false); !opened) return opened;
+  if (!(in.identity() == expected)) return FileResult::failed(FileStatus::Unreadable, changedWhileFiled(from));
   std::string bytes;
-  if (const FileResult read = in.readAll(bytes); !read) {
-    error = read.reason;
-    return false;
-  }
+  if (FileResult bytesRead = in.readAll(bytes); !bytesRead) return bytesRead;
   try {
     writeFileAtomically(to, bytes);
   } catch (const std::exception& e) {
-    error = e.what();
-    return false;
+    return FileResult::failed(FileStatus::Unwritable, e.what());
   }
   removeDelivered(from, expected);
-  return true;
+  return FileResult::ok();
 }
 
 fs::path settleProcessedFile(const fs::path& filed, bool processed) {

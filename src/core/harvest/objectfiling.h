@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 struct FileIdentity;
@@ -26,10 +28,13 @@ std::filesystem::path processedName(const std::filesystem::path& hpr);
 // name must be an earlier version of it too. `read`: the identity of the file
 // whose facts decided the object; a file that is no longer that one (replaced
 // under the same name, or grown) is not filed. The object folder must be a
-// folder, never a symbolic link. On false `error` says why and nothing has
-// changed.
-bool fileIntoObject(const std::filesystem::path& from, const std::filesystem::path& object, const std::string& name,
-                    bool processing, std::string& error, const FileIdentity* read = nullptr);
+// folder, never a symbolic link. On failure nothing has changed, and the
+// result says why: Exists when the name is taken (a folder, or another file
+// that is no earlier version), Unreadable when the delivered file is gone,
+// cannot be read or changed while it was filed, Unwritable when the object
+// folder is no folder or the file cannot be put in place.
+FileResult fileIntoObject(const std::filesystem::path& from, const std::filesystem::path& object,
+                          const std::string& name, bool processing, const FileIdentity* read = nullptr);
 
 // The filed file after the stem-correction processor has run on it
 // (`processed`: it has rewritten the file): it takes the processed name,

@@ -172,23 +172,28 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
   }
 }
 
-bool readObjectFacts(const fs::path& hpr, ObjectFacts& facts, std::string& error) {
+FileResult readObjectFacts(const fs::path& hpr, ObjectFacts& facts) {
   typedefsReadHpr::THprData d;
+  // The reader gives the file's identity once it has opened it: a failure
+  // before that is the file's opening, a later one its content.
+  FileIdentity opened;
   try {
-    readHprFile(d, hpr, {}, &facts.identity);
+    readHprFile(d, hpr, {}, &opened);
   } catch (const std::exception& e) {
-    error = e.what();
-    return false;
+    const bool unopened = opened == FileIdentity{};
+    if (!unopened) facts.identity = opened;
+    return FileResult::failed(unopened ? FileStatus::Unreadable : FileStatus::Malformed, e.what());
   }
+  facts.identity = opened;
   facts.hasStems = !d.stem.empty();
   if (d.objDef.empty()) {
-    error = "no ObjectDefinition";
-    return facts.hasStems ? false : true;
+    if (facts.hasStems) return FileResult::failed(FileStatus::Malformed, "no ObjectDefinition");
+    return FileResult::ok();
   }
   facts.objectKey = d.objDef.front().objKey;
   facts.contractNumber = d.objDef.front().objContractNo;
   facts.startDate = d.objDef.front().startDate.substr(0, std::min<std::size_t>(10, d.objDef.front().startDate.size()));
-  return true;
+  return FileResult::ok();
 }
 
 std::string objectFolderName(const ObjectFacts& f) {
@@ -262,9 +267,8 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     }
 
     ObjectFacts facts;
-    std::string error;
-    if (!readObjectFacts(file, facts, error)) {
-      report.problems.push_back(file.string() + ": " + error);
+    if (const FileResult read = readObjectFacts(file, facts); !read) {
+      report.problems.push_back(file.string() + ": " + read.reason);
       continue;
     }
     if (!facts.hasStems) {
@@ -315,8 +319,9 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     sink.setSplashText(sel("Flyttar filer", "Files moved", "Flyttar filer", "Files moved", "Files moved"));
     const fs::path to = target / file.filename();
     const bool processing = options.processor && to.filename().string().find("Kestrom") == std::string::npos;
-    if (!fileIntoObject(file, target, file.filename().string(), processing, error, &facts.identity)) {
-      report.problems.push_back(file.string() + ": " + error);
+    if (const FileResult filed = fileIntoObject(file, target, file.filename().string(), processing, &facts.identity);
+        !filed) {
+      report.problems.push_back(file.string() + ": " + filed.reason);
       continue;
     }
     report.moved.emplace_back(file, to);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fileresult.h"
 #include "common/regularfile.h"
 #include "harvest/outsidecomponents.h"
 
@@ -33,9 +34,12 @@ struct ObjectFacts {
   FileIdentity identity;  // the file the facts were read from
 };
 
-// Reads the facts of an hpr file; false with the reason when the file is not
-// a readable production document.
-bool readObjectFacts(const std::filesystem::path& hpr, ObjectFacts& facts, std::string& error);
+// Reads the facts of an hpr file. Unreadable when the file cannot be opened
+// as a plain file; Malformed when it is no production document, or holds
+// stems without an object definition. A document without stems and without
+// an object definition is read: hasStems tells the caller there is nothing
+// to file.
+FileResult readObjectFacts(const std::filesystem::path& hpr, ObjectFacts& facts);
 
 // "VO" + contract number + "_" + start date + "_" + object key, cleaned to one
 // folder name.

@@ -65,10 +65,10 @@ std::string rememberedPathText(const std::string& utf8Path) {
 }
 
 bool decodeRememberedText(const std::string& bytes, std::string& line) {
-  std::string text, reason;
+  std::string text;
   const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
   if (starts("\xFF\xFE") || starts("\xFE\xFF") || starts("\xEF\xBB\xBF")) {
-    if (!decodeTextBytes(bytes, text, reason)) return false;
+    if (!decodeTextBytes(bytes, text)) return false;
   } else {
     text = bytes;  // without a mark UTF-8 or nothing: the clean-text check below refuses other bytes
   }

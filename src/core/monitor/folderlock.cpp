@@ -13,39 +13,34 @@ namespace quorvik {
 
 namespace fs = std::filesystem;
 
-bool ensureStateFolder(const fs::path& monitored, fs::path& stateFolder, std::string& error) {
+FileResult ensureStateFolder(const fs::path& monitored, fs::path& stateFolder) {
   stateFolder = monitored / monitorStateFolder;
   std::error_code ec;
   fs::create_directory(stateFolder, ec);
   fs::file_status st = fs::symlink_status(stateFolder, ec);
-  if (ec || !fs::is_directory(st)) {
-    error = "cannot use " + stateFolder.string() + (ec ? ": " + ec.message() : ": not a folder");
-    return false;
-  }
-  return true;
+  if (ec || !fs::is_directory(st))
+    return FileResult::failed(FileStatus::Unwritable,
+                              "cannot use " + stateFolder.string() + (ec ? ": " + ec.message() : ": not a folder"));
+  return FileResult::ok();
 }
 
 FolderLock::~FolderLock() { release(); }
 
-bool FolderLock::acquire(const fs::path& monitored, std::string& error) {
+FileResult FolderLock::acquire(const fs::path& monitored) {
   release();
   fs::path state;
-  if (!ensureStateFolder(monitored, state, error)) return false;
+  if (FileResult made = ensureStateFolder(monitored, state); !made) return made;
   const fs::path file = state / "watch.lock";
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    error = "cannot open " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return FileResult::failed(FileStatus::Unwritable, "cannot open " + file.string() + ": " + std::strerror(errno));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
-    error = e == EWOULDBLOCK ? "another watch runs on " + monitored.string()
-                             : "cannot lock " + file.string() + ": " + std::strerror(e);
-    return false;
+    if (e == EWOULDBLOCK) return FileResult::failed(FileStatus::Exists, "another watch runs on " + monitored.string());
+    return FileResult::failed(FileStatus::Unwritable, "cannot lock " + file.string() + ": " + std::strerror(e));
   }
   fd_ = fd;
-  return true;
+  return FileResult::ok();
 }
 
 void FolderLock::release() {

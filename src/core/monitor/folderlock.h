@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 class FolderLock {
@@ -14,9 +16,10 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // Takes the lock of the monitored folder; false with the reason when
-  // another process holds it or the lock file cannot be made.
-  bool acquire(const std::filesystem::path& monitored, std::string& error);
+  // Takes the lock of the monitored folder. Exists when another process
+  // holds it; Unwritable when the state folder or the lock file cannot be
+  // made or locked.
+  FileResult acquire(const std::filesystem::path& monitored);
   void release();
   bool held() const { return fd_ >= 0; }
 
@@ -25,9 +28,8 @@ class FolderLock {
 };
 
 // The monitoring's own folder inside the monitored folder, created when
-// missing; false with the reason when it cannot be made or is not a real
-// folder (a link is refused).
-bool ensureStateFolder(const std::filesystem::path& monitored, std::filesystem::path& stateFolder,
-                       std::string& error);
+// missing; Unwritable with the reason when it cannot be made or is not a
+// real folder (a link is refused).
+FileResult ensureStateFolder(const std::filesystem::path& monitored, std::filesystem::path& stateFolder);
 
 }  // namespace quorvik

@@ -43,11 +43,10 @@ bool readChoiceLine(const fs::path& file, std::string& line, std::string& reason
     reason = sel("kan inte läsas", "cannot be read", "kan ikke leses", "cannot be read", "cannot be read");
     return false;
   }
-  std::string why;
-  if (!decodeTextBytes(bytes, line, why)) {
+  if (const FileResult decoded = decodeTextBytes(bytes, line); !decoded) {
     reason = sel("ingen läsbar text: ", "no readable text: ", "ingen lesbar tekst: ", "no readable text: ",
                  "no readable text: ") +
-             why;
+             decoded.reason;
     return false;
   }
   // The line break an editor leaves at the end is no part of the path.

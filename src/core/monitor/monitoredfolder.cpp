@@ -102,9 +102,8 @@ void MonitoredFolder::loadState() {
 
 void MonitoredFolder::saveState() {
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    sink_.showMessage(error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    sink_.showMessage(made.reason);
     return;
   }
   std::string text = std::string(kStateHeader) + "\n";
@@ -209,9 +208,8 @@ void MonitoredFolder::fail(TickResult& r, const Candidate& c, const std::string&
 std::optional<fs::path> MonitoredFolder::objectFolderFor(const fs::path& hpr, TickResult& r, const Candidate& c,
                                                          FileIdentity* identity) {
   ObjectFacts facts;
-  std::string error;
-  if (!readObjectFacts(hpr, facts, error)) {
-    fail(r, c, error);
+  if (const FileResult read = readObjectFacts(hpr, facts); !read) {
+    fail(r, c, read.reason);
     return std::nullopt;
   }
   if (identity) *identity = facts.identity;
@@ -269,10 +267,9 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
   }
   markPending(*object);
   const std::string name = c.path.filename().string();
-  std::string error;
   const bool processing = settings_.processor && !contains(name, "Kestrom");
-  if (!fileIntoObject(c.path, *object, name, processing, error, &read)) {
-    fail(r, c, error);
+  if (const FileResult filed = fileIntoObject(c.path, *object, name, processing, &read); !filed) {
+    fail(r, c, filed.reason);
     return;
   }
   fs::path to = *object / name;
@@ -296,9 +293,8 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
 void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   if (!settings_.converter) return;  // stays where it arrived
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    fail(r, c, error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    fail(r, c, made.reason);
     return;
   }
   // The conversion runs in the work folder, so that nothing half made ever
@@ -363,10 +359,11 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   fs::path base = c.path.filename();
   base.replace_extension();
   const std::string hprName = base.string() + "_konverterad.hpr";
-  if (!fileIntoObject(hpr, *object, hprName, false, error) ||
-      !fileIntoObject(c.path, *object, name, false, error, &priRead)) {
+  FileResult filed = fileIntoObject(hpr, *object, hprName, false);
+  if (filed) filed = fileIntoObject(c.path, *object, name, false, &priRead);
+  if (!filed) {
     cleanUp();
-    fail(r, c, error);
+    fail(r, c, filed.reason);
     return;
   }
   cleanUp();
@@ -388,9 +385,8 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
 // files the chunks left in the work folder.
 void MonitoredFolder::fileAggregated(TickResult& r, const Candidate& c) {
   fs::path state;
-  std::string error;
-  if (!ensureStateFolder(settings_.folder, state, error)) {
-    fail(r, c, error);
+  if (const FileResult made = ensureStateFolder(settings_.folder, state); !made) {
+    fail(r, c, made.reason);
     return;
   }
   const fs::path work = state / "cut";
@@ -464,8 +460,7 @@ void MonitoredFolder::fileChunks(TickResult& r) {
 void MonitoredFolder::nameChunksByMachine(std::vector<fs::path>& chunks) {
   if (chunks.empty()) return;
   ObjectFacts facts;
-  std::string error;
-  if (!readObjectFacts(chunks.front(), facts, error) || !facts.hasStems) return;  // filing reports it
+  if (!readObjectFacts(chunks.front(), facts) || !facts.hasStems) return;  // filing reports it
   if (settings_.contractOnly) {
     facts.startDate = "1967-08-15";
     facts.objectKey = 99;

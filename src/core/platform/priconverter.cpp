@@ -120,7 +120,7 @@ std::string speciesCodeOfName(const std::string& name) {
   return "3";
 }
 
-bool priToHprData(tStanfordFile& f, THprData& d, std::string& error) {
+FileResult priToHprData(tStanfordFile& f, THprData& d) {
   try {
     // the file type, when the file names it
     if (f.getVar(1, 2)) {
@@ -341,12 +341,12 @@ bool priToHprData(tStanfordFile& f, THprData& d, std::string& error) {
       }
     }
     for (std::size_t i = 0; i < d.stem.size(); ++i) d.stemKeyIndexDict[d.stem[i].stemKey] = static_cast<int>(i);
-    return true;
+    return FileResult::ok();
   } catch (const std::exception& e) {
-    error = e.what();
+    std::string reason = e.what();
     // Production files end with variable 991; without it the file was cut short.
-    if (!f.getVar(991, 0)) error += "; the file ends without its closing variable 991 (truncated)";
-    return false;
+    if (!f.getVar(991, 0)) reason += "; the file ends without its closing variable 991 (truncated)";
+    return FileResult::failed(FileStatus::Malformed, std::move(reason));
   }
 }
 
@@ -367,7 +367,6 @@ ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
 ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::string_view bytes) {
   ConvertResult r;
   tStanfordFile file;
-  std::string error;
   try {
     file.readFromText(bytes);
   } catch (const std::exception& e) {
@@ -375,8 +374,8 @@ ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::st
     return r;
   }
   THprData data;
-  if (!priToHprData(file, data, error)) {
-    r.message = priPath.filename().string() + ": " + error;
+  if (const FileResult converted = priToHprData(file, data); !converted) {
+    r.message = priPath.filename().string() + ": " + converted.reason;
     return r;
   }
   fs::path target = priPath;

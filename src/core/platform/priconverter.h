@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileresult.h"
 #include "harvest/hprdata.h"
 #include "harvest/outsidecomponents.h"
 
@@ -13,10 +14,10 @@ namespace quorvik {
 
 class tStanfordFile;
 
-// The harvest records of a classic production file. False with the reason
-// (the variable and what is wrong with it) when the file is not a production
-// file or is truncated.
-bool priToHprData(tStanfordFile& file, typedefsReadHpr::THprData& data, std::string& error);
+// The harvest records of a classic production file. Malformed with the
+// reason (the variable and what is wrong with it) when the file is not a
+// production file or is truncated.
+FileResult priToHprData(tStanfordFile& file, typedefsReadHpr::THprData& data);
 
 // The species code the analysis understands ("1" pine, "2" spruce, "4"
 // birch, "M" contorta, "3" anything else) of a classic species name.

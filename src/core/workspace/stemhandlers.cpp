@@ -87,7 +87,9 @@ void TChildForm::ReadStems(const HprDocument& doc) {
                            env_.settings->chkbxCorrectionTreeHeight,
                            texts.Memo1,
                            [this](const std::string& text) { showMessage(text); }};
-  readStems(stemRead, in, doc);
+  // A stem that cannot be read is shown through the message sink as it is
+  // met; the stems before it stay and the object goes on with them.
+  static_cast<void>(readStems(stemRead, in, doc));
 
   // Machine headings from the machine's movement.
   if (kranvinkel) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
 #include "core/hpr_fixture.h"
+#include "core/language_scope.h"
 #include "core/workspace_fixture.h"
 
 namespace quorvik {
@@ -101,9 +103,9 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
   } cases[] = {
       {"the object facts", [&] {
          ObjectFacts f;
-         std::string error;
-         EXPECT_FALSE(readObjectFacts(fifo, f, error));
-         return error;
+         const FileResult read = readObjectFacts(fifo, f);
+         EXPECT_FALSE(read);
+         return read.reason;
        }},
       {"the sequential reader", [&] {
          typedefsReadHpr::THprData d;
@@ -143,12 +145,57 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
     EXPECT_FALSE(message.empty()) << c.what;
   }
   ObjectFacts f;
-  std::string error;
-  readObjectFacts(fifo, f, error);
-  EXPECT_NE(error.find("z.hpr"), std::string::npos) << error;
-  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  const FileResult read = readObjectFacts(fifo, f);
+  EXPECT_EQ(read.status, FileStatus::Unreadable);
+  EXPECT_NE(read.reason.find("z.hpr"), std::string::npos) << read.reason;
+  EXPECT_NE(read.reason.find("not a regular file"), std::string::npos) << read.reason;
   const std::string device_ = ClassicPriConverter().Convert(device).message;
   EXPECT_NE(device_.find("not a regular file"), std::string::npos) << device_;
+}
+
+// The facts that decide a delivery's object folder, or what keeps it from
+// being filed: a file that cannot be opened, or no production document. A
+// document without stems and without an object is read: nothing to file.
+TEST(HostileFiling, ObjectFactsAreReadOrRefusedWithWhatWentWrong) {
+  const auto withoutObject = [](std::string doc) {
+    const std::string end = "</ObjectDefinition>";
+    const std::size_t from = doc.find("<ObjectDefinition"), to = doc.find(end);
+    return doc.erase(from, to + end.size() - from);
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> content;  // nothing: no such file
+    FileStatus status;
+    std::string reason;                  // a part of the reason
+    bool hasStems;
+    int objectKey;
+  } cases[] = {
+      {"a production document", production(3, 34, "4711"), FileStatus::Ok, "", true, 34},
+      {"without stems", production(0, 34, "4711"), FileStatus::Ok, "", false, 34},
+      {"without stems and without an object", withoutObject(production(0)), FileStatus::Ok, "", false, 0},
+      {"stems without an object", withoutObject(production(3)), FileStatus::Malformed, "no ObjectDefinition", true,
+       0},
+      {"not XML", "no production file", FileStatus::Malformed, "line 1", false, 0},
+      {"no such file", std::nullopt, FileStatus::Unreadable, "a.hpr", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = c.content ? deliver(dir.path, "a.hpr", *c.content) : dir.path / "a.hpr";
+    ObjectFacts facts;
+    const FileResult read = readObjectFacts(file, facts);
+    EXPECT_EQ(read.status, c.status) << read.reason;
+    EXPECT_EQ(facts.objectKey, c.objectKey);
+    if (c.status == FileStatus::Ok) {
+      EXPECT_EQ(read.reason, "");
+      EXPECT_EQ(facts.hasStems, c.hasStems);
+      FileIdentity identity;
+      ASSERT_TRUE(identityOf(file, identity));
+      EXPECT_EQ(facts.identity, identity) << "the identity of the file that was read";
+    } else {
+      EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+    }
+  }
 }
 
 // A FIFO inside an object folder that waits for its analysis (a chunk name,
@@ -245,8 +292,8 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
     TempDir dir;
     const fs::path delivered = deliver(dir.path, "a.hpr", production(3));
     ObjectFacts facts;
-    std::string error;
-    ASSERT_TRUE(readObjectFacts(delivered, facts, error)) << error;
+    const FileResult read = readObjectFacts(delivered, facts);
+    ASSERT_TRUE(read) << read.reason;
     const fs::path object = dir.path / objectFolderName(facts);
     fs::create_directory(object);
     const std::string before = [&] {
@@ -254,17 +301,76 @@ TEST(HostileFiling, ADeliveryReplacedOrGrownWhileFiledIsNotFiledUnderTheFactsOfI
       return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     c.meanwhile(delivered);
-    const bool ok = fileIntoObject(delivered, object, "a.hpr", false, error, &facts.identity);
-    EXPECT_EQ(ok, c.filed) << c.what << ": " << error;
+    const FileResult filed = fileIntoObject(delivered, object, "a.hpr", false, &facts.identity);
+    EXPECT_EQ(filed.success(), c.filed) << c.what << ": " << filed.reason;
     if (c.filed) {
       EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
       EXPECT_FALSE(fs::exists(delivered)) << c.what;
     } else {
       EXPECT_TRUE(fs::is_empty(object)) << c.what << ": nothing of the swapped file in the first object";
       EXPECT_TRUE(fs::exists(delivered)) << c.what << ": the new delivery waits where it arrived";
-      EXPECT_NE(error.find("ändrades"), std::string::npos) << error;
+      EXPECT_EQ(filed.status, FileStatus::Unreadable) << c.what;
+      EXPECT_NE(filed.reason.find("ändrades"), std::string::npos) << filed.reason;
     }
   }
+}
+
+// A delivery that cannot be filed says what happened, and nothing changes:
+// an object folder that is no folder of its own, the delivery gone, or its
+// name taken in the object folder by a folder or by another machine's file.
+TEST(HostileFiling, AFilingRefusedSaysWhatHappenedAndChangesNothing) {
+  testing::LanguageScope english{langEnglish};
+  TempDir elsewhere;
+  using Paths = const fs::path&;  // the delivery, the object folder
+  struct Case {
+    const char* what;
+    std::function<void(Paths, Paths)> before;
+    FileStatus status;
+    std::function<std::string(Paths, Paths)> reason;
+  } cases[] = {
+      {"the object folder is a file",
+       [](Paths, Paths object) {
+         fs::remove(object);
+         std::ofstream(object) << "x";
+       },
+       FileStatus::Unwritable,
+       [](Paths, Paths object) { return object.string() + " is not a folder (a symbolic link is never followed)"; }},
+      {"the object folder is a link",
+       [&](Paths, Paths object) {
+         fs::remove(object);
+         fs::create_directory_symlink(elsewhere.path, object);
+       },
+       FileStatus::Unwritable,
+       [](Paths, Paths object) { return object.string() + " is not a folder (a symbolic link is never followed)"; }},
+      {"the delivery is gone", [](Paths delivered, Paths) { fs::remove(delivered); }, FileStatus::Unreadable,
+       [](Paths delivered, Paths) { return "cannot find " + delivered.string(); }},
+      {"a folder of the name", [](Paths, Paths object) { fs::create_directory(object / "a.hpr"); },
+       FileStatus::Exists, [](Paths, Paths object) { return (object / "a.hpr").string() + " is a folder"; }},
+      {"another machine's file of the name",
+       [](Paths, Paths object) {
+         std::ofstream(object / "a.hpr", std::ios::binary) << production(4, 12, "4711", 7000);
+       },
+       FileStatus::Exists, [](Paths, Paths object) { return "another file of this name lies in " + object.string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path delivered = deliver(dir.path, "a.hpr", production(3));
+    const fs::path object = dir.path / "object";
+    fs::create_directory(object);
+    c.before(delivered, object);
+    const std::set<std::string> there = namesIn(dir.path);
+    const bool ownFolder = fs::is_directory(fs::symlink_status(object));
+    const std::set<std::string> inObject = ownFolder ? namesIn(object) : std::set<std::string>{};
+    const FileResult filed = fileIntoObject(delivered, object, "a.hpr", false);
+    EXPECT_EQ(filed.status, c.status);
+    EXPECT_EQ(filed.reason, c.reason(delivered, object));
+    EXPECT_EQ(namesIn(dir.path), there);
+    if (ownFolder) {
+      EXPECT_EQ(namesIn(object), inObject);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "nothing is filed through the link";
 }
 
 // A filing killed between binding the delivery to its private name in the
@@ -302,9 +408,9 @@ TEST(HostileFiling, ThePrivateNameOfAKilledFilingIsRemovedByTheNextFiling) {
     const fs::path leftover = object / name;
     ASSERT_EQ(::link(delivered.c_str(), leftover.c_str()), 0) << c.what;
     if (!c.otherName) fs::remove(delivered);
-    std::string error;
     const fs::path next = deliver(dir.path, "a.hpr", production(3));
-    ASSERT_TRUE(fileIntoObject(next, object, "a.hpr", false, error)) << c.what << ": " << error;
+    const FileResult filed = fileIntoObject(next, object, "a.hpr", false);
+    ASSERT_TRUE(filed) << c.what << ": " << filed.reason;
     EXPECT_TRUE(fs::exists(object / "a.hpr")) << c.what;
     EXPECT_EQ(fs::exists(leftover), !c.removed) << c.what;
     if (c.otherName) {

@@ -50,30 +50,39 @@ TEST(TextDecode, ByteOrderMarksUtf8AndTheWindowsCodePage) {
     const char* what;
     std::string bytes;
     std::optional<std::string> text;  // nothing: refused
+    std::string reason;               // why it is refused
   } cases[] = {
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" + skordar, skordar},
-      {"UTF-8 without a mark", skordar, skordar},
-      {"UTF-16 little endian", le, skordar},
-      {"UTF-16 big endian", be, skordar},
-      {"UTF-16 outside the basic plane", std::string("\xFF\xFE\x3D\xD8\x32\xDE", 6), "\xF0\x9F\x98\xB2"},
-      {"Windows-1252", "/data/Sk\xF6rdar \x80", skordar + " \xE2\x82\xAC"},
-      {"empty", "", ""},
-      {"UTF-8 mark, then bytes that are no UTF-8", "\xEF\xBB\xBF\xF6", std::nullopt},
-      {"UTF-16 of an odd length", std::string("\xFF\xFE\x41\x00\x42", 5), std::nullopt},
-      {"UTF-16 with a lone high surrogate", std::string("\xFF\xFE\x3D\xD8\x41\x00", 6), std::nullopt},
-      {"UTF-16 with a lone low surrogate", std::string("\xFE\xFF\xDE\x32", 4), std::nullopt},
-      {"a byte Windows-1252 leaves undefined", "/data/\x81", std::nullopt},
-      {"a NUL character", std::string("/data\0/x", 8), std::nullopt},
-      {"a NUL in UTF-16", std::string("\xFF\xFE\x41\x00\x00\x00", 6), std::nullopt},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + skordar, skordar, ""},
+      {"UTF-8 without a mark", skordar, skordar, ""},
+      {"UTF-16 little endian", le, skordar, ""},
+      {"UTF-16 big endian", be, skordar, ""},
+      {"UTF-16 outside the basic plane", std::string("\xFF\xFE\x3D\xD8\x32\xDE", 6), "\xF0\x9F\x98\xB2", ""},
+      {"Windows-1252", "/data/Sk\xF6rdar \x80", skordar + " \xE2\x82\xAC", ""},
+      {"empty", "", "", ""},
+      {"UTF-8 mark, then bytes that are no UTF-8", "\xEF\xBB\xBF\xF6", std::nullopt, "invalid UTF-8"},
+      {"UTF-16 of an odd length", std::string("\xFF\xFE\x41\x00\x42", 5), std::nullopt,
+       "UTF-16 text of an odd number of bytes"},
+      {"UTF-16 with a lone high surrogate", std::string("\xFF\xFE\x3D\xD8\x41\x00", 6), std::nullopt,
+       "UTF-16 text with a lone surrogate"},
+      {"UTF-16 with a lone low surrogate", std::string("\xFE\xFF\xDE\x32", 4), std::nullopt,
+       "UTF-16 text with a lone surrogate"},
+      {"a byte Windows-1252 leaves undefined", "/data/\x81", std::nullopt,
+       "a byte the Windows code page leaves undefined"},
+      {"a NUL character", std::string("/data\0/x", 8), std::nullopt, "a NUL character"},
+      {"a NUL in UTF-16", std::string("\xFF\xFE\x41\x00\x00\x00", 6), std::nullopt, "a NUL character"},
   };
   for (const auto& c : cases) {
-    std::string text, reason;
-    const bool ok = decodeTextBytes(c.bytes, text, reason);
-    EXPECT_EQ(ok, c.text.has_value()) << c.what << ": " << reason;
+    std::string text = "left over";
+    const FileResult decoded = decodeTextBytes(c.bytes, text);
+    EXPECT_EQ(decoded.success(), c.text.has_value()) << c.what << ": " << decoded.reason;
     if (c.text) {
+      EXPECT_EQ(decoded.status, FileStatus::Ok) << c.what;
       EXPECT_EQ(text, *c.text) << c.what;
+      EXPECT_EQ(decoded.reason, "") << c.what;
     } else {
-      EXPECT_FALSE(reason.empty()) << c.what;
+      EXPECT_EQ(decoded.status, FileStatus::Malformed) << c.what;
+      EXPECT_EQ(decoded.reason, c.reason) << c.what;
+      EXPECT_EQ(text, "") << c.what << ": nothing half decoded is left";
     }
   }
 }

@@ -705,12 +705,55 @@ TEST(MonitoredObject, AnIntervalIsDueOnceItsMinutesHavePassed) {
 TEST(FolderLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   testing::TempDir dir;
   FolderLock first, second;
-  std::string error;
-  ASSERT_TRUE(first.acquire(dir.path, error)) << error;
-  EXPECT_FALSE(second.acquire(dir.path, error));
-  EXPECT_NE(error.find("another watch"), std::string::npos);
+  const FileResult taken = first.acquire(dir.path);
+  ASSERT_TRUE(taken) << taken.reason;
+  const FileResult refused = second.acquire(dir.path);
+  EXPECT_EQ(refused.status, FileStatus::Exists);
+  EXPECT_EQ(refused.reason, "another watch runs on " + dir.path.string());
+  EXPECT_FALSE(second.held());
   first.release();
-  EXPECT_TRUE(second.acquire(dir.path, error)) << error;
+  const FileResult retaken = second.acquire(dir.path);
+  EXPECT_TRUE(retaken) << retaken.reason;
+  EXPECT_TRUE(second.held());
+}
+
+// The state folder is made where it is missing and used where it is; a file
+// or a symbolic link in its place is no state folder, and the lock is not
+// taken there.
+TEST(FolderLock, AStateFolderThatIsNoFolderIsRefusedAndTakesNoLock) {
+  testing::TempDir elsewhere;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> before;  // given the state folder's path
+    FileStatus status;
+  } cases[] = {
+      {"missing", [](const fs::path&) {}, FileStatus::Ok},
+      {"there already", [](const fs::path& p) { fs::create_directory(p); }, FileStatus::Ok},
+      {"a file", [](const fs::path& p) { std::ofstream(p) << "x"; }, FileStatus::Unwritable},
+      {"a link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(elsewhere.path, p); },
+       FileStatus::Unwritable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    c.before(dir.path / monitorStateFolder);
+    fs::path state;
+    const FileResult made = ensureStateFolder(dir.path, state);
+    EXPECT_EQ(state, dir.path / monitorStateFolder);
+    EXPECT_EQ(made.status, c.status);
+    FolderLock lock;
+    const FileResult locked = lock.acquire(dir.path);
+    EXPECT_EQ(locked.status, c.status);
+    EXPECT_EQ(lock.held(), c.status == FileStatus::Ok);
+    if (c.status == FileStatus::Ok) {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(state)));
+      EXPECT_EQ(made.reason, "");
+    } else {
+      EXPECT_EQ(made.reason, "cannot use " + state.string() + ": not a folder");
+      EXPECT_EQ(locked.reason, made.reason);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path)) << "nothing is made through the link";
 }
 
 }  // namespace

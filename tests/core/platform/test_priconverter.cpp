@@ -33,8 +33,8 @@ TEST(PriConverter, JohnDeereFileKeepsStemsPositionsAndLogs) {
   tStanfordFile f;
   f.readFromFile(jdPri);
   THprData d;
-  std::string error;
-  ASSERT_TRUE(priToHprData(f, d, error)) << error;
+  const FileResult converted = priToHprData(f, d);
+  ASSERT_TRUE(converted) << converted.reason;
   std::size_t single = 0, multi = 0, logs = 0;
   double sob = 0;
   for (const auto& s : d.stem) {
@@ -75,8 +75,8 @@ TEST(PriConverter, KomatsuFileWithoutPositionsAndWithTenThousandthVolumes) {
   tStanfordFile f;
   f.readFromFile(komatsuPri);
   THprData d;
-  std::string error;
-  ASSERT_TRUE(priToHprData(f, d, error)) << error;
+  const FileResult converted = priToHprData(f, d);
+  ASSERT_TRUE(converted) << converted.reason;
   ASSERT_EQ(d.stem.size(), 450u);
   for (const auto& s : d.stem) {
     EXPECT_EQ(s.Lat, 0);
@@ -146,6 +146,18 @@ TEST(PriConverter, ForeignBrokenAndTruncatedFilesWriteNothing) {
     std::size_t files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
     EXPECT_EQ(files, 1u);  // no temporary file left either
+    // A file that reads as classic text fails in its conversion: malformed,
+    // and the message is the file's name and the conversion's reason.
+    tStanfordFile f;
+    try {
+      f.readFromText(c.content);
+    } catch (const std::exception&) {
+      continue;  // refused before it is converted
+    }
+    THprData d;
+    const FileResult converted = priToHprData(f, d);
+    EXPECT_EQ(converted.status, FileStatus::Malformed);
+    EXPECT_EQ(r.message, "x.pri: " + converted.reason);
   }
 }
 

@@ -203,7 +203,7 @@ void reserveMore(V& v, size_t more) {
 
 }  // namespace
 
-void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocument& doc) {
+FileResult readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocument& doc) {
   const std::string& crs = in.crs;
   const bool excludeFuelAdapted = in.excludeFuelAdapted;
   const bool correctTreeHeight = in.correctTreeHeight;
@@ -252,6 +252,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
   state.lastStemRun = {};
   TStemReadState::TStemRun& run = state.lastStemRun;
 
+  FileResult result;
   for (int i = 0; i < m; ++i) {
     const pugi::xml_node stem = doc.stem(static_cast<size_t>(i));
     // In a whole tree, the next stem's memory is asked for while this one is
@@ -548,7 +549,10 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
         });
       }
     } catch (const std::exception& e) {
-      showMessage("Error in ReadStems at stem no: " + std::to_string(i + 1) + " (" + e.what() + ")");
+      result = FileResult::failed(FileStatus::Malformed,
+                                  "Error in ReadStems at stem no: " + std::to_string(i + 1) + " (" + e.what() + ")");
+      result.stem = i + 1;
+      showMessage(result.reason);
       break;
     }
   }
@@ -595,6 +599,7 @@ void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocume
     logLine(sel(n(run.duplicates) + " stammar har avvisats p.g.a. dubletter.",
                 n(run.duplicates) + " stem(s) rejected (duplicates).",
                 n(run.duplicates) + " stammer er avvist p.g.a dubletter", "", "F"));
+  return result;
 }
 
 }  // namespace quorvik

@@ -10,6 +10,7 @@
 
 #include "analysis/controls.h"
 #include "analysis/stems/machinedirection.h"
+#include "common/fileresult.h"
 #include "harvest/hprdocument.h"
 #include "harvest/typedefs.h"
 #include "layers/series.h"
@@ -61,7 +62,10 @@ struct TStemReadInputs {
 // Reads the stems of the document's first Machine into the object. The
 // per-stem work runs in nine guarded sections, so that one bad value costs
 // only the rest of its section; a stem that cannot be read at all ends the
-// document's reading with a message.
-void readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocument& doc);
+// document's reading with a message. That message is also the result's
+// reason, Malformed, with the stem (counted from 1) it failed at; the stems
+// before it stay read. A section's failure is only its message: the reading
+// goes on.
+FileResult readStems(TStemReadState& state, const TStemReadInputs& in, const HprDocument& doc);
 
 }  // namespace quorvik

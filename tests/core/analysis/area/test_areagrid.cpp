@@ -16,26 +16,15 @@
 #include "analysis/area/keyfigures.h"
 #include "common/language.h"
 #include "core/workspace_fixture.h"
+#include "areagrid_fixture.h"
 
 namespace quorvik {
 namespace {
 
-constexpr int E0 = 500000;   // easting of the test stands
-constexpr int N0 = 6500000;  // northing: south of both seed-tree latitude limits
-constexpr int G = 13;
+using testing::StemValues;
 
-struct StemValues {
-  int dbh = 150;
-  double m3sub = 0.1;
-  double m3sk = 0.12;
-  int trslFS = 2;
-  bool topplos = false;
-  int tradhojd = 1500;
-  int diamLastCut = 60;
-};
-
-class AreaGridTest : public ::testing::Test {
- protected:
+class AreaGridTest : public testing::AreaPatternTest<AreaGridTest> {
+ public:
   testing::LanguageScope english{langEnglish};
   testing::WorkspaceFixture fx;
   std::unique_ptr<TChildForm> w = fx.workspace();
@@ -43,67 +32,7 @@ class AreaGridTest : public ::testing::Test {
   void fresh() {
     w = fx.workspace();
   }
-
-  // Appends a positioned stem; grows the extent unless told not to.
-  int addStem(int northing, int easting, const StemValues& values = {}, bool growExtent = true) {
-    TypeDefs::TStem s;
-    s.stemCoord.RT90X = northing;
-    s.stemCoord.RT90Y = easting;
-    s.dbh = values.dbh;
-    s.m3sub = values.m3sub;
-    s.m3sk = values.m3sk;
-    s.trslFS = static_cast<std::uint8_t>(values.trslFS);
-    s.topplos = values.topplos;
-    s.tradhojd = values.tradhojd;
-    s.diamLastCut = values.diamLastCut;
-    w->stems.push_back(s);
-    if (growExtent) {
-      w->minX = std::min(w->minX, northing);
-      w->maxX = std::max(w->maxX, northing);
-      w->minY = std::min(w->minY, easting);
-      w->maxY = std::max(w->maxY, easting);
-    }
-    return static_cast<int>(w->stems.size()) - 1;
-  }
-
-  // Position of pattern cell (column i along easting, row j along northing).
-  static int eastingOf(int i) { return E0 + i * G + G / 2; }
-  static int northingOf(int j) { return N0 + j * G + G / 2; }
-
-  // Lays out stems by a pattern: row j of `rows` holds the cells along the
-  // easting; '.' is empty, a digit that many stems, 'a'.. 'z' 10..35 stems.
-  // `species`, when given, names the species class per stem in order of
-  // appearance ('P' pine, 'G' spruce). Builds the grid.
-  void layout(const std::vector<std::string>& rows, const StemValues& values = {}, const std::string& species = "") {
-    std::size_t next = 0;
-    for (int j = 0; j < static_cast<int>(rows.size()); ++j)
-      for (int i = 0; i < static_cast<int>(rows[static_cast<std::size_t>(j)].size()); ++i) {
-        char c = rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
-        int count = c >= '1' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? 10 + (c - 'a') : 0;
-        for (int k = 0; k < count; ++k) {
-          StemValues s = values;
-          if (next < species.size()) s.trslFS = species[next++] == 'P' ? 1 : 2;
-          addStem(northingOf(j), eastingOf(i), s);
-        }
-      }
-    w->BuildAreaGrid();
-  }
-
-  // The grid index of pattern cell (i, j).
-  int gi(int i) const { return (eastingOf(i) - w->areaGrid.originEasting()) / w->areaGrid.squareSize(); }
-  int gj(int j) const { return (northingOf(j) - w->areaGrid.originNorthing()) / w->areaGrid.squareSize(); }
-  TypeDefs::TGridData& cell(int i, int j) { return w->areaGrid.at(gi(i), gj(j)); }
-
-  // The grid layer's square at pattern cell (i, j), or nullptr.
-  const TSeriesItem* square(int i, int j) {
-    const TSeries* layer = w->series.find(Layer::serArealrutor);
-    if (!layer) return nullptr;
-    const double x = w->areaGrid.originEasting() + (gi(i) + 0.5) * w->areaGrid.squareSize();
-    const double y = w->areaGrid.originNorthing() + (gj(j) + 0.5) * w->areaGrid.squareSize();
-    for (const TSeriesItem& item : layer->items)
-      if (item.x == x && item.y == y) return &item;
-    return nullptr;
-  }
+  void buildGrid() { w->BuildAreaGrid(); }
 };
 
 // ---- the grid's placement ----

@@ -17,7 +17,6 @@ namespace quorvik {
 namespace {
 
 using testing::PrognosisObject;
-constexpr std::size_t all = PrognosisObject::all;
 
 // One hectare of pine with a dominant height of 18 m thinned with a
 // quotient of 1: the target after thinning is the pine line,

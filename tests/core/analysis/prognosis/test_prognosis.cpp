@@ -9,13 +9,14 @@
 #include "analysis/prognosis/prognosis.h"
 #include "settings/settingsdocument.h"
 #include "core/workspace_fixture.h"
+#include "prognosis_fixture.h"
 
 namespace quorvik {
 namespace {
 
 using TypeDefs::TSubCluster;
 using namespace prognosis;
-constexpr std::size_t all = 31;
+constexpr std::size_t all = testing::allClasses;
 
 // A calculation area with its removal built stem class by stem class.
 struct Area {
@@ -29,18 +30,7 @@ struct Area {
   }
   // n stems of `dbh` mm and `height` m of species class `species`, `vol` m3 each.
   Area& stems(int n, int dbh, std::size_t species = 1, double height = 15, double vol = 0.1) {
-    const double g = std::numbers::pi / 4 * dbh * dbh / 1e6;
-    const std::size_t k = static_cast<std::size_t>(std::min(dbh / 20, 30));
-    for (std::size_t row : {species, std::size_t{0}})
-      for (std::size_t cls : {k, all}) {
-        auto& v = a.trslDbhUttArr[row][cls];
-        v[0] += n;
-        v[1] += n * g;
-        v[2] += n * vol;
-        v[3] += n * g * height;
-        v[4] += n * g * dbh;
-        v[5] += n * vol * 1.2;
-      }
+    testing::addRemoval(a, n, dbh, species, height, vol);
     return *this;
   }
   // Only the totals the grade model reads: removed basal area and volume by species.
@@ -435,11 +425,7 @@ struct Thinned {
 
   Thinned(const std::string& form, bool thinning, int perSquare = 3, TChildControls controls = {}) {
     inst = defaultInst();
-    inst.loggingFormArr = {{form, "", "", thinning ? "True" : "False"}};
-    std::array<double, 12> limits;
-    limits.fill(-1);
-    limits[TypeDefs::lfThinningQuotient] = 0.82;
-    inst.loggingFormCondArr = {limits};
+    testing::setLoggingForm(inst, form, thinning, 0.82);
     fixture.env.inst = &inst;
     w = fixture.workspace(std::move(controls));
     w->Kestrom = true;

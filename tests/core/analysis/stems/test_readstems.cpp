@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "workspace/childform.h"
+#include "analysis/stems/readstems.h"
+#include "common/fileresult.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/xmlnames.h"
@@ -127,6 +129,32 @@ void readDocument(TChildForm& w, const std::string& xml) {
   loadXml(d, xml);
   w.ReadHpr(d);
   w.ReadStems(d);
+}
+
+// Reads one document's stems through readStems itself, with the inputs the
+// workspace hands it; the messages shown are collected in `shown`.
+quorvik::FileResult readStemsOf(TChildForm& w, const std::string& xml, std::vector<std::string>& shown) {
+  HprDocument d;
+  loadXml(d, xml);
+  w.ReadHpr(d);
+  const std::string crs = w.referenceSystem();
+  const quorvik::TStemReadInputs in{w.stems,
+                                    w.newCoords,
+                                    w.firstCoordsIndex,
+                                    quorvik::TStemExtentRef{w.minX, w.maxX, w.minY, w.maxY},
+                                    w.kranvinkel,
+                                    w.lat,
+                                    w.series,
+                                    w.controls,
+                                    w.FSspIndexDict,
+                                    w.stamInfoIndex,
+                                    w.dasa140,
+                                    crs,
+                                    w.env().settings->CBUteslutBransleanpassade,
+                                    w.env().settings->chkbxCorrectionTreeHeight,
+                                    w.texts.Memo1,
+                                    [&shown](const std::string& text) { shown.push_back(text); }};
+  return quorvik::readStems(w.stemRead, in, d);
 }
 
 // The object log's lines.
@@ -807,6 +835,45 @@ TEST(ReadStems, AFailureOutsideTheSectionsEndsTheDocument) {
             std::vector<std::string>{"Error in ReadStems at stem no: 2 (StemKey \"not a key\" is not a whole number)"});
   EXPECT_EQ(w->stems.size(), 1u);
   EXPECT_EQ(w->stemRead.totStemCount, 3);
+}
+
+// The reading's result tells the stem (counted from 1) that could not be
+// read at all, with the message the user is shown; the stems before it stay.
+// A section's failure costs only its section: the reading succeeds.
+TEST(ReadStems, TheResultTellsTheStemTheReadingFailedAt) {
+  using quorvik::FileStatus;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<StemXml>&)> spoil;
+    FileStatus status;
+    std::int64_t stem;
+    std::string message;  // the one message shown; empty: none
+    std::size_t kept;     // stems read
+  };
+  const Case cases[] = {
+      {"every stem read", [](std::vector<StemXml>&) {}, FileStatus::Ok, -1, "", 3},
+      {"the first stem without a key", [](std::vector<StemXml>& s) { s[0].key = ""; }, FileStatus::Malformed, 1,
+       "Error in ReadStems at stem no: 1 (the stem has no StemKey)", 0},
+      {"the third key of letters", [](std::vector<StemXml>& s) { s[2].key = "x"; }, FileStatus::Malformed, 3,
+       "Error in ReadStems at stem no: 3 (StemKey \"x\" is not a whole number)", 2},
+      {"a diameter that is no number", [](std::vector<StemXml>& s) { s[1].dbh = "abc"; }, FileStatus::Ok, -1,
+       "Error inside ReadStems (Part 2) at stem no: 2 (DBH \"abc\" is not a number)", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceFixture f;
+    auto w = f.workspace();
+    std::vector<StemXml> stems(3);
+    for (std::size_t k = 0; k < stems.size(); ++k) stems[k].key = std::to_string(k + 1);
+    c.spoil(stems);
+    std::vector<std::string> shown;
+    const quorvik::FileResult read = readStemsOf(*w, documentXml(stems), shown);
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.stem, c.stem);
+    EXPECT_EQ(shown, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(read.reason, read.success() ? "" : c.message);
+    EXPECT_EQ(w->stems.size(), c.kept);
+  }
 }
 
 // The message of a stem that cannot be read says why, and quotes the file's
