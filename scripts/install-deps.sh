@@ -15,6 +15,8 @@ packages=(
   chromium
   # build-only, for fuzz/run.sh: clang and its libFuzzer runtime
   clang libclang-rt-14-dev
+  # build-only, for scripts/package.sh: the package's dependencies read off the programs
+  dpkg-dev
 )
 
 missing=()

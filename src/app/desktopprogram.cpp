@@ -10,6 +10,7 @@
 #include "harvest/chunks.h"
 #include "platform/priconverter.h"
 #include "platform/stemcorrection.h"
+#include "programfolder.h"
 #include "qtext.h"
 
 namespace quorvik {
@@ -34,7 +35,7 @@ void addDesktopArguments(QCommandLineParser& parser) {
 }
 
 DesktopProgram::DesktopProgram(InstallationStore& store, bool recordMessages)
-    : DesktopProgram(store, MainWindow::Startup{toPath(QCoreApplication::applicationDirPath()), recordMessages}) {}
+    : DesktopProgram(store, MainWindow::Startup{desktopSettingsFolder(), recordMessages}) {}
 
 DesktopProgram::DesktopProgram(InstallationStore& store, const MainWindow::Startup& startup)
     : processor_(std::make_unique<KestromProcessor>()),

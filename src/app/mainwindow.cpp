@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "programfolder.h"
 #include "analysiswindow.h"
 #include "common/language.h"
 #include "common/numtext.h"
@@ -249,7 +250,7 @@ AnalysisWindow* MainWindow::openFiles(const QStringList& paths) {
   env.store = &store_;
   env.settings = &settingsForm_;
   env.referenceSystemCode = mainForm_.referenceSystemCode;
-  env.programFolder = toPath(QCoreApplication::applicationDirPath());
+  env.programFolder = desktopSettingsFolder();
   env.sleep = sleep;
   env.processor = processor;
   env.inst = inst ? inst : (settingsForm_.instLoaded ? &settingsForm_.inst : nullptr);
@@ -345,7 +346,7 @@ void MainWindow::sortFiles() {
   options.contractOnly = settingsForm_.rdgrpKatalogiseraTyp == 1;
   options.converter = priConverter;
   options.processor = processor;
-  options.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
+  options.processorSettings = desktopSettingsFolder() / stemCorrectionSettingsFile;
   SortFolder(toPath(folder), options, *sink_);
 }
 
@@ -377,7 +378,7 @@ void MainWindow::btnMarkeraMappClick(bool fromButton) {
   settings.folder = start.folder;
   settings.converter = priConverter;
   settings.processor = processor;
-  settings.processorSettings = toPath(QCoreApplication::applicationDirPath()) / stemCorrectionSettingsFile;
+  settings.processorSettings = desktopSettingsFolder() / stemCorrectionSettingsFile;
   monitored_ = std::make_unique<MonitoredFolder>(settings, *sink_);
   applyMonitorSettings();
   mainForm_.MonitoredFolderSet();

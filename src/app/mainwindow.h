@@ -41,8 +41,9 @@ class MainWindow : public QMainWindow {
 
  public:
   struct Startup {
-    // The folder of the program file: its settings document and thinning
-    // templates. Empty: the built-in rules, no document and no templates.
+    // The folder of the settings document and the thinning templates (the
+    // program's settings folder, desktopSettingsFolder). Empty: the built-in
+    // rules, no document and no templates.
     std::filesystem::path programFolder;
     // Messages are kept instead of shown in boxes (tests, scripted runs).
     bool recordMessages = false;

@@ -14,6 +14,7 @@
 #include "common/language.h"
 #include "export/reportpage/htmlreport.h"
 #include "export/exportdoc.h"
+#include "settings/programfolders.h"
 #include "harvest/chunks.h"
 #include "harvest/sortfolder.h"
 #include "layers/svgmap.h"
@@ -33,10 +34,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where the command keeps its settings documents: the folder of the program
+// file in a build tree, the user's configuration folder when installed (the
+// shipped defaults copied there when the user has none yet).
 fs::path programFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path() : exe.parent_path();
+  static const fs::path own = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const TProgramFolders folders = programFolders(ec ? fs::current_path() : exe.parent_path());
+    // A copy that cannot be made leaves the built-in defaults, as a folder
+    // that cannot be written always has.
+    (void)provideOwnCopies(folders);
+    return folders.own;
+  }();
+  return own;
 }
 
 std::string crsReportName(int code, bool rt90) {
