@@ -79,6 +79,7 @@ void saveKestromSettings(const fs::path& path, const KestromSettings& s) {
 
 KestromSettings loadKestromSettings(const fs::path& path) {
   KestromSettings s;
+  if (path.empty()) return s;  // no parameters file: the defaults, nothing written
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     if (ec) fail(path, "cannot be checked: " + ec.message());

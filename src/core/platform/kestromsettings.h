@@ -28,8 +28,9 @@ struct KestromSettings {
                                         {1.40, 0.19}}};
 };
 
-// The settings at path. A missing file is created with the defaults (when the
-// folder cannot be written the defaults are used all the same). A file that is
+// The settings at path; the defaults, nothing written, for an empty path. A
+// missing file is created with the defaults (when the folder cannot be
+// written the defaults are used all the same). A file that is
 // not a well-formed settings document, or holds a value that is not a number
 // or out of range, throws std::runtime_error naming the file; it is never
 // overwritten. Elements left out keep their defaults.

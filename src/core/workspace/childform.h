@@ -669,6 +669,8 @@ class TChildForm {
   // Reads one loaded document of the opening; false when DistanceError ends the opening.
   bool readDocument(const HprDocument& doc, const std::filesystem::path& path);
   std::vector<std::filesystem::path> processWithKestrom(const std::vector<std::filesystem::path>& files);
+  // The processor's parameters file in the program folder; empty without one.
+  std::filesystem::path processorSettingsPath() const;
   bool processOne(std::filesystem::path& file);
   // Tells the processor's result and renames the processed file; false when it was not.
   // `waited`: the wait after the processing was waited already (on a worker).

@@ -123,8 +123,14 @@ static bool renameToKestrom(fs::path& file) {
   return true;
 }
 
+fs::path TChildForm::processorSettingsPath() const {
+  // Without a program folder the processor uses its defaults and writes no
+  // parameters file: never one in whatever the current folder is.
+  return env_.programFolder.empty() ? fs::path() : env_.programFolder / stemCorrectionSettingsFile;
+}
+
 bool TChildForm::processOne(fs::path& file) {
-  return finishProcessing(file, env_.processor->ProcessFile(env_.programFolder / stemCorrectionSettingsFile, file));
+  return finishProcessing(file, env_.processor->ProcessFile(processorSettingsPath(), file));
 }
 
 bool TChildForm::finishProcessing(fs::path& file, const ProcessResult& processed, bool waited) {
@@ -239,7 +245,7 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
   std::vector<bool> process(files.size());
   for (size_t i = 0; i < files.size(); ++i)
     process[i] = toBeProcessed(files[i]);
-  const fs::path settingsPath = env_.programFolder / stemCorrectionSettingsFile;
+  const fs::path settingsPath = processorSettingsPath();
   StemCorrectionProcessor& processor = *env_.processor;
   struct Prepared {
     std::optional<ProcessResult> processed;

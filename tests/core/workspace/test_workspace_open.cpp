@@ -158,6 +158,23 @@ TEST(WorkspaceOpen, RealFilesRunEveryStageWithOnlyTheMessageThatTheyAreTooSmallF
   }
 }
 
+// The processor's parameters file belongs in the program folder: without
+// one the processor uses its defaults and writes none, not even into
+// whatever folder the program was started from.
+TEST(WorkspaceOpen, WithoutAProgramFolderNoParametersFileIsWritten) {
+  TempDir dir, startedFrom;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(startedFrom.path);
+  WorkspaceFixture fx;
+  KestromProcessor processor;
+  fx.env.processor = &processor;
+  auto w = fx.workspace();
+  w->OpenFiles({dir.copy(testing::realHpr("HPR_V0300_TimberMaticH_first_stems.hpr"))});
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(w->Kestrom);  // processed, with the defaults
+  EXPECT_TRUE(std::filesystem::is_empty(startedFrom.path));
+}
+
 // Norwegian machines write a running number where the species code belongs:
 // with the Norwegian language the group's name decides the species. In any
 // language a group named for one species while its code gives another is
