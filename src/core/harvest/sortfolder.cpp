@@ -150,15 +150,15 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       }
       ConvertResult r = converter.ConvertBytes(copy, bytes);
       fs::remove(copy, ec);
-      if (!r.success) {
-        message = conversionFailed(r.message);
+      if (!r) {
+        message = conversionFailed(r.result.reason);
         return std::nullopt;
       }
       return r.hprPath.empty() ? done : r.hprPath;
     }
     ConvertResult r = converter.ConvertBytes(source, bytes);
-    if (!r.success) {
-      message = conversionFailed(r.message);
+    if (!r) {
+      message = conversionFailed(r.result.reason);
       return std::nullopt;
     }
     fs::path written = r.hprPath.empty() ? plain : r.hprPath;
@@ -249,13 +249,13 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
         report.problems.push_back(file.string() + ": " + m);
         continue;
       }
-      if (!r.success) {
+      if (!r) {
         std::string m = sel("Misslyckad konvertering av pri-fil. ", "Conversion of pri-file failed. ",
                             "Misslyckad konvertering av pri-fil. ", "Conversion of pri-file failed. ",
                             "Conversion of pri-file failed. ") +
-                        r.message;
+                        r.result.reason;
         sink.showMessage(m);
-        report.problems.push_back(file.string() + ": " + r.message);
+        report.problems.push_back(file.string() + ": " + r.result.reason);
         continue;
       }
       pri = file;
@@ -337,7 +337,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     if (processing) {
       sink.setSplashText("Bearbetar hpr-fil med Kestrom");
       // A file the processor cannot take stays as it was delivered.
-      processed = options.processor->ProcessFile(options.processorSettings, to).success;
+      processed = options.processor->ProcessFile(options.processorSettings, to).success();
     }
     settleProcessedFile(to, processed);
   }

@@ -278,7 +278,7 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
     sink_.setSplashText(sel("Bearbetar hpr-fil med Kestrom", "Process hpr-file with kestrom", "Bearbetar hpr-fil med Kestrom",
                             "Process hpr-file with kestrom", "Process hpr-file with kestrom"));
     // A file the processor cannot take stays as delivered.
-    processed = settings_.processor->ProcessFile(settings_.processorSettings, to).success;
+    processed = settings_.processor->ProcessFile(settings_.processorSettings, to).success();
   }
   to = settleProcessedFile(to, processed);
   r.events.push_back({MonitorEventKind::Filed, c.path, to, object->filename().string(), {}});
@@ -335,13 +335,13 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   try {
     converted = settings_.converter->Convert(copy);
   } catch (const std::exception& e) {
-    converted.success = false;
-    converted.message = e.what();
+    // A converter that gave up without a result: the pri file is not taken.
+    converted.result = FileResult::failed(FileStatus::Unreadable, e.what());
   }
   auto cleanUp = [&] { fs::remove_all(work, ec); };
-  if (!converted.success) {
+  if (!converted) {
     cleanUp();
-    fail(r, c, converted.message);
+    fail(r, c, converted.result.reason);
     return;
   }
   fs::path hpr = converted.hprPath.empty() ? fs::path(copy).replace_extension(".hpr") : converted.hprPath;

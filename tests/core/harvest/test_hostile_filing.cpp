@@ -116,8 +116,8 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
          }
          return std::string();
        }},
-      {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).message; }},
-      {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).message; }},
+      {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).result.reason; }},
+      {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).result.reason; }},
       {"the cutting", [&] {
          CutResult r = cutIntoFolder(fifo, dir.path, nullptr);
          return r.errors.empty() ? std::string() : r.errors.front();
@@ -149,8 +149,11 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
   EXPECT_EQ(read.status, FileStatus::Unreadable);
   EXPECT_NE(read.reason.find("z.hpr"), std::string::npos) << read.reason;
   EXPECT_NE(read.reason.find("not a regular file"), std::string::npos) << read.reason;
-  const std::string device_ = ClassicPriConverter().Convert(device).message;
-  EXPECT_NE(device_.find("not a regular file"), std::string::npos) << device_;
+  const ConvertResult device_ = ClassicPriConverter().Convert(device);
+  EXPECT_EQ(device_.result.status, FileStatus::Unreadable);
+  EXPECT_NE(device_.result.reason.find("not a regular file"), std::string::npos) << device_.result.reason;
+  const ProcessResult processed = KestromProcessor().ProcessFile(dir.path / "missing-settings.xml", fifo);
+  EXPECT_EQ(processed.result.status, FileStatus::Unreadable) << processed.message;
 }
 
 // The facts that decide a delivery's object folder, or what keeps it from
@@ -529,7 +532,7 @@ TEST(HostileFiling, APriFileIsConvertedFromTheBytesReadForItsFingerprint) {
     TempDir plain;
     fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", plain.path / "k.pri");
     const ConvertResult direct = ClassicPriConverter().Convert(plain.path / "k.pri");
-    ASSERT_TRUE(direct.success) << direct.message;
+    ASSERT_TRUE(direct.success()) << direct.result.reason;
     EXPECT_EQ(stemsIn(*got), stemsIn(direct.hprPath)) << hprBeside;
     EXPECT_FALSE(fs::exists(dir.path / "p_konverterad.pri")) << hprBeside;
   }

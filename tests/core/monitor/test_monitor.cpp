@@ -345,7 +345,6 @@ TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
 struct TakingProcessor : StemCorrectionProcessor {
   ProcessResult ProcessFile(const fs::path&, const fs::path& hpr) override {
     ProcessResult r;
-    r.success = true;
     r.hprPath = hpr;
     return r;
   }
