@@ -134,9 +134,10 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
        }},
       {"the inventory import", [&] { return readInventoryFile(fifo, nullptr).failure; }},
       {"a map image's world file", [&] {
-         std::string failure;
-         readWorldFile(fifo, failure);
-         return failure;
+         TWorldFile world;
+         const FileResult read = readWorldFile(fifo, world);
+         EXPECT_EQ(read.status, FileStatus::Unreadable);
+         return read.reason;
        }},
   };
   for (const auto& c : cases) {
@@ -521,19 +522,19 @@ TEST(HostileFiling, APriFileIsConvertedFromTheBytesReadForItsFingerprint) {
     fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", converter.pri);
     const std::string komatsu = bytesOf(converter.pri);
     if (hprBeside) std::ofstream(dir.path / "p.hpr", std::ios::binary) << production(3);
-    std::string message;
-    const auto got = convertPriForOpening(converter, converter.pri, message);
-    ASSERT_TRUE(got) << message;
-    EXPECT_EQ(*got, dir.path / "p_konverterad.hpr") << hprBeside;
+    fs::path got;
+    const FileResult converted = convertPriForOpening(converter, converter.pri, got);
+    ASSERT_TRUE(converted) << converted.reason;
+    EXPECT_EQ(got, dir.path / "p_konverterad.hpr") << hprBeside;
     EXPECT_EQ(converter.reads, 0) << hprBeside;
     EXPECT_EQ(converter.conversions, 1) << hprBeside;
-    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(komatsu)) << hprBeside;
+    EXPECT_EQ(convertedFrom(got), priSourceFingerprint(komatsu)) << hprBeside;
     // the conversion is the Komatsu file's, stem for stem
     TempDir plain;
     fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", plain.path / "k.pri");
     const ConvertResult direct = ClassicPriConverter().Convert(plain.path / "k.pri");
     ASSERT_TRUE(direct.success()) << direct.result.reason;
-    EXPECT_EQ(stemsIn(*got), stemsIn(direct.hprPath)) << hprBeside;
+    EXPECT_EQ(stemsIn(got), stemsIn(direct.hprPath)) << hprBeside;
     EXPECT_FALSE(fs::exists(dir.path / "p_konverterad.pri")) << hprBeside;
   }
 }
@@ -544,15 +545,15 @@ TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
   const fs::path pri = dir.path / "p.pri";
   fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", pri);
   ClassicPriConverter converter;
-  std::string message;
-  auto first = convertPriForOpening(converter, pri, message);
-  ASSERT_TRUE(first) << message;
-  EXPECT_EQ(*first, dir.path / "p_konverterad.hpr");
-  const std::size_t komatsu = stemsIn(*first);
-  const auto written = fs::last_write_time(*first);
-  auto again = convertPriForOpening(converter, pri, message);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(fs::last_write_time(*again), written) << "the same pri file: the conversion is read again";
+  fs::path first;
+  const FileResult converted = convertPriForOpening(converter, pri, first);
+  ASSERT_TRUE(converted) << converted.reason;
+  EXPECT_EQ(first, dir.path / "p_konverterad.hpr");
+  const std::size_t komatsu = stemsIn(first);
+  const auto written = fs::last_write_time(first);
+  fs::path again;
+  ASSERT_TRUE(convertPriForOpening(converter, pri, again));
+  EXPECT_EQ(fs::last_write_time(again), written) << "the same pri file: the conversion is read again";
 
   struct Case {
     const char* what;
@@ -570,11 +571,12 @@ TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
   };
   for (const auto& c : cases) {
     c.meanwhile();
-    auto got = convertPriForOpening(converter, pri, message);
-    ASSERT_TRUE(got) << c.what << ": " << message;
-    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(bytesOf(pri))) << c.what;
-    EXPECT_NE(stemsIn(*got), 3u) << c.what;
-    EXPECT_NE(stemsIn(*got), komatsu) << c.what << ": the Komatsu file's conversion is stale";
+    fs::path got;
+    const FileResult reconverted = convertPriForOpening(converter, pri, got);
+    ASSERT_TRUE(reconverted) << c.what << ": " << reconverted.reason;
+    EXPECT_EQ(convertedFrom(got), priSourceFingerprint(bytesOf(pri))) << c.what;
+    EXPECT_NE(stemsIn(got), 3u) << c.what;
+    EXPECT_NE(stemsIn(got), komatsu) << c.what << ": the Komatsu file's conversion is stale";
     EXPECT_FALSE(fs::exists(dir.path / "p_konverterad_Kestrom.hpr")) << c.what;
   }
 }
@@ -597,12 +599,12 @@ TEST(HostileFiling, APriFileInAFolderThatCannotBeWrittenIsConvertedInTheCache) {
   const std::string saved = before ? before : "";
   ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
   ClassicPriConverter converter;
-  std::string message;
-  auto got = convertPriForOpening(converter, pri, message);
+  fs::path got;
+  const FileResult converted = convertPriForOpening(converter, pri, got);
   if (before) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CACHE_HOME");
-  ASSERT_TRUE(got) << message;
-  EXPECT_EQ(got->string().rfind(cache.path.string(), 0), 0u) << *got;
-  EXPECT_GT(stemsIn(*got), 0u);
+  ASSERT_TRUE(converted) << converted.reason;
+  EXPECT_EQ(got.string().rfind(cache.path.string(), 0), 0u) << got;
+  EXPECT_GT(stemsIn(got), 0u);
   EXPECT_EQ(namesIn(folder), std::set<std::string>{"p.pri"});
 }
 
