@@ -118,12 +118,11 @@ void MonitoredFolder::saveState() {
   if (!cutSource_.empty() && storable(cutSource_)) text += "cut\t" + cutSource_ + "\n";
   if (!currentObject_.empty() && storable(currentObject_))
     text += "current\t" + currentObject_ + "\t" + std::to_string(newestFiled_) + "\n";
-  try {
-    writeFileAtomically(state / kStateFile, text);
-    stateDirty_ = false;
-  } catch (const std::exception& e) {
-    sink_.showMessage(e.what());
+  if (const FileResult written = tryWriteFileAtomically(state / kStateFile, text); !written) {
+    sink_.showMessage(written.reason);
+    return;
   }
+  stateDirty_ = false;
 }
 
 // The temporary files of chunk writes that a killed run left in the folder
