@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     quorvik::ConvertResult c = converter.Convert(priDir / "object.pri");
     auto t1 = Clock::now();
-    if (!c.success) {
-      std::fprintf(stderr, "conversion failed: %s\n", c.message.c_str());
+    if (!c) {
+      std::fprintf(stderr, "conversion failed: %s\n", c.result.reason.c_str());
       return 1;
     }
     convTimes.push_back(seconds(t0, t1));

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [world, jpeg] = fuzzing::twoFiles(fuzzing::textOf(data, size));
   fuzzing::scratchFile(".jgw", world);
   const auto image = fuzzing::scratchFile(".jpg", jpeg);
-  std::string failure;
-  (void)readWorldFile(worldFilePath(image), failure);
+  TWorldFile read;
+  (void)readWorldFile(worldFilePath(image), read);
   (void)jpegSize(image);
   TLayerObject object;
   object.SWEREF99 = 1;

@@ -671,25 +671,19 @@ int batch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     // object is analysed again next time.
     const std::string after = folderFingerprint(job.folder, extra);
     s.fingerprint = productionFiles(job.folder).size() == job.files.size() ? after : job.fingerprintBefore;
-    try {
-      writeFileAtomically(job.outDir / "batch-state.json", stateJson(s));
-    } catch (const std::exception& e) {
-      err << "quorvik batch: " << oneLine(e.what()) << "\n";
-    }
+    if (const FileResult written = tryWriteFileAtomically(job.outDir / "batch-state.json", stateJson(s)); !written)
+      err << "quorvik batch: " << oneLine(written.reason) << "\n";
     finish(job, s, s.exitStatus == 0 ? "analysed" : "failed", true);
   }
 
   // The summary of all objects, in name order.
   int failed = 0;
   for (const auto& r : rows) failed += r.status == "failed";
-  bool written = true;
-  try {
-    writeFileAtomically(o.out / "summary.json", summaryJson(rows));
-    writeFileAtomically(o.out / "summary.csv", summaryCsv(rows));
-  } catch (const std::exception& e) {
-    err << "quorvik batch: " << oneLine(e.what()) << "\n";
-    written = false;
-  }
+  // The table is not written when its JSON form could not be.
+  FileResult summary = tryWriteFileAtomically(o.out / "summary.json", summaryJson(rows));
+  if (summary) summary = tryWriteFileAtomically(o.out / "summary.csv", summaryCsv(rows));
+  const bool written = summary.success();
+  if (!written) err << "quorvik batch: " << oneLine(summary.reason) << "\n";
   if (!o.quiet) {
     out << "objects: " << all << ", analysed or kept: " << all - failed << ", failed: " << failed << "\n";
     out << "summary: " << (o.out / "summary.csv").string() << "\n";

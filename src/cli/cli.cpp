@@ -64,10 +64,8 @@ bool analysed(const TChildForm& w) {
 // Writes a file whole through a temporary file and a rename; a failure names
 // the file and the system's reason.
 bool writeText(const std::string& path, const std::string& text, std::ostream& err) {
-  try {
-    writeFileAtomically(path, text);
-  } catch (const std::exception& e) {
-    err << "quorvik analyse: " << oneLine(e.what()) << "\n";
+  if (const FileResult written = tryWriteFileAtomically(path, text); !written) {
+    err << "quorvik analyse: " << oneLine(written.reason) << "\n";
     return false;
   }
   return true;

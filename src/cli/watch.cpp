@@ -116,14 +116,12 @@ std::optional<WatchOptions> parse(const std::vector<std::string>& args, std::str
 // The JSON log: one line per event, each appended in one write.
 class EventLog {
  public:
-  bool open(const std::string& path, std::string& error) {
-    if (path.empty()) return true;
+  // No path: no log. A log that cannot be opened for appending is Unwritable.
+  FileResult open(const std::string& path) {
+    if (path.empty()) return FileResult::ok();
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ < 0) {
-      error = "cannot open " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    return true;
+    if (fd_ < 0) return FileResult::failed(FileStatus::Unwritable, "cannot open " + path + ": " + std::strerror(errno));
+    return FileResult::ok();
   }
   ~EventLog() {
     if (fd_ >= 0) ::close(fd_);
@@ -245,8 +243,8 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 1;
   }
   EventLog log;
-  if (!log.open(o->jsonLog, error)) {
-    err << "quorvik watch: " << error << "\n";
+  if (const FileResult opened = log.open(o->jsonLog); !opened) {
+    err << "quorvik watch: " << opened.reason << "\n";
     return 1;
   }
   StopSignals signals;

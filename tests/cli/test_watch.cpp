@@ -87,7 +87,7 @@ std::vector<std::pair<int, std::int64_t>> stemsOf(const fs::path& file, const fs
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
     ClassicPriConverter converter;
     ConvertResult r = converter.Convert(copy);
-    EXPECT_TRUE(r.success) << r.message;
+    EXPECT_TRUE(r.success()) << r.result.reason;
     readHprFile(d, r.hprPath);
     fs::remove(r.hprPath);
     fs::remove(copy);

@@ -358,6 +358,15 @@ void writeFileAtomically(const fs::path& target, const std::function<void(std::o
   f.commit();
 }
 
+FileResult tryWriteFileAtomically(const fs::path& target, std::string_view content, AtomicWriteOptions options) {
+  try {
+    writeFileAtomically(target, content, std::move(options));
+  } catch (const FileWriteError& e) {
+    return FileResult::failed(FileStatus::Unwritable, e.what());
+  }
+  return FileResult::ok();
+}
+
 int removeStaleTemporaries(const fs::path& target, std::string_view tag) {
   const std::string prefix = temporaryNamePrefix(target, tag);
   const fs::path folder = folderOf(target);

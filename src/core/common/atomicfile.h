@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 // A failed file write: what() is "<what> <path>: <system's reason>".
@@ -79,7 +81,8 @@ class AtomicFile {
   std::unique_ptr<Stream> stream_;
 };
 
-// Writes target with the content given whole, or written by fill.
+// Writes target with the content given whole, or written by fill; throws
+// FileWriteError.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view content, AtomicWriteOptions options = {});
 void writeFileAtomically(const std::filesystem::path& target, const std::function<void(std::ostream&)>& fill,
                          AtomicWriteOptions options = {});
@@ -87,6 +90,12 @@ void writeFileAtomically(const std::filesystem::path& target, const std::functio
 // Removes the temporary files of target's naming with this tag that a process
 // no longer running left behind (only regular files and links, never what
 // they point at). Returns how many were removed.
+// The same for content given whole, with a write that fails told in the
+// result (Unwritable, the reason FileWriteError's "<what> <path>: <system's
+// reason>") instead of thrown.
+FileResult tryWriteFileAtomically(const std::filesystem::path& target, std::string_view content,
+                                  AtomicWriteOptions options = {});
+
 int removeStaleTemporaries(const std::filesystem::path& target, std::string_view tag);
 
 // The first part of a temporary file's name for target and tag:

@@ -8,16 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 // What the stem-correction processor did with one document.
 struct [[nodiscard]] ProcessResult {
-  bool success = false;            // processed, or found processed already
-  std::filesystem::path hprPath;   // the document
-  std::string reason;              // why it could not be processed; empty on success
-  std::int64_t byteOffset = -1;    // where in the document it failed; -1 when not known
-  std::string message;             // the failure as the user is shown it, naming the document
-  explicit operator bool() const { return success; }
+  std::filesystem::path hprPath;  // the document
+  // Ok when processed, or found processed already; otherwise why not
+  // (Unreadable, Malformed, Unwritable), with the byte where a malformed
+  // document went wrong.
+  FileResult result;
+  std::string message;  // the failure as the user is shown it, naming the document
+  bool success() const { return result.success(); }
+  explicit operator bool() const { return success(); }
 };
 
 // The stem-correction processor: rewrites an hpr document in place with tree
@@ -33,10 +37,16 @@ class StemCorrectionProcessor {
   virtual bool concurrent() const { return false; }
 };
 
-struct ConvertResult {
-  bool success = false;
-  std::string message;
+// What the pri converter did with one pri file.
+struct [[nodiscard]] ConvertResult {
+  // Ok when the hpr document was written; otherwise Unreadable (the pri file
+  // could not be read), Malformed (not a pri file the converter can take),
+  // Unwritable or Exists (the hpr document could not be written), with the
+  // reason as the user is shown it.
+  FileResult result;
   std::filesystem::path hprPath;  // the hpr document written beside the pri file
+  bool success() const { return result.success(); }
+  explicit operator bool() const { return success(); }
 };
 
 // The pri-to-hpr converter.

@@ -85,24 +85,24 @@ std::string notConvertedBeside(const std::string& name) {
 
 }  // namespace
 
-std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::path& pri, std::string& message) {
+FileResult convertPriForOpening(PriConverter& converter, const fs::path& pri, fs::path& hpr) {
   std::error_code ec;
   // An earlier conversion is read again only when it was made from these
   // very bytes: a pri file delivered anew under the same name, or a file
   // planted under the converted name, is never taken for the conversion.
   std::string bytes;
-  if (const FileResult read = readRegularFile(pri, bytes, kMaxClassicFileBytes); !read) {
-    message = conversionFailed(read.reason);
-    return std::nullopt;
-  }
+  if (const FileResult read = readRegularFile(pri, bytes, kMaxClassicFileBytes); !read)
+    return FileResult::failed(read.status, conversionFailed(read.reason));
   const std::string fingerprint = priSourceFingerprint(bytes);
   const fs::path cache = cacheFolderFor(pri);
   for (const fs::path& base : {pri, cache.empty() ? fs::path() : cache / pri.filename()}) {
     if (base.empty()) continue;
     for (const char* suffix : kConvertedSuffixes) {
       const fs::path candidate = withSuffix(base, suffix);
-      if (fs::is_regular_file(fs::symlink_status(candidate, ec)) && convertedFrom(candidate) == fingerprint)
-        return candidate;
+      if (fs::is_regular_file(fs::symlink_status(candidate, ec)) && convertedFrom(candidate) == fingerprint) {
+        hpr = candidate;
+        return FileResult::ok();
+      }
     }
   }
   // Converted beside the pri file when its folder can be written, otherwise
@@ -114,15 +114,13 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
   bool cached = false;
   if (!canWriteIn(folder)) {
     if (cache.empty() || (fs::create_directories(cache, ec), !fs::is_directory(fs::symlink_status(cache, ec)))) {
-      message = conversionFailed("cannot write in " + folder.string() + " and there is no cache folder");
-      return std::nullopt;
+      return FileResult::failed(FileStatus::Unwritable,
+                                conversionFailed("cannot write in " + folder.string() + " and there is no cache folder"));
     }
     source = cache / pri.filename();
     fs::remove(source, ec);
-    if (const FileResult written = writeNewFile(source, bytes); !written) {
-      message = conversionFailed(written.reason);
-      return std::nullopt;
-    }
+    if (const FileResult written = writeNewFile(source, bytes); !written)
+      return FileResult::failed(written.status, conversionFailed(written.reason));
     cached = true;
   }
   // What lies under the converted names is not this pri file's conversion:
@@ -144,31 +142,26 @@ std::optional<fs::path> convertPriForOpening(PriConverter& converter, const fs::
       // converting would overwrite the hpr file beside it: convert a copy
       fs::path copy = withSuffix(source, "_konverterad.pri");
       fs::remove(copy, ec);
-      if (!writeNewFile(copy, bytes)) {
-        message = notConvertedBeside(pri.filename().string());
-        return std::nullopt;
-      }
+      if (const FileResult copied = writeNewFile(copy, bytes); !copied)
+        return FileResult::failed(copied.status, notConvertedBeside(pri.filename().string()));
       ConvertResult r = converter.ConvertBytes(copy, bytes);
       fs::remove(copy, ec);
-      if (!r.success) {
-        message = conversionFailed(r.message);
-        return std::nullopt;
-      }
-      return r.hprPath.empty() ? done : r.hprPath;
+      if (!r) return FileResult::failed(r.result.status, conversionFailed(r.result.reason), r.result.byteOffset);
+      hpr = r.hprPath.empty() ? done : r.hprPath;
+      return FileResult::ok();
     }
     ConvertResult r = converter.ConvertBytes(source, bytes);
-    if (!r.success) {
-      message = conversionFailed(r.message);
-      return std::nullopt;
-    }
+    if (!r) return FileResult::failed(r.result.status, conversionFailed(r.result.reason), r.result.byteOffset);
     fs::path written = r.hprPath.empty() ? plain : r.hprPath;
-    if (moveNoReplace(written, done)) return done;
-    return written;
+    hpr = moveNoReplace(written, done) ? done : written;
+    return FileResult::ok();
   } catch (const std::exception&) {
-    message = sel("Misslyckad konvertering av pri-fil. Orsak okänd.", "Conversion of pri failed. Unkown reason.",
-                  "Misslyckad konvertering av pri-fil. Orsak okänd.", "Conversion of pri failed. Unkown reason.",
-                  "Conversion of pri failed. Unkown reason.");
-    return std::nullopt;
+    // A converter that gave up without a result: the pri file is not opened.
+    return FileResult::failed(
+        FileStatus::Unreadable,
+        sel("Misslyckad konvertering av pri-fil. Orsak okänd.", "Conversion of pri failed. Unkown reason.",
+            "Misslyckad konvertering av pri-fil. Orsak okänd.", "Conversion of pri failed. Unkown reason.",
+            "Conversion of pri failed. Unkown reason."));
   }
 }
 
@@ -249,13 +242,13 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
         report.problems.push_back(file.string() + ": " + m);
         continue;
       }
-      if (!r.success) {
+      if (!r) {
         std::string m = sel("Misslyckad konvertering av pri-fil. ", "Conversion of pri-file failed. ",
                             "Misslyckad konvertering av pri-fil. ", "Conversion of pri-file failed. ",
                             "Conversion of pri-file failed. ") +
-                        r.message;
+                        r.result.reason;
         sink.showMessage(m);
-        report.problems.push_back(file.string() + ": " + r.message);
+        report.problems.push_back(file.string() + ": " + r.result.reason);
         continue;
       }
       pri = file;
@@ -337,7 +330,7 @@ SortReport SortFolder(const fs::path& folder, const SortOptions& options, Messag
     if (processing) {
       sink.setSplashText("Bearbetar hpr-fil med Kestrom");
       // A file the processor cannot take stays as it was delivered.
-      processed = options.processor->ProcessFile(options.processorSettings, to).success;
+      processed = options.processor->ProcessFile(options.processorSettings, to).success();
     }
     settleProcessedFile(to, processed);
   }

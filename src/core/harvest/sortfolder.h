@@ -20,10 +20,12 @@ class MessageSink;
 
 // The opening's conversion of one pri file: an earlier "_konverterad" result
 // is reused; an hpr file of the same name is never overwritten (the pri file
-// is converted through a copy). Returns the hpr file to read, or nothing with
-// the message to show in `message`.
-std::optional<std::filesystem::path> convertPriForOpening(PriConverter& converter, const std::filesystem::path& pri,
-                                                          std::string& message);
+// is converted through a copy). Gives the hpr file to read in `hpr`, or the
+// message to show as the reason: Unreadable (the pri file cannot be read),
+// Malformed (the converter does not take it), Unwritable or Exists (no
+// conversion could be written).
+FileResult convertPriForOpening(PriConverter& converter, const std::filesystem::path& pri,
+                                std::filesystem::path& hpr);
 
 // The object facts that decide a file's object folder.
 struct ObjectFacts {

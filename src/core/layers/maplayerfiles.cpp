@@ -26,34 +26,27 @@ std::filesystem::path worldFilePath(const std::filesystem::path& image) {
   return p;
 }
 
-std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::string& failure) {
+FileResult readWorldFile(const std::filesystem::path& path, TWorldFile& world) {
   // A plain file of a few lines: a FIFO or a device is refused, not waited on.
   std::string text;
-  if (const FileResult read = readRegularFile(path, text, std::uintmax_t{1} << 20); !read) {
-    failure = read.reason;
-    return std::nullopt;
-  }
+  if (FileResult read = readRegularFile(path, text, std::uintmax_t{1} << 20); !read) return read;
   std::istringstream in(text);
   std::array<double, 6> v{};
   std::string line;
   for (int k = 0; k < 6; ++k) {
-    if (!std::getline(in, line)) {
-      failure = path.string() + ": line " + std::to_string(k + 1) + " is missing";
-      return std::nullopt;
-    }
+    if (!std::getline(in, line))
+      return FileResult::failed(FileStatus::Malformed, path.string() + ": line " + std::to_string(k + 1) + " is missing");
     std::replace(line.begin(), line.end(), ',', '.');
     const auto x = parseDouble(trim(line));
-    if (!x || !std::isfinite(*x)) {
-      failure = path.string() + ": line " + std::to_string(k + 1) + " is not a number";
-      return std::nullopt;
-    }
+    if (!x || !std::isfinite(*x))
+      return FileResult::failed(FileStatus::Malformed,
+                                path.string() + ": line " + std::to_string(k + 1) + " is not a number");
     v[static_cast<size_t>(k)] = *x;
   }
-  if (v[0] * v[3] - v[2] * v[1] == 0) {
-    failure = path.string() + ": the pixels have no size";
-    return std::nullopt;
-  }
-  return TWorldFile{v[0], v[1], v[2], v[3], v[4], v[5]};
+  if (v[0] * v[3] - v[2] * v[1] == 0)
+    return FileResult::failed(FileStatus::Malformed, path.string() + ": the pixels have no size");
+  world = TWorldFile{v[0], v[1], v[2], v[3], v[4], v[5]};
+  return FileResult::ok();
 }
 
 std::optional<std::pair<int, int>> jpegSize(const std::filesystem::path& path) {
@@ -132,22 +125,21 @@ std::string loadMapImage(const std::filesystem::path& path, const TLayerObject& 
                "Tillhörande jgw-fil saknas för aktuell kartbild.", "", "F");
   // 2. Its six numbers. The rotation terms (lines 2 and 3) are kept: an image
   //    turned against the grid is drawn turned, not shifted out of place.
-  std::string failure;
-  const std::optional<TWorldFile> w = readWorldFile(jgw, failure);
-  if (!w) return failure;
+  TWorldFile w;
+  if (const FileResult read = readWorldFile(jgw, w); !read) return read.reason;
   // 3. The system and the coverage of a newly chosen image.
   const bool sweref = object.SWEREF99 != 0;
-  if (newFile && object.SWEREF99 == 1 && w->C > rt90EastingFloor)
+  if (newFile && object.SWEREF99 == 1 && w.C > rt90EastingFloor)
     return sel("Kartbildens kooordinater i RT 90 matchar inte objektets koordinater som är i SWEREF 99 TM.",
                "Coordinates do not match", "Kartbildens kooordinater matchar inte objektets koordinater", "", "F");
-  if (newFile && object.SWEREF99 == 0 && w->C < rt90EastingFloor)
+  if (newFile && object.SWEREF99 == 0 && w.C < rt90EastingFloor)
     return sel("Kartbildens kooordinater i SWEREF 99 TM matchar inte objektets koordinater som är i RT 90.",
                "Coordinates do not match", "Kartbildens kooordinater matchar inte objektets koordinater", "", "F");
   (void)sweref;
   const auto size = jpegSize(path);
   if (!size) return path.string() + ": " + sel("bilden kan inte läsas", "the image cannot be read",
                                                "bildet kan ikke leses", "", "F");
-  const Extent x = extentOf(*w, size->first, size->second);
+  const Extent x = extentOf(w, size->first, size->second);
   if (newFile && object.hasStems() &&
       !(x.minE < object.minY && x.maxE > object.maxY && x.minN < object.minX && x.maxN > object.maxX))
     return sel("Avverkningen ligger inte på kartan. Ingen kartbild laddas.", "Harvesting object not within map image.",
@@ -156,11 +148,11 @@ std::string loadMapImage(const std::filesystem::path& path, const TLayerObject& 
   image.path = path;
   image.width = size->first;
   image.height = size->second;
-  image.placement = *w;
-  image.xScale = w->A;
-  image.yScale = std::abs(w->E);
-  image.upperRT90Y = w->C;
-  image.upperRT90X = w->F;
+  image.placement = w;
+  image.xScale = w.A;
+  image.yScale = std::abs(w.E);
+  image.upperRT90Y = w.C;
+  image.upperRT90X = w.F;
   return {};
 }
 

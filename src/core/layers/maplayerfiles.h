@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 // The six lines of a world file: pixel (u, v) lies at easting
@@ -22,9 +24,10 @@ struct TWorldFile {
 // The world file of an image: its path with the text after the last "."
 // replaced by "jgw".
 std::filesystem::path worldFilePath(const std::filesystem::path& image);
-// Reads the six numbers ("," read as "."); nullopt with the reason when a
-// line is missing or not a number.
-std::optional<TWorldFile> readWorldFile(const std::filesystem::path& path, std::string& failure);
+// Reads the six numbers ("," read as ".") into `world`: Unreadable when the
+// file cannot be read, Malformed when a line is missing or not a number or
+// the pixels have no size.
+FileResult readWorldFile(const std::filesystem::path& path, TWorldFile& world);
 // The pixel size of a JPEG file from its frame header; nullopt when the file
 // is not a readable JPEG.
 std::optional<std::pair<int, int>> jpegSize(const std::filesystem::path& path);

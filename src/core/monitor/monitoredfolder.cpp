@@ -118,12 +118,11 @@ void MonitoredFolder::saveState() {
   if (!cutSource_.empty() && storable(cutSource_)) text += "cut\t" + cutSource_ + "\n";
   if (!currentObject_.empty() && storable(currentObject_))
     text += "current\t" + currentObject_ + "\t" + std::to_string(newestFiled_) + "\n";
-  try {
-    writeFileAtomically(state / kStateFile, text);
-    stateDirty_ = false;
-  } catch (const std::exception& e) {
-    sink_.showMessage(e.what());
+  if (const FileResult written = tryWriteFileAtomically(state / kStateFile, text); !written) {
+    sink_.showMessage(written.reason);
+    return;
   }
+  stateDirty_ = false;
 }
 
 // The temporary files of chunk writes that a killed run left in the folder
@@ -278,7 +277,7 @@ void MonitoredFolder::fileHpr(TickResult& r, const Candidate& c) {
     sink_.setSplashText(sel("Bearbetar hpr-fil med Kestrom", "Process hpr-file with kestrom", "Bearbetar hpr-fil med Kestrom",
                             "Process hpr-file with kestrom", "Process hpr-file with kestrom"));
     // A file the processor cannot take stays as delivered.
-    processed = settings_.processor->ProcessFile(settings_.processorSettings, to).success;
+    processed = settings_.processor->ProcessFile(settings_.processorSettings, to).success();
   }
   to = settleProcessedFile(to, processed);
   r.events.push_back({MonitorEventKind::Filed, c.path, to, object->filename().string(), {}});
@@ -335,13 +334,13 @@ void MonitoredFolder::filePri(TickResult& r, const Candidate& c) {
   try {
     converted = settings_.converter->Convert(copy);
   } catch (const std::exception& e) {
-    converted.success = false;
-    converted.message = e.what();
+    // A converter that gave up without a result: the pri file is not taken.
+    converted.result = FileResult::failed(FileStatus::Unreadable, e.what());
   }
   auto cleanUp = [&] { fs::remove_all(work, ec); };
-  if (!converted.success) {
+  if (!converted) {
     cleanUp();
-    fail(r, c, converted.message);
+    fail(r, c, converted.result.reason);
     return;
   }
   fs::path hpr = converted.hprPath.empty() ? fs::path(copy).replace_extension(".hpr") : converted.hprPath;

@@ -351,14 +351,16 @@ FileResult priToHprData(tStanfordFile& f, THprData& d) {
 }
 
 ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
-  std::string bytes, error;
+  std::string bytes;
+  ConvertResult r;
   try {
     // A plain file of reasonable size only (a FIFO or a device is refused).
-    if (const FileResult read = readRegularFile(priPath, bytes, kMaxClassicFileBytes); !read)
-      throw std::runtime_error(read.reason);
+    if (FileResult read = readRegularFile(priPath, bytes, kMaxClassicFileBytes); !read) {
+      r.result = std::move(read);
+      return r;
+    }
   } catch (const std::exception& e) {
-    ConvertResult r;
-    r.message = e.what();
+    r.result = FileResult::failed(FileStatus::Unreadable, e.what());
     return r;
   }
   return ConvertBytes(priPath, bytes);
@@ -370,12 +372,13 @@ ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::st
   try {
     file.readFromText(bytes);
   } catch (const std::exception& e) {
-    r.message = e.what();
+    r.result = FileResult::failed(FileStatus::Malformed, e.what());
     return r;
   }
   THprData data;
   if (const FileResult converted = priToHprData(file, data); !converted) {
-    r.message = priPath.filename().string() + ": " + converted.reason;
+    r.result = FileResult::failed(converted.status, priPath.filename().string() + ": " + converted.reason,
+                                  converted.byteOffset);
     return r;
   }
   fs::path target = priPath;
@@ -393,11 +396,10 @@ ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::st
     text.insert(0, mark);
   }
   text.insert(0, "\xEF\xBB\xBF");
-  if (const FileResult written = writeNewFile(target, text); !written) {
-    r.message = written.reason;
+  if (FileResult written = writeNewFile(target, text); !written) {
+    r.result = std::move(written);
     return r;
   }
-  r.success = true;
   r.hprPath = target;
   return r;
 }

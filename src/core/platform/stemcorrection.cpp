@@ -32,6 +32,12 @@ struct DocumentFault : std::runtime_error {
   std::int64_t offset;
 };
 
+// A file the processor cannot read or write, with what became of it.
+struct FileFault : std::runtime_error {
+  FileFault(FileStatus s, const std::string& what) : std::runtime_error(what), status(s) {}
+  FileStatus status;
+};
+
 // A plan the scan could not make ends the processing of the document.
 void requirePlan(const stemcorrection::SplicePlan& plan) {
   if (!plan.ok()) throw DocumentFault(plan.failure, plan.failureOffset);
@@ -51,7 +57,7 @@ void readWholeFile(const fs::path& path, FileBytes& bytes) {
   // A plain file only, opened without waiting: a FIFO swapped in for the
   // document after it was looked at is refused, not waited on.
   RegularFile file;
-  if (const FileResult opened = file.open(path, false); !opened) throw std::runtime_error(opened.reason);
+  if (const FileResult opened = file.open(path, false); !opened) throw FileFault(opened.status, opened.reason);
   const std::size_t size = static_cast<std::size_t>(file.identity().size);
   bytes.size = size;
   if (bytes.capacity < bytes.size) {
@@ -63,7 +69,7 @@ void readWholeFile(const fs::path& path, FileBytes& bytes) {
   while (done < size) {
     const ssize_t n = ::pread(file.fd(), bytes.data.get() + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot read the file");
+    if (n <= 0) throw FileFault(FileStatus::Unreadable, "cannot read the file");
     done += static_cast<std::size_t>(n);
   }
 }
@@ -108,7 +114,7 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
   pugi::xml_document result;
   const std::string splicedText = spliced.str();
   res = result.load_buffer(splicedText.data(), splicedText.size(), kParse & ~pugi::parse_escapes, pugi::encoding_utf8);
-  if (!res) throw std::runtime_error("cannot place the results");
+  if (!res) throw FileFault(FileStatus::Malformed, "cannot place the results");
   writeFileReplacing(hprPath, [&](std::ostream& out) {
     result.save(out, "", kSave | (bom ? pugi::format_write_bom : 0u), encoding);
   });
@@ -120,11 +126,13 @@ void processWide(const fs::path& hprPath, const FileBytes& bytes, const KestromS
 // the user made read-only.
 void checkRewritable(const fs::path& path) {
   struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error(std::string("cannot open the file: ") + std::strerror(errno));
-  if (S_ISLNK(st.st_mode)) throw std::runtime_error("the file is a symbolic link; it is read without processing");
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+  if (::lstat(path.c_str(), &st) != 0)
+    throw FileFault(FileStatus::Unreadable, std::string("cannot open the file: ") + std::strerror(errno));
+  if (S_ISLNK(st.st_mode))
+    throw FileFault(FileStatus::Unwritable, "the file is a symbolic link; it is read without processing");
+  if (!S_ISREG(st.st_mode)) throw FileFault(FileStatus::Unreadable, "not a regular file");
   if ((st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0)
-    throw std::runtime_error("the file is read-only; it is read without processing");
+    throw FileFault(FileStatus::Unwritable, "the file is read-only; it is read without processing");
 }
 
 void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes) {
@@ -173,10 +181,9 @@ ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const 
   } giveBack{*this, bytes};
   ProcessResult result;
   result.hprPath = hprPath;
-  auto failed = [&](const char* reason, std::int64_t offset) {
-    result.reason = reason;
-    result.byteOffset = offset;
-    result.message = "Stem correction of " + hprPath.string() + " failed: " + result.reason;
+  auto failed = [&](FileStatus status, const char* reason, std::int64_t offset) {
+    result.result = FileResult::failed(status, reason, offset);
+    result.message = "Stem correction of " + hprPath.string() + " failed: " + result.result.reason;
     return result;
   };
   // Whatever goes wrong with this one document (its bytes, the settings
@@ -190,15 +197,26 @@ ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const 
     {
       // A missing settings file is written once, not by two documents at a time.
       std::lock_guard lock(mutex_);
-      settings = loadKestromSettings(settingsPath);
+      try {
+        settings = loadKestromSettings(settingsPath);
+      } catch (const FileWriteError&) {
+        throw;
+      } catch (const std::runtime_error& e) {
+        // Settings that cannot be read or are not valid: no document is processed with them.
+        throw FileFault(FileStatus::Malformed, e.what());
+      }
     }
     processDocument(hprPath, settings, *bytes);
   } catch (const DocumentFault& e) {
-    return failed(e.what(), e.offset);
+    return failed(FileStatus::Malformed, e.what(), e.offset);
+  } catch (const FileFault& e) {
+    return failed(e.status, e.what(), -1);
+  } catch (const FileWriteError& e) {
+    return failed(FileStatus::Unwritable, e.what(), -1);
   } catch (const std::exception& e) {
-    return failed(e.what(), -1);
+    // No room for the document's bytes, or another failure to take it in.
+    return failed(FileStatus::Unreadable, e.what(), -1);
   }
-  result.success = true;
   return result;
 }
 

@@ -21,9 +21,10 @@ class KestromProcessor : public StemCorrectionProcessor {
   // Reads the parameters from settingsPath (created with defaults when
   // missing) and rewrites hprPath atomically: a new file, then a rename. A
   // document that already carries the header is left as it is. On any
-  // failure the file is untouched and the result says why ("Stem correction
-  // of <file> failed: <reason>"), with the byte where a malformed document
-  // went wrong.
+  // failure the file is untouched and the result says why: Unreadable,
+  // Malformed (the document, or settings that cannot be used) or Unwritable,
+  // the reason, the byte where a malformed document went wrong, and the
+  // message "Stem correction of <file> failed: <reason>".
   // Documents are processed side by side, each with bytes of its own; the
   // settings file is read (or created) by one of them at a time.
   ProcessResult ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;

@@ -336,14 +336,13 @@ bool TChildForm::readInOrder(const std::vector<fs::path>& files, unsigned thread
         unreadFiles.push_back(file.string() + ": no pri converter");
         continue;
       }
-      std::string message;
-      auto hpr = convertPriForOpening(*env_.priConverter, file, message);
-      if (!hpr) {
-        unreadFiles.push_back(file.string() + ": " + message);
-        showMessage(message);
+      fs::path hpr;
+      if (const FileResult converted = convertPriForOpening(*env_.priConverter, file, hpr); !converted) {
+        unreadFiles.push_back(file.string() + ": " + converted.reason);
+        showMessage(converted.reason);
         continue;
       }
-      file = *hpr;
+      file = hpr;
       if (env_.processor && file.filename().string().find("Kestrom") == std::string::npos) processOne(file);
     }
     HprDocument doc;

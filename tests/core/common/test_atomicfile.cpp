@@ -161,6 +161,31 @@ TEST(AtomicFile, FailuresNameTheReasonAndLeaveNothingBehind) {
   ::signal(SIGXFSZ, oldHandler);
 }
 
+// The form that returns its failure: the same write, the same reason as the
+// thrown one, and the target untouched.
+TEST(AtomicFile, TheResultFormTellsWhatTheThrowingFormThrows) {
+  TempDir dir;
+  const fs::path target = dir.path / "x.xml";
+  ASSERT_TRUE(tryWriteFileAtomically(target, "new"));
+  EXPECT_EQ(slurp(target), "new");
+  fs::create_directory(dir.path / "folder");
+  const fs::path refused[] = {dir.path / "none" / "x.xml", dir.path / "folder"};
+  for (const fs::path& t : refused) {
+    std::string thrown;
+    try {
+      writeFileAtomically(t, std::string_view("x"));
+    } catch (const FileWriteError& e) {
+      thrown = e.what();
+    }
+    ASSERT_FALSE(thrown.empty()) << t;
+    const FileResult written = tryWriteFileAtomically(t, "x");
+    EXPECT_EQ(written.status, FileStatus::Unwritable) << t;
+    EXPECT_EQ(written.reason, thrown);
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder", "x.xml"}));
+  EXPECT_EQ(slurp(target), "new");
+}
+
 TEST(AtomicFile, ANameAtTheLimitStillGetsATemporaryFile) {
   TempDir dir;
   // 250 bytes of name, with two-byte characters so that the shortening must

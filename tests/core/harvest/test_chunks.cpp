@@ -913,10 +913,10 @@ TEST(PriOpening, AnHprFileOfTheSameNameIsNeverOverwritten) {
   auto pri = dir.copy(fs::path(QUORVIK_TEST_DATA) / "classic" / "pri_Komatsu_MaxiX_3_19_201908.pri");
   auto hpr = dir.write("pri_Komatsu_MaxiX_3_19_201908.hpr", "original");
   ClassicPriConverter converter;
-  std::string message;
-  auto got = convertPriForOpening(converter, pri, message);
-  ASSERT_TRUE(got) << message;
-  EXPECT_EQ(*got, dir.path / "pri_Komatsu_MaxiX_3_19_201908_konverterad.hpr");
+  fs::path got;
+  const FileResult converted = convertPriForOpening(converter, pri, got);
+  ASSERT_TRUE(converted) << converted.reason;
+  EXPECT_EQ(got, dir.path / "pri_Komatsu_MaxiX_3_19_201908_konverterad.hpr");
   std::ifstream in(hpr);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "original");

@@ -116,8 +116,8 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
          }
          return std::string();
        }},
-      {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).message; }},
-      {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).message; }},
+      {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).result.reason; }},
+      {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).result.reason; }},
       {"the cutting", [&] {
          CutResult r = cutIntoFolder(fifo, dir.path, nullptr);
          return r.errors.empty() ? std::string() : r.errors.front();
@@ -134,9 +134,10 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
        }},
       {"the inventory import", [&] { return readInventoryFile(fifo, nullptr).failure; }},
       {"a map image's world file", [&] {
-         std::string failure;
-         readWorldFile(fifo, failure);
-         return failure;
+         TWorldFile world;
+         const FileResult read = readWorldFile(fifo, world);
+         EXPECT_EQ(read.status, FileStatus::Unreadable);
+         return read.reason;
        }},
   };
   for (const auto& c : cases) {
@@ -149,8 +150,11 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
   EXPECT_EQ(read.status, FileStatus::Unreadable);
   EXPECT_NE(read.reason.find("z.hpr"), std::string::npos) << read.reason;
   EXPECT_NE(read.reason.find("not a regular file"), std::string::npos) << read.reason;
-  const std::string device_ = ClassicPriConverter().Convert(device).message;
-  EXPECT_NE(device_.find("not a regular file"), std::string::npos) << device_;
+  const ConvertResult device_ = ClassicPriConverter().Convert(device);
+  EXPECT_EQ(device_.result.status, FileStatus::Unreadable);
+  EXPECT_NE(device_.result.reason.find("not a regular file"), std::string::npos) << device_.result.reason;
+  const ProcessResult processed = KestromProcessor().ProcessFile(dir.path / "missing-settings.xml", fifo);
+  EXPECT_EQ(processed.result.status, FileStatus::Unreadable) << processed.message;
 }
 
 // The facts that decide a delivery's object folder, or what keeps it from
@@ -518,19 +522,19 @@ TEST(HostileFiling, APriFileIsConvertedFromTheBytesReadForItsFingerprint) {
     fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", converter.pri);
     const std::string komatsu = bytesOf(converter.pri);
     if (hprBeside) std::ofstream(dir.path / "p.hpr", std::ios::binary) << production(3);
-    std::string message;
-    const auto got = convertPriForOpening(converter, converter.pri, message);
-    ASSERT_TRUE(got) << message;
-    EXPECT_EQ(*got, dir.path / "p_konverterad.hpr") << hprBeside;
+    fs::path got;
+    const FileResult converted = convertPriForOpening(converter, converter.pri, got);
+    ASSERT_TRUE(converted) << converted.reason;
+    EXPECT_EQ(got, dir.path / "p_konverterad.hpr") << hprBeside;
     EXPECT_EQ(converter.reads, 0) << hprBeside;
     EXPECT_EQ(converter.conversions, 1) << hprBeside;
-    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(komatsu)) << hprBeside;
+    EXPECT_EQ(convertedFrom(got), priSourceFingerprint(komatsu)) << hprBeside;
     // the conversion is the Komatsu file's, stem for stem
     TempDir plain;
     fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", plain.path / "k.pri");
     const ConvertResult direct = ClassicPriConverter().Convert(plain.path / "k.pri");
-    ASSERT_TRUE(direct.success) << direct.message;
-    EXPECT_EQ(stemsIn(*got), stemsIn(direct.hprPath)) << hprBeside;
+    ASSERT_TRUE(direct.success()) << direct.result.reason;
+    EXPECT_EQ(stemsIn(got), stemsIn(direct.hprPath)) << hprBeside;
     EXPECT_FALSE(fs::exists(dir.path / "p_konverterad.pri")) << hprBeside;
   }
 }
@@ -541,15 +545,15 @@ TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
   const fs::path pri = dir.path / "p.pri";
   fs::copy_file(classic / "pri_Komatsu_MaxiX_3_19_201908.pri", pri);
   ClassicPriConverter converter;
-  std::string message;
-  auto first = convertPriForOpening(converter, pri, message);
-  ASSERT_TRUE(first) << message;
-  EXPECT_EQ(*first, dir.path / "p_konverterad.hpr");
-  const std::size_t komatsu = stemsIn(*first);
-  const auto written = fs::last_write_time(*first);
-  auto again = convertPriForOpening(converter, pri, message);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(fs::last_write_time(*again), written) << "the same pri file: the conversion is read again";
+  fs::path first;
+  const FileResult converted = convertPriForOpening(converter, pri, first);
+  ASSERT_TRUE(converted) << converted.reason;
+  EXPECT_EQ(first, dir.path / "p_konverterad.hpr");
+  const std::size_t komatsu = stemsIn(first);
+  const auto written = fs::last_write_time(first);
+  fs::path again;
+  ASSERT_TRUE(convertPriForOpening(converter, pri, again));
+  EXPECT_EQ(fs::last_write_time(again), written) << "the same pri file: the conversion is read again";
 
   struct Case {
     const char* what;
@@ -567,11 +571,12 @@ TEST(HostileFiling, AConvertedPriFileIsReusedOnlyWhileThePriFileIsUnchanged) {
   };
   for (const auto& c : cases) {
     c.meanwhile();
-    auto got = convertPriForOpening(converter, pri, message);
-    ASSERT_TRUE(got) << c.what << ": " << message;
-    EXPECT_EQ(convertedFrom(*got), priSourceFingerprint(bytesOf(pri))) << c.what;
-    EXPECT_NE(stemsIn(*got), 3u) << c.what;
-    EXPECT_NE(stemsIn(*got), komatsu) << c.what << ": the Komatsu file's conversion is stale";
+    fs::path got;
+    const FileResult reconverted = convertPriForOpening(converter, pri, got);
+    ASSERT_TRUE(reconverted) << c.what << ": " << reconverted.reason;
+    EXPECT_EQ(convertedFrom(got), priSourceFingerprint(bytesOf(pri))) << c.what;
+    EXPECT_NE(stemsIn(got), 3u) << c.what;
+    EXPECT_NE(stemsIn(got), komatsu) << c.what << ": the Komatsu file's conversion is stale";
     EXPECT_FALSE(fs::exists(dir.path / "p_konverterad_Kestrom.hpr")) << c.what;
   }
 }
@@ -594,12 +599,12 @@ TEST(HostileFiling, APriFileInAFolderThatCannotBeWrittenIsConvertedInTheCache) {
   const std::string saved = before ? before : "";
   ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
   ClassicPriConverter converter;
-  std::string message;
-  auto got = convertPriForOpening(converter, pri, message);
+  fs::path got;
+  const FileResult converted = convertPriForOpening(converter, pri, got);
   if (before) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CACHE_HOME");
-  ASSERT_TRUE(got) << message;
-  EXPECT_EQ(got->string().rfind(cache.path.string(), 0), 0u) << *got;
-  EXPECT_GT(stemsIn(*got), 0u);
+  ASSERT_TRUE(converted) << converted.reason;
+  EXPECT_EQ(got.string().rfind(cache.path.string(), 0), 0u) << got;
+  EXPECT_GT(stemsIn(got), 0u);
   EXPECT_EQ(namesIn(folder), std::set<std::string>{"p.pri"});
 }
 

@@ -100,6 +100,48 @@ TEST_F(MapLayerFilesTest, MapImageIsCheckedAgainstTheObject) {
   }
 }
 
+// The world file alone: its six numbers, or what keeps it from being read,
+// with the world read before left as it was.
+TEST_F(MapLayerFilesTest, WorldFileIsReadOrRefusedWithItsStatus) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file
+    FileStatus status;
+    std::string reason;  // after the file's path
+  };
+  const Case cases[] = {
+      {"ok", "2\n0\n0\n-2\n500000\n6400500\n", FileStatus::Ok, ""},
+      {"comma", "2,0\n0\n0\n-2\n500000,0\n6400500\n", FileStatus::Ok, ""},
+      {"missing", "", FileStatus::Unreadable, ""},
+      {"short", "2\n0\n0\n-2\n500000\n", FileStatus::Malformed, ": line 6 is missing"},
+      {"text", "2\n0\nzero\n-2\n500000\n6400500\n", FileStatus::Malformed, ": line 3 is not a number"},
+      {"infinite", "1e999\n0\n0\n-2\n500000\n6400500\n", FileStatus::Malformed, ": line 1 is not a number"},
+      {"no size", "0\n0\n0\n-2\n500000\n6400500\n", FileStatus::Malformed, ": the pixels have no size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / (std::string(c.name) + ".jgw");
+    if (!c.text.empty()) writeText(path, c.text);
+    TWorldFile world;
+    world.C = 7;  // what was read before stays on failure
+    const FileResult read = readWorldFile(path, world);
+    EXPECT_EQ(read.status, c.status) << read.reason;
+    if (c.status == FileStatus::Ok) {
+      EXPECT_EQ(read.reason, "");
+      EXPECT_EQ(world.A, 2);
+      EXPECT_EQ(world.E, -2);
+      EXPECT_EQ(world.C, 500000);
+      EXPECT_EQ(world.F, 6400500);
+      continue;
+    }
+    EXPECT_EQ(world.C, 7);
+    EXPECT_NE(read.reason.find(path.string()), std::string::npos) << read.reason;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(read.reason, path.string() + c.reason);
+    }
+  }
+}
+
 TEST_F(MapLayerFilesTest, RotationTermsPlaceTheImageTurned) {
   // A 100 x 100 image turned by 90 degrees: pixel columns run south, rows run west.
   const fs::path jpg = writeJpeg("turned.jpg", 100, 100);

@@ -125,6 +125,24 @@ TEST(MonitoredFolder, FilesEachFileOnceWithItsBytesAndASecondTickDoesNothing) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
+// A state that cannot be written is told, not thrown: the filing goes on,
+// and nothing is made in the state's place.
+TEST(MonitoredFolder, AStateThatCannotBeWrittenIsToldAndTheFilingGoesOn) {
+  testing::TempDir dir;
+  const fs::path state = dir.path / monitorStateFolder / "watch-state";
+  fs::create_directories(state);  // a folder where the state file goes
+  const std::string a = production(3);
+  deliver(dir.path, "a.hpr", a);
+  RecordingSink sink;
+  MonitoredFolder m(settingsFor(dir.path), sink);
+  EXPECT_EQ(m.tick().filed, 1u);
+  EXPECT_EQ(bytesOf(dir.path / "VO4711_2024-04-30_12" / "a.hpr"), a);
+  ASSERT_FALSE(sink.messages.empty());
+  EXPECT_EQ(sink.messages.back(), "cannot write " + state.string() + ": not a regular file");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(state)));
+  EXPECT_TRUE(fs::is_empty(state));
+}
+
 TEST(MonitoredFolder, AFileStillBeingWrittenWaitsForTheNextTick) {
   testing::TempDir dir;
   MonitorSettings s = settingsFor(dir.path);
@@ -345,7 +363,6 @@ TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
 struct TakingProcessor : StemCorrectionProcessor {
   ProcessResult ProcessFile(const fs::path&, const fs::path& hpr) override {
     ProcessResult r;
-    r.success = true;
     r.hprPath = hpr;
     return r;
   }

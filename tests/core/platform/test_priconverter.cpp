@@ -98,7 +98,7 @@ TEST(PriConverter, ConvertWritesBesideThePriFileAndReadsBack) {
   auto pri = dir.copy(komatsuPri);
   ClassicPriConverter converter;
   ConvertResult r = converter.Convert(pri);
-  ASSERT_TRUE(r.success) << r.message;
+  ASSERT_TRUE(r.success()) << r.result.reason;
   EXPECT_EQ(r.hprPath, dir.path / "pri_Komatsu_MaxiX_3_19_201908.hpr");
   THprData back;
   readHprFile(back, r.hprPath);
@@ -107,8 +107,8 @@ TEST(PriConverter, ConvertWritesBesideThePriFileAndReadsBack) {
   // a second conversion would overwrite the hpr file: refused, file untouched
   std::string before = slurp(r.hprPath);
   ConvertResult again = converter.Convert(pri);
-  EXPECT_FALSE(again.success);
-  EXPECT_NE(again.message.find("already exists"), std::string::npos) << again.message;
+  EXPECT_EQ(again.result.status, FileStatus::Exists);
+  EXPECT_NE(again.result.reason.find("already exists"), std::string::npos) << again.result.reason;
   EXPECT_EQ(slurp(r.hprPath), before);
 }
 
@@ -140,8 +140,8 @@ TEST(PriConverter, ForeignBrokenAndTruncatedFilesWriteNothing) {
     testing::TempDir dir;
     auto pri = dir.write("x.pri", c.content);
     ConvertResult r = ClassicPriConverter().Convert(pri);
-    EXPECT_FALSE(r.success);
-    EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+    EXPECT_EQ(r.result.status, FileStatus::Malformed);
+    EXPECT_NE(r.result.reason.find(c.reason), std::string::npos) << r.result.reason;
     EXPECT_FALSE(fs::exists(dir.path / "x.hpr"));
     std::size_t files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path)) ++files;
@@ -157,7 +157,7 @@ TEST(PriConverter, ForeignBrokenAndTruncatedFilesWriteNothing) {
     THprData d;
     const FileResult converted = priToHprData(f, d);
     EXPECT_EQ(converted.status, FileStatus::Malformed);
-    EXPECT_EQ(r.message, "x.pri: " + converted.reason);
+    EXPECT_EQ(r.result.reason, "x.pri: " + converted.reason);
   }
 }
 

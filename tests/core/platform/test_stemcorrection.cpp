@@ -352,7 +352,7 @@ TEST_P(RealFileTest, KeepsEverythingAndAddsResultsWhereTheReaderLooks) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr(GetParam()));
   const std::string original = readBytes(file);
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / quorvik::stemCorrectionSettingsFile, file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / quorvik::stemCorrectionSettingsFile, file).success());
   const std::string processed = readBytes(file);
 
   // Byte-order mark and declaration exactly as they were; no leftovers in the folder.
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealFileTest,
 TEST(StemCorrectionDocument, StemPreparationReadsTheValues) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_031900_20200320_MTPS.hpr"));
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success());
   auto results = readResults(file);
 
   quorvik::HprDocument doc;
@@ -434,7 +434,7 @@ TEST(StemCorrectionDocument, PlacesResultsInEveryLayout) {
 
   TempDir dir;
   fs::path file = dir.write("layout.hpr", original);
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success());
   const std::string processed = readBytes(file);
   expectOriginalKept(original, processed);
   EXPECT_TRUE(onlyInserted(original, processed));
@@ -479,7 +479,7 @@ TEST(StemCorrectionDocument, NewElementsTakeTheDocumentsNamespace) {
                       "</sf:ProcessingCategory><sf:SingleTreeProcessedStem><sf:DBH>200</sf:DBH>"
                       "</sf:SingleTreeProcessedStem></sf:Stem>\n";
   fs::path file = dir.write("prefixed.hpr", documentXml(stems, "", "sf"));
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success());
   const std::string processed = readBytes(file);
   EXPECT_NE(processed.find("<sf:Extension><sf:KESTROM>"), std::string::npos);
   EXPECT_NE(processed.find("<sf:Extension><sf:KESTROMResults><sf:StemInfo><sf:TreeHeight>"), std::string::npos);
@@ -493,7 +493,7 @@ TEST(StemCorrectionDocument, KeepsAnotherEncoding) {
   doc.replace(doc.find("<ContractNumber>77"), 18, "<ContractNumber>Skogsg\xE5rd");
   TempDir dir;
   fs::path file = dir.write("latin1.hpr", doc);
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success());
   const std::string processed = readBytes(file);
   EXPECT_EQ(processed.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
   EXPECT_TRUE(onlyInserted(doc, processed));
@@ -511,7 +511,7 @@ TEST(StemCorrectionDocument, KeepsUtf16) {
   for (char c : doc) utf16 += c, utf16 += '\0';  // every character below U+0100: UTF-16LE is the byte and a zero
   TempDir dir;
   fs::path file = dir.write("utf16.hpr", utf16);
-  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(dir.path / "settings.xml", file).success());
   const std::string processed = readBytes(file);
   ASSERT_GE(processed.size(), utf16.size());
   EXPECT_EQ(processed.substr(0, 2), "\xFF\xFE");
@@ -525,9 +525,9 @@ TEST(StemCorrectionDocument, SecondRunChangesNothing) {
   TempDir dir;
   fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_0324_20220424.hpr"));
   KestromProcessor p;
-  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success());
   const std::string once = readBytes(file);
-  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success);
+  ASSERT_TRUE(p.ProcessFile(dir.path / "settings.xml", file).success());
   EXPECT_EQ(readBytes(file), once);
 }
 
@@ -541,8 +541,8 @@ TEST(StemCorrectionDocument, OneProcessorForManyFilesGivesWhatFreshOnesGive) {
   for (const char* name : names) {
     fs::path a = shared.copy(quorvik::testing::realHpr(name));
     fs::path b = fresh.copy(quorvik::testing::realHpr(name));
-    ASSERT_TRUE(one.ProcessFile(shared.path / "settings.xml", a).success);
-    ASSERT_TRUE(KestromProcessor().ProcessFile(fresh.path / "settings.xml", b).success);
+    ASSERT_TRUE(one.ProcessFile(shared.path / "settings.xml", a).success());
+    ASSERT_TRUE(KestromProcessor().ProcessFile(fresh.path / "settings.xml", b).success());
     EXPECT_EQ(readBytes(a), readBytes(b)) << name;
   }
 }
@@ -567,7 +567,8 @@ TEST_P(StemCorrectionFailureTest, FailsAndLeavesTheFileUntouched) {
   KestromSettings defaults;
   quorvik::saveKestromSettings(settings, defaults);
   const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
-  ASSERT_FALSE(r.success) << "processed";
+  ASSERT_FALSE(r.success()) << "processed";
+  EXPECT_EQ(r.result.status, quorvik::FileStatus::Malformed) << r.message;
   EXPECT_NE(r.message.find("bad.hpr"), std::string::npos) << r.message;
   EXPECT_EQ(readBytes(file), GetParam().content);
   EXPECT_EQ(filesIn(dir.path).size(), 2u);
@@ -589,11 +590,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StemCorrectionFailure, MissingDocumentFails) {
   TempDir dir;
   const ProcessResult r = KestromProcessor().ProcessFile(dir.path / "settings.xml", dir.path / "none.hpr");
-  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.result.status, quorvik::FileStatus::Unreadable);
   EXPECT_EQ(r.hprPath, dir.path / "none.hpr");
-  EXPECT_EQ(r.byteOffset, -1);
+  EXPECT_EQ(r.result.byteOffset, -1);
   EXPECT_NE(r.message.find("none.hpr"), std::string::npos) << r.message;
-  EXPECT_NE(r.message.find(r.reason), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find(r.result.reason), std::string::npos) << r.message;
 }
 
 // A document that is not well-formed is refused at the byte where it goes
@@ -615,14 +616,15 @@ TEST(StemCorrectionFailure, AMalformedDocumentGivesTheByteWhereItWentWrong) {
     quorvik::saveKestromSettings(settings, KestromSettings{});
     const fs::path file = dir.write("bad.hpr", c.content);
     const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
-    ASSERT_FALSE(r.success) << c.name;
+    ASSERT_FALSE(r.success()) << c.name;
+    EXPECT_EQ(r.result.status, quorvik::FileStatus::Malformed) << c.name;
     EXPECT_EQ(r.hprPath, file) << c.name;
     const std::int64_t expected = c.at.empty() ? -1 : static_cast<std::int64_t>(c.content.find(c.at));
-    EXPECT_EQ(r.byteOffset, expected) << c.name << ": " << r.reason;
+    EXPECT_EQ(r.result.byteOffset, expected) << c.name << ": " << r.result.reason;
     if (expected >= 0) {
-      EXPECT_NE(r.reason.find("at byte " + std::to_string(expected)), std::string::npos) << r.reason;
+      EXPECT_NE(r.result.reason.find("at byte " + std::to_string(expected)), std::string::npos) << r.result.reason;
     }
-    EXPECT_EQ(r.message, "Stem correction of " + file.string() + " failed: " + r.reason) << c.name;
+    EXPECT_EQ(r.message, "Stem correction of " + file.string() + " failed: " + r.result.reason) << c.name;
   }
 }
 
@@ -636,7 +638,7 @@ TEST(StemCorrectionFailure, ReadOnlyFolderLeavesTheFile) {
                   fs::perm_options::remove);
   bool writable = static_cast<bool>(std::ofstream(dir.path / "probe"));
   if (!writable) {
-    EXPECT_FALSE(KestromProcessor().ProcessFile(settings, file).success);
+    EXPECT_FALSE(KestromProcessor().ProcessFile(settings, file).success());
     EXPECT_EQ(readBytes(file), original);
   }
   fs::permissions(dir.path, fs::perms::owner_all, fs::perm_options::add);
@@ -713,7 +715,7 @@ TEST(StemCorrectionRewrite, PlantedLinksAreNeverFollowedAndStaleTemporariesGo) {
   for (const auto& name : planted) fs::create_symlink(victim, dir.path / name);
   dir.write("in.hpr.kestrom-" + gone + "-bbbbbb.tmp", "half a document");
 
-  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success());
   EXPECT_EQ(readBytes(victim), "precious");
   EXPECT_FALSE(fs::is_symlink(file));
   EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
@@ -732,7 +734,7 @@ TEST(StemCorrectionRewrite, KeepsTheFilesMode) {
     quorvik::saveKestromSettings(settings, KestromSettings{});
     const fs::path file = dir.write("in.hpr", oneStemDocument(logXml(300, 200, 500)));
     fs::permissions(file, mode);
-    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
+    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success());
     EXPECT_NE(readBytes(file).find("KESTROMResults"), std::string::npos);
     EXPECT_EQ(fs::status(file).permissions(), mode);
   }
@@ -765,9 +767,11 @@ TEST(StemCorrectionRewrite, ReadOnlyFilesAndLinksAreLeftAsTheyAre) {
       fs::create_symlink(target, file);
     }
     const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
-    if (r.success) {
+    if (r.success()) {
       ADD_FAILURE() << c.name << ": processed";
     } else {
+      // The document is readable; it is refused for being unwritable.
+      EXPECT_EQ(r.result.status, quorvik::FileStatus::Unwritable) << c.name;
       EXPECT_NE(r.message.find(c.reason), std::string::npos) << c.name << ": " << r.message;
     }
     EXPECT_EQ(readBytes(target), doc) << c.name;
@@ -792,9 +796,11 @@ TEST(StemCorrectionRewrite, AFailedRewriteGivesTheReason) {
   struct rlimit small = before;
   small.rlim_cur = doc.size();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string what = KestromProcessor().ProcessFile(settings, file).message;
+  const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.result.status, quorvik::FileStatus::Unwritable);
+  const std::string& what = r.message;
   EXPECT_NE(what.find("File too large"), std::string::npos) << what;
   EXPECT_NE(what.find("in.hpr"), std::string::npos) << what;
   EXPECT_EQ(readBytes(file), doc);
@@ -822,7 +828,7 @@ TEST(StemCorrectionRewrite, HostileNumbersGiveNoGarbage) {
                             "<LogDiameter logDiameterCategory=\"Top ob\">" + c.diameter +
                             "</LogDiameter><LogLength>" + c.length + "</LogLength></LogMeasurement></Log>";
     const fs::path file = dir.write("in.hpr", oneStemDocument(log));
-    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
+    ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success());
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str())) << c.name;
     pugi::xml_node info = doc.select_node("//KESTROMResults/StemInfo").node();
@@ -862,7 +868,7 @@ TEST(KestromSettingsFile, CreatedWithDefaultsWhenMissingAndReadBack) {
 
   fs::path file = dir.write("one.hpr", documentXml(stemXml(1, "SingleTreeProcessing", "",
                                                            "<DBH>250</DBH>" + logXml(300, 90, 1000))));
-  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success);
+  ASSERT_TRUE(KestromProcessor().ProcessFile(settings, file).success());
   auto results = readResults(file);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].noTop, 1);
@@ -885,7 +891,7 @@ TEST_P(BrokenSettingsTest, ReportedAndNeverOverwritten) {
   const std::string doc = documentXml(stemXml(1, "SingleTreeProcessing", "", "<DBH>250</DBH>" + logXml(300, 90, 1000)));
   fs::path file = dir.write("one.hpr", doc);
   const ProcessResult r = KestromProcessor().ProcessFile(settings, file);
-  ASSERT_FALSE(r.success) << "processed";
+  ASSERT_FALSE(r.success()) << "processed";
   const std::string& what = r.message;
   EXPECT_NE(what.find("settings.xml"), std::string::npos) << what;
   EXPECT_NE(what.find(GetParam().mentioned), std::string::npos) << what;

@@ -417,8 +417,8 @@ TEST(HostileFiles, PriFileWhoseCountsDoNotMatchItsLists) {
     const fs::path pri = dir.write(name + ".pri", text);
     const FolderSnapshot before(dir.path);
     ConvertResult r = ClassicPriConverter().Convert(pri);
-    EXPECT_FALSE(r.success);
-    EXPECT_NE(r.message.find(pri.filename().string()), std::string::npos) << r.message;
+    EXPECT_EQ(r.result.status, FileStatus::Malformed);
+    EXPECT_NE(r.result.reason.find(pri.filename().string()), std::string::npos) << r.result.reason;
     expectUnchanged(before, dir.path, name);
     // The opening says the same and reads nothing.
     WorkspaceFixture fx;
@@ -434,7 +434,7 @@ TEST(HostileFiles, PriFileWhoseCountsDoNotMatchItsLists) {
   // The unchanged file converts (the cases above fail for their fault alone).
   const fs::path pri = dir.write("good.pri", good);
   ConvertResult r = ClassicPriConverter().Convert(pri);
-  EXPECT_TRUE(r.success) << r.message;
+  EXPECT_TRUE(r.success()) << r.result.reason;
 }
 
 // Inventory files with the same faults: the variable is named and no tree is taken.

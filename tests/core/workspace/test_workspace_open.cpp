@@ -470,8 +470,10 @@ struct FakeProcessor : StemCorrectionProcessor {
     seen.push_back(hpr);
     ProcessResult r;
     r.hprPath = hpr;
-    r.success = !fail;
-    if (fail) r.reason = r.message = "broken";
+    if (fail) {
+      r.result = quorvik::FileResult::failed(quorvik::FileStatus::Malformed, "broken");
+      r.message = "broken";
+    }
     return r;
   }
 };
@@ -533,8 +535,10 @@ struct SideBySideProcessor : StemCorrectionProcessor {
     std::this_thread::sleep_for(std::chrono::milliseconds(5 * ('f' - first)));
     ProcessResult r;
     r.hprPath = hpr;
-    r.success = !failFor.count(hpr.filename().string());
-    if (!r.success) r.reason = r.message = "broken " + hpr.filename().string();
+    if (failFor.count(hpr.filename().string())) {
+      r.message = "broken " + hpr.filename().string();
+      r.result = quorvik::FileResult::failed(quorvik::FileStatus::Malformed, r.message);
+    }
     --running;
     return r;
   }
