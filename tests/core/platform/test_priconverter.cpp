@@ -101,7 +101,8 @@ TEST(PriConverter, ConvertWritesBesideThePriFileAndReadsBack) {
   ASSERT_TRUE(r.success) << r.message;
   EXPECT_EQ(r.hprPath, dir.path / "pri_Komatsu_MaxiX_3_19_201908.hpr");
   THprData back;
-  readHprFile(back, r.hprPath);
+  const FileResult read = readHprFile(back, r.hprPath);
+  ASSERT_TRUE(read) << read.reason;
   EXPECT_EQ(back.stem.size(), 450u);
   EXPECT_EQ(back.stem[0].log.size(), 3u);
   // a second conversion would overwrite the hpr file: refused, file untouched
