@@ -31,7 +31,7 @@ std::string slurp(const fs::path& p) {
 
 TEST(PriConverter, JohnDeereFileKeepsStemsPositionsAndLogs) {
   tStanfordFile f;
-  f.readFromFile(jdPri);
+  ASSERT_TRUE(f.readFromFile(jdPri));
   THprData d;
   const FileResult converted = priToHprData(f, d);
   ASSERT_TRUE(converted) << converted.reason;
@@ -73,7 +73,7 @@ TEST(PriConverter, JohnDeereFileKeepsStemsPositionsAndLogs) {
 
 TEST(PriConverter, KomatsuFileWithoutPositionsAndWithTenThousandthVolumes) {
   tStanfordFile f;
-  f.readFromFile(komatsuPri);
+  ASSERT_TRUE(f.readFromFile(komatsuPri));
   THprData d;
   const FileResult converted = priToHprData(f, d);
   ASSERT_TRUE(converted) << converted.reason;
