@@ -535,6 +535,42 @@ TEST_F(Forestand, UnreadableDocumentsFailWithTheParsersMessage) {
   }
 }
 
+// The forms that give a result say the same as the throwing ones, with the
+// status and, for a document that does not parse, where it broke off.
+TEST_F(Forestand, UnreadableDocumentsGiveTheReasonAsAResult) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::int64_t byteOffset;
+  } cases[] = {
+      {"unclosed element", "<sf:ForestandData><unclosed></sf:ForestandData>", 30},
+      {"empty", "", 0},
+      {"no element", "<?xml version=\"1.0\"?>", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileResult read;
+    EXPECT_EQ(tRoot::fromText(c.xml, read), nullptr);
+    EXPECT_EQ(read.status, FileStatus::Malformed);
+    EXPECT_EQ(read.byteOffset, c.byteOffset);
+    try {
+      tRoot::fromText(c.xml);
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(read.reason, e.what());
+    }
+  }
+  FileResult missing;
+  EXPECT_EQ(tRoot::load("/nonexistent/forestand.xml", missing), nullptr);
+  EXPECT_EQ(missing.status, FileStatus::Unreadable);
+  EXPECT_EQ(missing.reason, "/nonexistent/forestand.xml: File was not found at offset 0");
+  FileResult fine;
+  Built b;
+  build(b);
+  EXPECT_NE(tRoot::fromText(b.root.getXML(), fine), nullptr);
+  EXPECT_TRUE(fine) << fine.reason;
+}
+
 TEST_F(Forestand, DomOutlivesTheRootThroughGetDoc) {
   std::shared_ptr<pugi::xml_document> dom;
   {
