@@ -368,6 +368,16 @@ tRoot::tRoot(Loaded, std::shared_ptr<TFsDocument> d)
 tRoot::~tRoot() = default;
 
 std::unique_ptr<tRoot> tRoot::load(const std::filesystem::path& fileName, FileResult& result) {
+  // A FIFO, a socket or a device named like a Forestand document is
+  // refused: the parser would wait on it for good, or read it without end.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(fileName, ec);
+  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+      !std::filesystem::is_directory(st)) {
+    result = FileResult::failed(FileStatus::Unreadable,
+                                fileName.string() + " is not a regular file (a FIFO, a device or a socket)");
+    return nullptr;
+  }
   auto d = std::make_shared<TFsDocument>();
   pugi::xml_parse_result r = d->dom.load_file(fileName.c_str(), parseOptions);
   if (!r) {

@@ -2,6 +2,7 @@
 // writing and reading back.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -564,6 +565,20 @@ TEST_F(Forestand, UnreadableDocumentsGiveTheReasonAsAResult) {
   EXPECT_EQ(tRoot::load("/nonexistent/forestand.xml", missing), nullptr);
   EXPECT_EQ(missing.status, FileStatus::Unreadable);
   EXPECT_EQ(missing.reason, "/nonexistent/forestand.xml: File was not found at offset 0");
+  // a FIFO or a device is refused at once, not waited on or read without end
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "forestand_special";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path fifo = dir / "fifo.xml", device = dir / "zero.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const auto& special : {fifo, device}) {
+    FileResult refused;
+    EXPECT_EQ(tRoot::load(special, refused), nullptr);
+    EXPECT_EQ(refused.status, FileStatus::Unreadable);
+    EXPECT_EQ(refused.reason, special.string() + " is not a regular file (a FIFO, a device or a socket)");
+  }
+  std::filesystem::remove_all(dir);
   FileResult fine;
   Built b;
   build(b);
