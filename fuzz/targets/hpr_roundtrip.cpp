@@ -47,10 +47,8 @@ THprData throughChunk(const THprData& data, const char* round) {
   options.modificationTime = "2024-01-01T00:00:00+00:00";
   const std::string chunk = writeStemRange(data, 1, data.stem.size(), options);
   THprData back;
-  try {
-    readHprText(back, chunk);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "the %s chunk does not read back: %s\n", round, e.what());
+  if (const FileResult read = readHprText(back, chunk); !read) {
+    std::fprintf(stderr, "the %s chunk does not read back: %s\n", round, read.reason.c_str());
     std::abort();
   }
   if (back.stem.size() != data.stem.size()) {
@@ -64,9 +62,9 @@ THprData throughChunk(const THprData& data, const char* round) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > fuzzing::maxInput) return -1;
   THprData first;
-  try {
-    readHprText(first, fuzzing::textOf(data, size));
-  } catch (const std::runtime_error&) {
+  if (const FileResult read = readHprText(first, fuzzing::textOf(data, size)); !read) {
+    // a document that does not read always says why, as a malformed document
+    if (read.reason.empty() || read.status != FileStatus::Malformed) std::abort();
     return 0;
   }
   const THprData second = throughChunk(first, "first");

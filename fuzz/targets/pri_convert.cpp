@@ -28,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.modificationTime = "2024-01-01T00:00:00+00:00";
   const std::string text = writeStemRange(hpr, 1, hpr.stem.size(), options);
   typedefsReadHpr::THprData back;
-  try {
-    readHprText(back, text);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "the converted document does not read: %s\n", e.what());
+  if (const FileResult read = readHprText(back, text); !read) {
+    std::fprintf(stderr, "the converted document does not read: %s\n", read.reason.c_str());
     std::abort();
   }
   return 0;

@@ -88,11 +88,13 @@ std::vector<std::pair<int, std::int64_t>> stemsOf(const fs::path& file, const fs
     ClassicPriConverter converter;
     ConvertResult r = converter.Convert(copy);
     EXPECT_TRUE(r.success()) << r.result.reason;
-    readHprFile(d, r.hprPath);
+    const FileResult read = readHprFile(d, r.hprPath);
+    EXPECT_TRUE(read) << read.reason;
     fs::remove(r.hprPath);
     fs::remove(copy);
   } else {
-    readHprFile(d, file);
+    const FileResult read = readHprFile(d, file);
+    EXPECT_TRUE(read) << read.reason;
   }
   std::vector<std::pair<int, std::int64_t>> out;
   for (const auto& s : d.stem) out.emplace_back(s.objKey, s.stemKey);
@@ -108,7 +110,8 @@ std::map<std::pair<int, std::int64_t>, int> filedStems(const fs::path& drop) {
     for (auto& e : fs::directory_iterator(object.path())) {
       if (e.path().extension() != ".hpr") continue;
       typedefsReadHpr::THprData d;
-      readHprFile(d, e.path());
+      const FileResult read = readHprFile(d, e.path());
+      EXPECT_TRUE(read) << e.path() << ": " << read.reason;
       for (const auto& s : d.stem) ++stems[{s.objKey, s.stemKey}];
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "harvest/hprreader.h"
 #include "hprwriter.h"
@@ -37,7 +38,9 @@ long long thousandths(double v) { return std::llround((v - static_cast<double>(w
 
 std::string priDocument(const SimResult& r, const FileSpec& file) {
   typedefsReadHpr::THprData d;
-  quorvik::readHprText(d, hprDocument(r, file));
+  // The simulation's own document: one that does not read is a fault of the writer.
+  if (const quorvik::FileResult read = quorvik::readHprText(d, hprDocument(r, file)); !read)
+    throw std::logic_error("the simulated production document does not read: " + read.reason);
 
   std::string out = "\"";
   text(out, 1, 2, {"PRI"});

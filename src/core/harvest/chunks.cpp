@@ -77,10 +77,8 @@ CutResult cutBatch(const std::vector<fs::path>& batch, ChunkNaming naming, const
   options.keepStemText = true;
   for (const fs::path& file : batch) {
     d.fallda = 0;
-    try {
-      readHprFile(d, file, options);
-    } catch (const std::exception& e) {
-      result.errors.push_back(file.string() + ": " + e.what());
+    if (const FileResult read = readHprFile(d, file, options); !read) {
+      result.errors.push_back(file.string() + ": " + read.reason);
       return result;
     }
   }
@@ -124,11 +122,7 @@ using StemKeys = std::set<std::pair<std::string, std::int64_t>>;  // machine key
 // The stems of a production file; false when it cannot be read.
 bool stemKeysOf(const fs::path& p, StemKeys& keys) {
   THprData d;
-  try {
-    readHprFile(d, p);
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (!readHprFile(d, p)) return false;
   for (const auto& stem : d.stem) keys.insert({d.machineKey, stem.stemKey});
   return true;
 }

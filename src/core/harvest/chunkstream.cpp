@@ -191,13 +191,11 @@ std::optional<CutResult> cutWhileReading(const std::vector<fs::path>& batch, con
   options.keepStemText = true;
   for (const fs::path& file : batch) {
     d.fallda = 0;
-    try {
-      readHprFile(d, file, options);
-    } catch (const std::exception& e) {
+    if (const FileResult read = readHprFile(d, file, options); !read) {
       // a broken file leaves no chunk behind
       stream.withdraw();
       CutResult failed;
-      failed.errors.push_back(file.string() + ": " + e.what());
+      failed.errors.push_back(file.string() + ": " + read.reason);
       return failed;
     }
   }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "common/regularfile.h"
 
@@ -106,12 +105,6 @@ void tStanfordVar::makeStrList() {
   }
 }
 
-void tStanfordVar::makeDataListOrThrow() {
-  if (auto err = makeDataList())
-    throw std::runtime_error("variable " + std::to_string(err->nr) + "/" + std::to_string(err->typ) + ": " +
-                             err->reason);
-}
-
 std::size_t tStanfordVar::GetcountData() const {
   if (intList_) return intList_->values.size();
   if (strList_) return strList_->values.size();
@@ -128,13 +121,13 @@ std::string tStanfordVar::getListStr(std::size_t index) const {
   return strList_->values[index];
 }
 
-void tStanfordFile::readFromFile(const std::filesystem::path& fileName) {
+FileResult tStanfordFile::readFromFile(const std::filesystem::path& fileName) {
   // A plain file of reasonable size only: a FIFO would block the reading for
   // good and a link to a device would be read until memory runs out.
   std::string text;
-  if (const FileResult read = readRegularFile(fileName, text, kMaxClassicFileBytes); !read)
-    throw std::runtime_error(read.reason);
+  if (FileResult read = readRegularFile(fileName, text, kMaxClassicFileBytes); !read) return read;
   readFromText(text);
+  return FileResult::ok();
 }
 
 void tStanfordFile::readFromText(std::string_view text) {

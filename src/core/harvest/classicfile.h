@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fileresult.h"
+
 namespace quorvik {
 
 class tStanfordVar;
@@ -61,9 +63,6 @@ class tStanfordVar {
   // per line, such as 120/3, are alphanumeric records of integers).
   std::optional<tStfdListError> makeIntList();
   void makeStrList();
-  // Like makeDataList, but a bad integer piece throws std::runtime_error
-  // with the variable number and the piece.
-  void makeDataListOrThrow();
 
   bool hasDataList() const { return intList_ || strList_; }
   // Number of entries of the data list (0 before makeDataList).
@@ -89,11 +88,14 @@ class tStanfordFile {
  public:
   virtual ~tStanfordFile() = default;
 
-  // Reads a whole classic file; throws std::runtime_error when the file
-  // cannot be opened or read, is not a plain file or is larger than
-  // kMaxClassicFileBytes (the variables read before stay empty).
-  void readFromFile(const std::filesystem::path& fileName);
-  // Parses classic text already in memory (replaces the variables).
+  // Reads a whole classic file (replaces the variables). Unreadable when the
+  // file cannot be opened or read or is not a plain file, Malformed when it
+  // is larger than kMaxClassicFileBytes; the variables are then left as they
+  // were. The reason names the file.
+  FileResult readFromFile(const std::filesystem::path& fileName);
+  // Parses classic text already in memory (replaces the variables). Any
+  // text gives variables: a record that gives no number and type is kept as
+  // variable 0/0, and the callers decide whether that is a fault.
   void readFromText(std::string_view text);
 
   // The last variable with that number and type, or nullptr.

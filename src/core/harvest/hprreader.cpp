@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,6 +197,9 @@ class Pull {
     return out;
   }
   bool utf8() const { return utf8Bytes(xmlTextReaderConstEncoding(r_)); }
+  // Whether the parser's first error was the input failing to give its
+  // bytes (the file could not be read) rather than what the bytes say.
+  bool readFailed() const { return readFailed_; }
 
   // The namespace declarations of the current element, added to (or
   // replacing those of the same prefix in) scope.
@@ -229,10 +233,12 @@ class Pull {
       std::string msg = e->message ? e->message : "XML error";
       while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
       p->error_ = "line " + std::to_string(e->line) + ": " + msg;
+      p->readFailed_ = e->domain == XML_FROM_IO;
     }
   }
   xmlTextReaderPtr r_;
   std::string error_;
+  bool readFailed_ = false;
   std::string text_;
   int type_ = 0;
   int depth_ = 0;
@@ -556,6 +562,8 @@ struct Reader {
   std::vector<std::pair<std::string, std::string>> rootNamespaces;
   bool framing = false;      // the parts outside the stems are kept as written
   bool machineSeen = false;  // the root's children read so far include the Machine
+  std::int64_t stemsSeen = 0;   // Stem elements of the document begun so far
+  std::int64_t failedStem = -1;  // the stem (counted from 1) a fault broke off, when in one
 
   void message(const std::string& text) {
     if (opt.sink) opt.sink->showMessage(text);
@@ -847,6 +855,16 @@ struct Reader {
 
   // A Stem element: collects its values, stores the processed stem at its end.
   void stem() {
+    // A fault thrown from inside the stem names it: the mark stays when the
+    // stem is left by an exception.
+    struct Mark {
+      Reader& r;
+      int exceptions = std::uncaught_exceptions();
+      ~Mark() {
+        if (std::uncaught_exceptions() > exceptions) r.failedStem = r.stemsSeen;
+      }
+    } mark{*this};
+    ++stemsSeen;
     // the element as written, taken before its values are read
     std::string asRead;
     std::uint32_t keyAt = 0, keyLength = 0;
@@ -1191,8 +1209,10 @@ struct Reader {
   }
 };
 
-void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options, RawStems::Source bytes) {
-  if (!r) throw std::runtime_error("cannot open the document");
+// The reading's boundary: the faults of the document, thrown where they are
+// found, become the result.
+FileResult readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options, RawStems::Source bytes) {
+  if (!r) return FileResult::failed(FileStatus::Unreadable, "cannot open the document");
   Pull pull(r);
   Reader reader{data, options, pull, 0, {}, 0, false, false, nullptr, {}, false, {}, false, false};
   std::optional<RawStems> raw;
@@ -1200,7 +1220,15 @@ void readWith(THprData& data, xmlTextReaderPtr r, const HprReadOptions& options,
     raw.emplace(std::move(bytes), 2, true);
     reader.raw = &*raw;
   }
-  reader.document();
+  try {
+    reader.document();
+  } catch (const std::runtime_error& e) {
+    FileResult failed =
+        FileResult::failed(pull.readFailed() ? FileStatus::Unreadable : FileStatus::Malformed, e.what());
+    failed.stem = reader.failedStem;
+    return failed;
+  }
+  return FileResult::ok();
 }
 
 // No network, no entity substitution, no DTD loading.
@@ -1277,12 +1305,12 @@ bool parseIsoDateTime(std::string_view t, double& seconds) {
   return true;
 }
 
-void readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options,
-                 FileIdentity* identity) {
+FileResult readHprFile(THprData& data, const std::filesystem::path& file, const HprReadOptions& options,
+                       FileIdentity* identity) {
   // Read only as a plain file, opened without waiting: a FIFO or a device
   // named like a production file is refused, not waited on.
   RegularFile f;
-  if (const FileResult opened = f.open(file); !opened) throw std::runtime_error(opened.reason);
+  if (FileResult opened = f.open(file); !opened) return opened;
   if (identity) *identity = f.identity();
   // Room for the stems at once (a stem takes at least about 1.5 kB of text),
   // so that the table is not moved stem by stem as it grows.
@@ -1291,18 +1319,24 @@ void readHprFile(THprData& data, const std::filesystem::path& file, const HprRea
   // The cutting's copy of each stem reads the same file beside the parser,
   // by position, without moving the parser's place in it.
   const int fd = f.fd();
-  readWith(data, xmlReaderForFd(fd, file.c_str(), nullptr, parseOptions), options,
-           [fd](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
-             for (;;) {
-               const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(offset));
-               if (got >= 0) return static_cast<std::size_t>(got);
-               if (errno != EINTR) return 0;
-             }
-           });
+  bool copyFailed = false;  // the copy's reading of the file failed, not the file's content
+  FileResult read = readWith(data, xmlReaderForFd(fd, file.c_str(), nullptr, parseOptions), options,
+                             [fd, &copyFailed](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
+                               for (;;) {
+                                 const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(offset));
+                                 if (got >= 0) return static_cast<std::size_t>(got);
+                                 if (errno != EINTR) {
+                                   copyFailed = true;
+                                   return 0;
+                                 }
+                               }
+                             });
+  if (!read && copyFailed) read.status = FileStatus::Unreadable;
+  return read;
 }
 
-void readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {
-  readWith(data,
+FileResult readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {
+  return readWith(data,
            xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, parseOptions),
            options, [text](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
              if (offset >= text.size()) return 0;

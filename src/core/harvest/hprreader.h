@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fileresult.h"
 #include "harvest/hprdata.h"
 
 namespace quorvik {
@@ -32,15 +33,20 @@ struct HprReadOptions {
   bool keepStemText = false;
 };
 
-// Appends one document's content to data. Throws std::runtime_error with the
-// reason when the document is not well-formed XML, is not a
-// HarvestedProduction document, or uses a species group before defining it;
-// data then holds what was read before the fault.
+// Appends one document's content to data. Bad input does not throw: the
+// result is Unreadable when the file cannot be opened or read, Malformed
+// when the document is not well-formed XML, is not a HarvestedProduction
+// document, holds a value that does not parse, uses a species group before
+// defining it, names no species group for a processed stem, or changed
+// while it was read; `reason` is the text the user is told, and `stem` the
+// stem of the document (counted from 1) the fault lies in, when it lies in
+// one. data then holds what was read before the fault.
 // The file is read only when it is a plain file (see common/regularfile.h);
-// `identity`, when given, receives the identity of the file that was read.
-void readHprFile(typedefsReadHpr::THprData& data, const std::filesystem::path& file,
-                 const HprReadOptions& options = {}, FileIdentity* identity = nullptr);
-void readHprText(typedefsReadHpr::THprData& data, std::string_view text, const HprReadOptions& options = {});
+// `identity`, when given, receives the identity of the file that was read
+// (it stays as it was when the file could not be opened).
+FileResult readHprFile(typedefsReadHpr::THprData& data, const std::filesystem::path& file,
+                       const HprReadOptions& options = {}, FileIdentity* identity = nullptr);
+FileResult readHprText(typedefsReadHpr::THprData& data, std::string_view text, const HprReadOptions& options = {});
 
 // The number added to every species group key of a machine, from its
 // MachineKey text: sum of the leading (up to 3, or 5 at the end) digits of

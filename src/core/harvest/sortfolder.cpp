@@ -167,15 +167,12 @@ FileResult convertPriForOpening(PriConverter& converter, const fs::path& pri, fs
 
 FileResult readObjectFacts(const fs::path& hpr, ObjectFacts& facts) {
   typedefsReadHpr::THprData d;
-  // The reader gives the file's identity once it has opened it: a failure
-  // before that is the file's opening, a later one its content.
+  // The reader gives the file's identity once it has opened it: a file
+  // that could be opened but not read is still known by it.
   FileIdentity opened;
-  try {
-    readHprFile(d, hpr, {}, &opened);
-  } catch (const std::exception& e) {
-    const bool unopened = opened == FileIdentity{};
-    if (!unopened) facts.identity = opened;
-    return FileResult::failed(unopened ? FileStatus::Unreadable : FileStatus::Malformed, e.what());
+  if (FileResult read = readHprFile(d, hpr, {}, &opened); !read) {
+    if (!(opened == FileIdentity{})) facts.identity = opened;
+    return read;
   }
   facts.identity = opened;
   facts.hasStems = !d.stem.empty();

@@ -477,11 +477,7 @@ void MonitoredFolder::nameChunksByMachine(std::vector<fs::path>& chunks) {
   }
   if (!taken) return;
   typedefsReadHpr::THprData d;
-  try {
-    readHprFile(d, chunks.front());
-  } catch (const std::exception&) {
-    return;
-  }
+  if (!readHprFile(d, chunks.front())) return;
   for (fs::path& p : chunks) {
     const fs::path named = p.parent_path() / machineChunkName(p.filename().string(), d.machineKey);
     if (named == p) continue;

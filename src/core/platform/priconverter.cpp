@@ -368,13 +368,9 @@ ConvertResult ClassicPriConverter::Convert(const fs::path& priPath) {
 
 ConvertResult ClassicPriConverter::ConvertBytes(const fs::path& priPath, std::string_view bytes) {
   ConvertResult r;
+  // Any text gives variables; what the conversion needs of them it checks.
   tStanfordFile file;
-  try {
-    file.readFromText(bytes);
-  } catch (const std::exception& e) {
-    r.result = FileResult::failed(FileStatus::Malformed, e.what());
-    return r;
-  }
+  file.readFromText(bytes);
   THprData data;
   if (const FileResult converted = priToHprData(file, data); !converted) {
     r.result = FileResult::failed(converted.status, priPath.filename().string() + ": " + converted.reason,

@@ -46,7 +46,10 @@ std::set<std::string> namesIn(const fs::path& folder) {
 
 std::vector<std::int64_t> stemKeysOf(const std::vector<fs::path>& files) {
   THprData d;
-  for (const auto& f : files) readHprFile(d, f);
+  for (const auto& f : files) {
+    const FileResult read = readHprFile(d, f);
+    EXPECT_TRUE(read) << f << ": " << read.reason;
+  }
   std::vector<std::int64_t> keys;
   for (const auto& s : d.stem) keys.push_back(s.stemKey);
   return keys;
@@ -84,7 +87,8 @@ TEST(Chunks, FinnishSpeciesGroupsGetTheAnalysisCodes) {
   CutResult r = cutFolder(dir.path);
   ASSERT_EQ(r.chunks.size(), 1u);
   THprData d;
-  readHprFile(d, r.chunks[0]);
+  const FileResult read = readHprFile(d, r.chunks[0]);
+  ASSERT_TRUE(read) << read.reason;
   EXPECT_EQ(d.spGrDef.at(0).spGrInfo, "4");
 }
 
@@ -165,7 +169,8 @@ TEST(Chunks, ChunksWrittenWhileReadingEqualThoseOfTheWholeFile) {
     THprData whole;
     HprReadOptions asRead;
     asRead.keepStemText = true;
-    readHprFile(whole, file, asRead);
+    const FileResult read = readHprFile(whole, file, asRead);
+    ASSERT_TRUE(read) << read.reason;
     finnishSpeciesCodes(whole);
     const std::size_t n = whole.stem.size();
     ASSERT_EQ(r.stems, n);
@@ -276,7 +281,8 @@ TEST(Chunks, StemsTravelThroughTheCutAsTheMachineWroteThem) {
       for (const auto& chunk : r.chunks) {
         const std::string text = fileText(chunk);
         for (auto& st : stemElements(text, c.tag)) carried.push_back(std::move(st));
-        ASSERT_NO_THROW(readHprFile(back, chunk)) << text.substr(0, 2000);
+        const FileResult read = readHprFile(back, chunk);
+        ASSERT_TRUE(read) << read.reason << "\n" << text.substr(0, 2000);
         // the analysis reads the chunk too, and finds the crane tip's position and the GPS figures
         testing::TempDir one;
         const auto copy = one.write("c.hpr", text);
@@ -316,7 +322,8 @@ TEST(Chunks, AStemOfALatin1FileKeepsEveryElementInItsChunk) {
                              "<!-- operator's note: </Stem> -->"})
       EXPECT_EQ(occurrences(t, kept), n) << kept;
     THprData back;
-    EXPECT_NO_THROW(readHprFile(back, chunk));
+    const FileResult read = readHprFile(back, chunk);
+    EXPECT_TRUE(read) << read.reason;
   }
   EXPECT_EQ(stems, 4u);
 }
@@ -415,7 +422,8 @@ TEST(Chunks, EveryChunkRepeatsTheFilesPartsOutsideTheStemsAsWritten) {
           EXPECT_EQ(parts[i].text.find("11:00:00"), std::string::npos) << parts[i].text;
         }
         THprData back;
-        ASSERT_NO_THROW(readHprFile(back, chunk));
+        const FileResult read = readHprFile(back, chunk);
+        ASSERT_TRUE(read) << read.reason;
         EXPECT_EQ(back.objDef.size(), 2u);
         testing::TempDir one;  // the analysis processes the file it reads
         const auto copy = one.write("c.hpr", text);
@@ -457,7 +465,8 @@ TEST(Chunks, AFinnishSpeciesGroupCarriesItsCodeInItsDefinition) {
       if (part.name == "SpeciesGroupDefinition") definition = part.text;
     EXPECT_EQ(definition, c.definition);
     THprData back;
-    readHprFile(back, r.chunks[0]);
+    const FileResult read = readHprFile(back, r.chunks[0]);
+    ASSERT_TRUE(read) << read.reason;
     EXPECT_EQ(back.spGrDef.at(0).spGrInfo, "4");
   }
 }
@@ -518,7 +527,8 @@ TEST(Chunks, TwoMachinesWhoseSpeciesKeysMeetKeepTheirSpeciesInTheChunk) {
   ASSERT_TRUE(r.errors.empty()) << r.errors.front();
   ASSERT_EQ(r.chunks.size(), 1u);
   THprData back;
-  readHprFile(back, r.chunks[0]);
+  const FileResult read = readHprFile(back, r.chunks[0]);
+  ASSERT_TRUE(read) << read.reason;
   ASSERT_EQ(back.stem.size(), 6u);
   for (const auto& st : back.stem)
     EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, st.stemKey < 100 ? "Tall" : "Gran") << st.stemKey;
@@ -547,7 +557,8 @@ TEST(Chunks, AChunkOfSeveralFilesDefinesEveryFilesSpeciesGroups) {
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     ASSERT_EQ(r.chunks.size(), 1u);
     THprData back;
-    ASSERT_NO_THROW(readHprFile(back, r.chunks[0]));
+    const FileResult read = readHprFile(back, r.chunks[0]);
+    ASSERT_TRUE(read) << read.reason;
     ASSERT_EQ(back.stem.size(), 6u);
     for (const auto& st : back.stem)
       EXPECT_EQ(back.spGrDef[st.trsl].spGrUserID, st.stemKey < 100 ? "Tall" : "Gran") << st.stemKey;
@@ -724,7 +735,8 @@ std::map<std::string, int> machineStemsBelow(const fs::path& folder) {
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     if (e.path().extension() != ".hpr") continue;
     THprData d;
-    readHprFile(d, e.path());
+    const FileResult read = readHprFile(d, e.path());
+    EXPECT_TRUE(read) << e.path() << ": " << read.reason;
     for (const auto& st : d.stem) ++stems[d.machineKey + "/" + std::to_string(st.stemKey)];
   }
   return stems;

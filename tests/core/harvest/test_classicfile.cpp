@@ -1,10 +1,12 @@
 // The classic variable file reader: records, data lists, and real pri/stm files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "harvest/classicfile.h"
+#include "core/workspace_fixture.h"
 
 namespace quorvik {
 namespace {
@@ -104,7 +106,6 @@ TEST(ClassicRecord, IntegerListAndItsErrors) {
     EXPECT_EQ(err->typ, 1);
     EXPECT_EQ(err->entry, b.entry);
     EXPECT_EQ(err->piece, b.piece);
-    EXPECT_THROW(v.makeDataListOrThrow(), std::runtime_error);
   }
 }
 
@@ -121,14 +122,44 @@ TEST(ClassicFile, LastVariableOfANumberAndTypeWins) {
   EXPECT_EQ(f.vars.back()->nr, 0);
 }
 
-TEST(ClassicFile, MissingFileThrows) {
-  tStanfordFile f;
-  EXPECT_THROW(f.readFromFile(dataDir / "no-such-file.pri"), std::runtime_error);
+// A file that cannot be read is told, naming it, and leaves the variables
+// read before as they were.
+TEST(ClassicFile, FilesThatCannotBeReadAreToldAndKeepTheVariables) {
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path / "fifo.pri";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path big = dir.write("big.pri", "1 1 \nA~");
+  std::filesystem::resize_file(big, kMaxClassicFileBytes + 1);
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    FileStatus status;
+    std::string reason;
+  } cases[] = {
+      {"missing", dataDir / "no-such-file.pri", FileStatus::Unreadable,
+       "cannot open " + (dataDir / "no-such-file.pri").string() + ": No such file or directory"},
+      {"a FIFO", fifo, FileStatus::Unreadable, fifo.string() + " is not a regular file (a FIFO, a device or a socket)"},
+      {"a folder", dir.path, FileStatus::Unreadable, dir.path.string() + " is a folder, not a file"},
+      {"too large", big, FileStatus::Malformed, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tStanfordFile f;
+    f.readFromText("653 1 1 2~");
+    const FileResult read = f.readFromFile(c.file);
+    EXPECT_EQ(read.status, c.status);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(read.reason, c.reason);
+    }
+    EXPECT_NE(read.reason.find(c.file.string()), std::string::npos) << read.reason;
+    ASSERT_EQ(f.vars.size(), 1u);
+    EXPECT_EQ(f.vars.front()->nr, 653);
+  }
 }
 
 TEST(ClassicFile, RealJohnDeerePriFile) {
   tStanfordFile f;
-  f.readFromFile(dataDir / "pri_JD_Timbermatic_2_1_18_20190401.pri");
+  ASSERT_TRUE(f.readFromFile(dataDir / "pri_JD_Timbermatic_2_1_18_20190401.pri"));
   EXPECT_EQ(f.vars.front()->nr, 0);  // the file begins with a stray quote
   auto* count = f.getVar(221, 1);
   ASSERT_TRUE(count);
@@ -156,7 +187,7 @@ TEST(ClassicFile, RealJohnDeerePriFile) {
 
 TEST(ClassicFile, RealKomatsuPriFileAndItsCharacterSet) {
   tStanfordFile f;
-  f.readFromFile(dataDir / "pri_Komatsu_MaxiX_3_19_201908.pri");
+  ASSERT_TRUE(f.readFromFile(dataDir / "pri_Komatsu_MaxiX_3_19_201908.pri"));
   auto* species = f.getVar(120, 1);
   ASSERT_TRUE(species);
   species->makeDataList();
@@ -174,7 +205,7 @@ TEST(ClassicFile, RealKomatsuPriFileAndItsCharacterSet) {
 
 TEST(ClassicFile, RealStemFileExcerpt) {
   tStanfordFile f;
-  f.readFromFile(dataDir / "stm_JD_Timbermatic_01_21_14_20160208_excerpt.stm");
+  ASSERT_TRUE(f.readFromFile(dataDir / "stm_JD_Timbermatic_01_21_14_20160208_excerpt.stm"));
   std::size_t stems = 0;
   for (const auto& v : f.vars) {
     if (v->nr == 272 && v->typ == 2) ++stems;

@@ -109,12 +109,9 @@ TEST(HostileFiling, AFifoOrDeviceNamedLikeAProductionFileIsRefusedNotWaitedOn) {
        }},
       {"the sequential reader", [&] {
          typedefsReadHpr::THprData d;
-         try {
-           readHprFile(d, fifo);
-         } catch (const std::exception& e) {
-           return std::string(e.what());
-         }
-         return std::string();
+         const FileResult read = readHprFile(d, fifo);
+         EXPECT_EQ(read.status, FileStatus::Unreadable);
+         return read.reason;
        }},
       {"the pri converter on a FIFO", [&] { return ClassicPriConverter().Convert(priFifo).result.reason; }},
       {"the pri converter on a device", [&] { return ClassicPriConverter().Convert(device).result.reason; }},
@@ -479,7 +476,8 @@ namespace {
 
 std::size_t stemsIn(const fs::path& hpr) {
   typedefsReadHpr::THprData d;
-  readHprFile(d, hpr);
+  const FileResult read = readHprFile(d, hpr);
+  EXPECT_TRUE(read) << read.reason;
   return d.stem.size();
 }
 

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "common/messagesink.h"
+#include "common/regularfile.h"
 #include "common/xmlnames.h"
 #include "harvest/hprreader.h"
 #include "harvest/hprwriter.h"
@@ -18,6 +20,12 @@ namespace {
 
 using typedefsReadHpr::THprData;
 using typedefsReadHpr::TStem;
+
+// A reading that must succeed; the reason is shown when it does not.
+::testing::AssertionResult readOk(const FileResult& read) {
+  if (read) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << read.reason;
+}
 
 std::filesystem::path realHpr(const std::string& name) {
   return std::filesystem::path(QUORVIK_TEST_DATA) / "hpr" / name;
@@ -55,7 +63,7 @@ TEST(HprReader, RealFilesGiveEveryProcessedStem) {
     RecordingSink sink;
     HprReadOptions options;
     options.sink = &sink;
-    readHprFile(d, realHpr(name), options);
+    ASSERT_TRUE(readOk(readHprFile(d, realHpr(name), options)));
     auto keys = processedStemKeys(realHpr(name));
     ASSERT_EQ(d.stem.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(d.stem[i].stemKey, keys[i]);
@@ -73,7 +81,7 @@ TEST(HprReader, RealFilesGiveEveryProcessedStem) {
 
 TEST(HprReader, RealFileFirstStemValues) {
   THprData d;
-  readHprFile(d, realHpr("HPR_V0201_MaxiXplorer_0310_20170309.hpr"));
+  ASSERT_TRUE(readOk(readHprFile(d, realHpr("HPR_V0201_MaxiXplorer_0310_20170309.hpr"))));
   ASSERT_FALSE(d.stem.empty());
   const TStem& s = d.stem.front();
   EXPECT_EQ(s.stemKey, 163859);
@@ -164,7 +172,7 @@ TEST(HprReader, AnyNamespaceUriAndPrefix) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.prefix) + " " + c.uri);
     THprData d;
-    readHprText(d, doc(stems, "M1", "2024-05-01T10:00:00+02:00", "Pine", c.prefix, c.uri));
+    ASSERT_TRUE(readOk(readHprText(d, doc(stems, "M1", "2024-05-01T10:00:00+02:00", "Pine", c.prefix, c.uri))));
     ASSERT_EQ(d.stem.size(), 2u);
     EXPECT_EQ(d.stem[1].dbh, 150);
     ASSERT_EQ(d.stem[1].log.size(), 1u);
@@ -192,7 +200,7 @@ TEST(HprReader, StemElementsAndTheirRules) {
                          stem(6, "", "SingleTreeProcessedStem", boomCut) +      // other category skipped
                          stem(7, "<DBH>100</DBH>", "MultiTreeFelledStem"));
   THprData d;
-  readHprText(d, text);
+  ASSERT_TRUE(readOk(readHprText(d, text)));
   ASSERT_EQ(d.stem.size(), 5u);
   EXPECT_DOUBLE_EQ(d.stem[0].Lat, 59.5);
   EXPECT_DOUBLE_EQ(d.stem[0].Long, 17.25);
@@ -219,7 +227,7 @@ TEST(HprReader, LogsTimesAndTheLogLimit) {
   RecordingSink sink;
   HprReadOptions options;
   options.sink = &sink;
-  readHprText(d, doc(stem(1, three) + stem(2, many)), options);
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(1, three) + stem(2, many)), options)));
   ASSERT_EQ(d.stem.size(), 2u);
   EXPECT_EQ(d.stem[0].FirstLogStartTime, "T1");
   EXPECT_EQ(d.stem[0].LastLogStartTime, "T3");
@@ -234,7 +242,7 @@ TEST(HprReader, MultiTreeBunchesAreCounted) {
     return stem(key, "<StemBunchKey>" + std::to_string(bunch) + "</StemBunchKey><DBH>80</DBH>", "MultiTreeProcessedStem");
   };
   THprData d;
-  readHprText(d, doc(mt(1, 5) + mt(2, 5) + mt(3, 5) + stem(4) + mt(5, 6) + mt(6, 7) + mt(7, 7)));
+  ASSERT_TRUE(readOk(readHprText(d, doc(mt(1, 5) + mt(2, 5) + mt(3, 5) + stem(4) + mt(5, 6) + mt(6, 7) + mt(7, 7)))));
   ASSERT_EQ(d.stem.size(), 7u);
   std::vector<int> counts;
   for (const auto& s : d.stem) counts.push_back(s.NoMTHStems);
@@ -246,9 +254,9 @@ TEST(HprReader, MultiTreeBunchesAreCounted) {
 
 TEST(HprReader, DuplicatesAcrossDocumentsKeepTheEarliestCreationDate) {
   THprData d;
-  readHprText(d, doc(stem(1) + stem(2), "M1", "2024-05-02T10:00:00+02:00"));
-  readHprText(d, doc(stem(2) + stem(3), "M1", "2024-05-02T09:30:00+01:00"));  // later instant: kept
-  readHprText(d, doc(stem(1), "M1", "2024-05-01T23:00:00+00:00"));           // earlier instant
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(1) + stem(2), "M1", "2024-05-02T10:00:00+02:00"))));
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(2) + stem(3), "M1", "2024-05-02T09:30:00+01:00"))));  // later: kept
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(1), "M1", "2024-05-01T23:00:00+00:00"))));  // earlier instant
   ASSERT_EQ(d.stem.size(), 3u);
   EXPECT_EQ(d.stem[0].creationDate, "2024-05-01T23:00:00+00:00");
   EXPECT_EQ(d.stem[1].creationDate, "2024-05-02T10:00:00+02:00");
@@ -257,16 +265,17 @@ TEST(HprReader, DuplicatesAcrossDocumentsKeepTheEarliestCreationDate) {
 
 TEST(HprReader, StemKeysDifferingOnlyAboveThirtyTwoBitsAreTwoStems) {
   THprData d;
-  readHprText(d, doc(stem(1) + "<Stem><StemKey>4294967297</StemKey><SpeciesGroupKey>1</SpeciesGroupKey>"
-                               "<SingleTreeProcessedStem><DBH>1</DBH></SingleTreeProcessedStem></Stem>"));
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(1) + "<Stem><StemKey>4294967297</StemKey><SpeciesGroupKey>1</SpeciesGroupKey>"
+                                                     "<SingleTreeProcessedStem><DBH>1</DBH></SingleTreeProcessedStem>"
+                                                     "</Stem>"))));
   EXPECT_EQ(d.stem.size(), 2u);
 }
 
 TEST(HprReader, SpeciesGroupsMergeByUserIdAcrossMachines) {
   THprData d;
-  readHprText(d, doc(stem(1), "AB12C3456"));
-  readHprText(d, doc(stem(2), "12345-6"));
-  readHprText(d, doc(stem(3), "X9", "2024-05-01T10:00:00+02:00", "Spruce"));
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(1), "AB12C3456"))));
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(2), "12345-6"))));
+  ASSERT_TRUE(readOk(readHprText(d, doc(stem(3), "X9", "2024-05-01T10:00:00+02:00", "Spruce"))));
   ASSERT_EQ(d.spGrDef.size(), 2u);
   EXPECT_EQ(d.spGrDef[0].spGrKeyArr, (std::vector<int>{1 + 3468, 1 + 129}));
   EXPECT_EQ(d.stem[0].trsl, 0);
@@ -289,27 +298,48 @@ TEST(HprReader, FaultyDocumentsAreReportedWithTheReason) {
     const char* name;
     std::string text;
     const char* reason;
+    std::optional<std::int64_t> stem;  // the stem the result names; not checked when unset
   } cases[] = {
-      {"not XML", "this is not xml", ""},
-      {"truncated", doc(stem(1) + stem(2)).substr(0, 600), ""},
-      {"another root", "<?xml version=\"1.0\"?><Forestand/>", "not a HarvestedProduction document"},
+      {"not XML", "this is not xml", "", -1},
+      {"truncated", doc(stem(1) + stem(2)).substr(0, 600), "", std::nullopt},
+      {"another root", "<?xml version=\"1.0\"?><Forestand/>", "not a HarvestedProduction document", -1},
       {"undefined species group",
        doc("<Stem><StemKey>1</StemKey><SpeciesGroupKey>9</SpeciesGroupKey><SingleTreeProcessedStem/></Stem>"),
-       "species group key 9"},
+       "species group key 9", 1},
       {"stem without species group",
        doc("<Stem><StemKey>1</StemKey><ObjectKey>7</ObjectKey><SingleTreeProcessedStem/></Stem>"),
-       "stem 1 has no species group key"},
-      {"bad number", doc(stem(1, "<DBH>twenty</DBH>")), "twenty"},
+       "stem 1 has no species group key", 1},
+      // the stem counts from 1 in the document, whatever its StemKey
+      {"second stem without species group",
+       doc(stem(5) + "<Stem><StemKey>6</StemKey><SingleTreeProcessedStem/></Stem>"),
+       "stem 6 has no species group key", 2},
+      {"bad number", doc(stem(1, "<DBH>twenty</DBH>")), "'twenty' is not an integer", 1},
+      {"bad number after the stems",
+       doc(stem(1) + "<OperatorDefinition><OperatorKey>x</OperatorKey></OperatorDefinition>"),
+       "'x' is not an integer", -1},
   };
   for (const auto& c : cases) {
     THprData d;
-    try {
-      readHprText(d, c.text);
-      ADD_FAILURE() << c.name << " was read";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.name << ": " << e.what();
+    const FileResult read = readHprText(d, c.text);
+    EXPECT_EQ(read.status, FileStatus::Malformed) << c.name;
+    EXPECT_FALSE(read.reason.empty()) << c.name;
+    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << c.name << ": " << read.reason;
+    if (c.stem) {
+      EXPECT_EQ(read.stem, *c.stem) << c.name << ": " << read.reason;
     }
   }
+}
+
+TEST(HprReader, AFileThatCannotBeOpenedIsUnreadable) {
+  const std::filesystem::path missing = std::filesystem::path(::testing::TempDir()) / "no-such-production.hpr";
+  THprData d;
+  FileIdentity identity;
+  const FileResult read = readHprFile(d, missing, {}, &identity);
+  EXPECT_EQ(read.status, FileStatus::Unreadable);
+  EXPECT_EQ(read.reason, "cannot open " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(read.stem, -1);
+  EXPECT_TRUE(identity == FileIdentity{});
+  EXPECT_TRUE(d.stem.empty());
 }
 
 // A fault inside a stem leaves the stems read before it, and nothing of the
@@ -331,13 +361,15 @@ TEST(HprReader, AFaultInsideAStemKeepsNoPartOfIt) {
   };
   for (const auto& c : cases) {
     THprData d;
-    EXPECT_THROW(readHprText(d, c.text), std::runtime_error) << c.name;
+    const FileResult read = readHprText(d, c.text);
+    EXPECT_EQ(read.status, FileStatus::Malformed) << c.name;
+    EXPECT_EQ(read.stem, 3) << c.name << ": " << read.reason;
     ASSERT_EQ(d.stem.size(), 2u) << c.name;
     EXPECT_EQ(d.stem[0].stemKey, 1) << c.name;
     EXPECT_EQ(d.stem[1].stemKey, 2) << c.name;
     EXPECT_EQ(d.stemKeyIndexDict.size(), 2u) << c.name;
     // the next document goes on after them
-    readHprText(d, doc(stem(4)));
+    ASSERT_TRUE(readOk(readHprText(d, doc(stem(4)))));
     ASSERT_EQ(d.stem.size(), 3u) << c.name;
     EXPECT_EQ(d.stem[2].stemKey, 4) << c.name;
     EXPECT_EQ(d.stemKeyIndexDict.at(4), 2) << c.name;
@@ -350,10 +382,8 @@ TEST(HprReader, EntitiesAreNeitherLoadedNorExpanded) {
               "<!DOCTYPE HarvestedProduction [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]>");
   text.replace(text.find("4711"), 4, "&secret;");
   THprData d;
-  try {
-    readHprText(d, text);
-  } catch (const std::runtime_error&) {
-  }
+  // read or refused, the entity's target never comes in
+  static_cast<void>(readHprText(d, text));
   for (const auto& o : d.objDef) EXPECT_EQ(o.objContractNo.find("root"), std::string::npos);
 }
 
@@ -418,10 +448,10 @@ TEST(HprWriter, RealFilesReadBackToTheSameStems) {
   for (const char* name : realFiles) {
     SCOPED_TRACE(name);
     THprData a;
-    readHprFile(a, realHpr(name));
+    ASSERT_TRUE(readOk(readHprFile(a, realHpr(name))));
     std::string text = writeStemRange(a, 1, a.stem.size());
     THprData b;
-    readHprText(b, text);
+    ASSERT_TRUE(readOk(readHprText(b, text)));
     EXPECT_EQ(b.machineKey, a.machineKey);
     ASSERT_FALSE(b.objDef.empty());
     EXPECT_EQ(b.objDef[0].objName, a.objDef[0].objName);
@@ -514,7 +544,7 @@ TEST(HprWriter, DefinitionsAndStemRange) {
             std::string::npos);
 
   THprData back;
-  readHprText(back, text);
+  ASSERT_TRUE(readOk(readHprText(back, text)));
   ASSERT_EQ(back.stem.size(), 4000u);
   EXPECT_EQ(back.objDef.at(0).objName, "Object <3>");
   EXPECT_EQ(back.spGrDef.size(), 1u);
@@ -546,10 +576,8 @@ TEST(HprWriter, CharactersXmlCannotHoldAreLeftOut) {
     d.spGrDef.at(0).spGrName = c.name;
     const std::string text = writeStemRange(d, 1, 2);
     THprData back;
-    try {
-      readHprText(back, text);
-    } catch (const std::runtime_error& e) {
-      ADD_FAILURE() << e.what();
+    if (const FileResult read = readHprText(back, text); !read) {
+      ADD_FAILURE() << read.reason;
       continue;
     }
     EXPECT_EQ(back.objDef.at(0).objName, c.read);
@@ -569,7 +597,7 @@ TEST(HprWriter, WorkspaceOpensAChunkLikeTheOriginal) {
     SCOPED_TRACE(name);
     testing::TempDir dir;
     THprData a;
-    readHprFile(a, realHpr(name));
+    ASSERT_TRUE(readOk(readHprFile(a, realHpr(name))));
     auto chunk = dir.write("chunk.hpr", writeStemRange(a, 1, a.stem.size()));
     testing::WorkspaceFixture fx1, fx2;
     auto w1 = fx1.workspace();

@@ -65,7 +65,8 @@ std::map<std::int64_t, int> stemsBelow(const fs::path& folder) {
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     if (e.path().extension() != ".hpr" || e.path().string().find("/.quorvik") != std::string::npos) continue;
     THprData d;
-    readHprFile(d, e.path());
+    const FileResult read = readHprFile(d, e.path());
+    EXPECT_TRUE(read) << e.path() << ": " << read.reason;
     for (const auto& s : d.stem) ++keys[s.stemKey];
   }
   return keys;
@@ -338,7 +339,8 @@ TEST(MonitoredFolder, AFileOfAnotherMachineUnderAFiledNameNeverReplacesIt) {
     for (auto& e : fs::recursive_directory_iterator(dir.path)) {
       if (e.path().extension() != ".hpr") continue;
       THprData d;
-      readHprFile(d, e.path());
+      const FileResult read = readHprFile(d, e.path());
+      EXPECT_TRUE(read) << e.path() << ": " << read.reason;
       for (const auto& st : d.stem) ++stems[d.machineKey + "/" + std::to_string(st.stemKey)];
     }
     EXPECT_EQ(stems.size(), 8500u) << aggregated;
@@ -413,7 +415,8 @@ TEST(MonitoredFolder, AProcessedFileIsReplacedOnlyByALaterVersionOfIt) {
       EXPECT_EQ(file(), d.refused);
       EXPECT_EQ(namesIn(object), std::set<std::string>{"a_Kestrom.hpr"});
       THprData filed;
-      readHprFile(filed, object / "a_Kestrom.hpr");
+      const FileResult read = readHprFile(filed, object / "a_Kestrom.hpr");
+      EXPECT_TRUE(read) << read.reason;
       EXPECT_EQ(static_cast<int>(filed.stem.size()), d.filedStems);
       EXPECT_EQ(fs::exists(dir.path / "a.hpr"), d.refused > 0);
     }

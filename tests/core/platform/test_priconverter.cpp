@@ -31,7 +31,7 @@ std::string slurp(const fs::path& p) {
 
 TEST(PriConverter, JohnDeereFileKeepsStemsPositionsAndLogs) {
   tStanfordFile f;
-  f.readFromFile(jdPri);
+  ASSERT_TRUE(f.readFromFile(jdPri));
   THprData d;
   const FileResult converted = priToHprData(f, d);
   ASSERT_TRUE(converted) << converted.reason;
@@ -73,7 +73,7 @@ TEST(PriConverter, JohnDeereFileKeepsStemsPositionsAndLogs) {
 
 TEST(PriConverter, KomatsuFileWithoutPositionsAndWithTenThousandthVolumes) {
   tStanfordFile f;
-  f.readFromFile(komatsuPri);
+  ASSERT_TRUE(f.readFromFile(komatsuPri));
   THprData d;
   const FileResult converted = priToHprData(f, d);
   ASSERT_TRUE(converted) << converted.reason;
@@ -101,7 +101,8 @@ TEST(PriConverter, ConvertWritesBesideThePriFileAndReadsBack) {
   ASSERT_TRUE(r.success()) << r.result.reason;
   EXPECT_EQ(r.hprPath, dir.path / "pri_Komatsu_MaxiX_3_19_201908.hpr");
   THprData back;
-  readHprFile(back, r.hprPath);
+  const FileResult read = readHprFile(back, r.hprPath);
+  ASSERT_TRUE(read) << read.reason;
   EXPECT_EQ(back.stem.size(), 450u);
   EXPECT_EQ(back.stem[0].log.size(), 3u);
   // a second conversion would overwrite the hpr file: refused, file untouched

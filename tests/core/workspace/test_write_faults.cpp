@@ -134,10 +134,8 @@ std::vector<Writer> writers(const fs::path& program) {
                      continue;
                    }
                    THprData data;
-                   try {
-                     readHprText(data, bytes);
-                   } catch (const std::runtime_error& e) {
-                     ADD_FAILURE() << p << " is half-written: " << e.what();
+                   if (const FileResult read = readHprText(data, bytes); !read) {
+                     ADD_FAILURE() << p << " is half-written: " << read.reason;
                      continue;
                    }
                    stems += data.stem.size();
@@ -174,11 +172,8 @@ std::vector<Writer> writers(const fs::path& program) {
                    contents.insert(bytes);
                    if (bytes != hprA && bytes != hprB && bytes != pri) {
                      THprData data;
-                     try {
-                       readHprText(data, bytes);
-                     } catch (const std::runtime_error& e) {
-                       ADD_FAILURE() << p << " is half-written: " << e.what();
-                     }
+                     if (const FileResult read = readHprText(data, bytes); !read)
+                       ADD_FAILURE() << p << " is half-written: " << read.reason;
                    }
                  }
                  EXPECT_TRUE(contents.count(hprA)) << "a.hpr is lost";

@@ -347,8 +347,12 @@ void prepareLoaded(TFsDocument& d) {
   d.featureCounter = highest;
 }
 
-void throwParseError(const pugi::xml_parse_result& r, const std::string& what) {
-  throw std::runtime_error(what + ": " + r.description() + " at offset " + std::to_string(r.offset));
+// The parser's verdict on a document named `what`, in its words.
+FileResult parseFailure(const pugi::xml_parse_result& r, const std::string& what) {
+  const std::string reason = what + ": " + r.description() + " at offset " + std::to_string(r.offset);
+  if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error)
+    return FileResult::failed(FileStatus::Unreadable, reason);
+  return FileResult::failed(FileStatus::Malformed, reason, static_cast<std::int64_t>(r.offset));
 }
 
 constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_declaration;
@@ -363,22 +367,60 @@ tRoot::tRoot(Loaded, std::shared_ptr<TFsDocument> d)
 
 tRoot::~tRoot() = default;
 
-std::unique_ptr<tRoot> tRoot::load(const std::filesystem::path& fileName) {
+std::unique_ptr<tRoot> tRoot::load(const std::filesystem::path& fileName, FileResult& result) {
+  // A FIFO, a socket or a device named like a Forestand document is
+  // refused: the parser would wait on it for good, or read it without end.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(fileName, ec);
+  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+      !std::filesystem::is_directory(st)) {
+    result = FileResult::failed(FileStatus::Unreadable,
+                                fileName.string() + " is not a regular file (a FIFO, a device or a socket)");
+    return nullptr;
+  }
   auto d = std::make_shared<TFsDocument>();
   pugi::xml_parse_result r = d->dom.load_file(fileName.c_str(), parseOptions);
-  if (!r) throwParseError(r, fileName.string());
-  if (!d->dom.document_element()) throw std::runtime_error(fileName.string() + ": no document element");
+  if (!r) {
+    result = parseFailure(r, fileName.string());
+    return nullptr;
+  }
+  if (!d->dom.document_element()) {
+    result = FileResult::failed(FileStatus::Malformed, fileName.string() + ": no document element");
+    return nullptr;
+  }
   prepareLoaded(*d);
+  result = FileResult::ok();
   return std::unique_ptr<tRoot>(new tRoot(Loaded{}, std::move(d)));
 }
 
-std::unique_ptr<tRoot> tRoot::fromText(std::string_view xml) {
+std::unique_ptr<tRoot> tRoot::fromText(std::string_view xml, FileResult& result) {
   auto d = std::make_shared<TFsDocument>();
   pugi::xml_parse_result r = d->dom.load_buffer(xml.data(), xml.size(), parseOptions);
-  if (!r) throwParseError(r, "Forestand document");
-  if (!d->dom.document_element()) throw std::runtime_error("Forestand document: no document element");
+  if (!r) {
+    result = parseFailure(r, "Forestand document");
+    return nullptr;
+  }
+  if (!d->dom.document_element()) {
+    result = FileResult::failed(FileStatus::Malformed, "Forestand document: no document element");
+    return nullptr;
+  }
   prepareLoaded(*d);
+  result = FileResult::ok();
   return std::unique_ptr<tRoot>(new tRoot(Loaded{}, std::move(d)));
+}
+
+std::unique_ptr<tRoot> tRoot::load(const std::filesystem::path& fileName) {
+  FileResult result;
+  std::unique_ptr<tRoot> root = load(fileName, result);
+  if (!root) throw std::runtime_error(result.reason);
+  return root;
+}
+
+std::unique_ptr<tRoot> tRoot::fromText(std::string_view xml) {
+  FileResult result;
+  std::unique_ptr<tRoot> root = fromText(xml, result);
+  if (!root) throw std::runtime_error(result.reason);
+  return root;
 }
 
 void tRoot::parseDocument() {

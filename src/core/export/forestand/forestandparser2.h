@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fileresult.h"
 #include "common/numtext.h"
 #include "geometry/polygonizer3.h"  // TCoord, TCoordArray
 
@@ -510,7 +511,14 @@ class tRoot : private detail::TFsDocumentHolder, public tFsFeature {
   tRoot();
   ~tRoot() override;
   // Loads a file or an XML text. A document that cannot be read or parsed
-  // throws std::runtime_error with the parser's message.
+  // gives no root: `result` says why (Unreadable when the file cannot be
+  // found or read, Malformed with the byte offset when it does not parse or
+  // has no document element), in the parser's words: "<file>: <the parser's
+  // description> at offset <n>", or "Forestand document: ..." for a text.
+  static std::unique_ptr<tRoot> load(const std::filesystem::path& fileName, FileResult& result);
+  static std::unique_ptr<tRoot> fromText(std::string_view xml, FileResult& result);
+  // The same for a document that must read: one that does not throws
+  // std::runtime_error with the same reason.
   static std::unique_ptr<tRoot> load(const std::filesystem::path& fileName);
   static std::unique_ptr<tRoot> fromText(std::string_view xml);
 

@@ -27,11 +27,10 @@ std::string notReadable(const std::filesystem::path& path, const std::string& wh
 
 TLaserData readLaserData(const std::filesystem::path& path, const TLaserArea& area) {
   TLaserData out;
-  std::unique_ptr<forestand::tRoot> doc;
-  try {
-    doc = forestand::tRoot::load(path);
-  } catch (const std::exception& e) {
-    out.message = notReadable(path, e.what());
+  FileResult loaded;
+  const std::unique_ptr<forestand::tRoot> doc = forestand::tRoot::load(path, loaded);
+  if (!doc) {
+    out.message = notReadable(path, loaded.reason);
     return out;
   }
 

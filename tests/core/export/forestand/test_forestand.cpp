@@ -2,6 +2,7 @@
 // writing and reading back.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -533,6 +534,56 @@ TEST_F(Forestand, UnreadableDocumentsFailWithTheParsersMessage) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/forestand.xml"), std::string::npos);
   }
+}
+
+// The forms that give a result say the same as the throwing ones, with the
+// status and, for a document that does not parse, where it broke off.
+TEST_F(Forestand, UnreadableDocumentsGiveTheReasonAsAResult) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::int64_t byteOffset;
+  } cases[] = {
+      {"unclosed element", "<sf:ForestandData><unclosed></sf:ForestandData>", 30},
+      {"empty", "", 0},
+      {"no element", "<?xml version=\"1.0\"?>", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileResult read;
+    EXPECT_EQ(tRoot::fromText(c.xml, read), nullptr);
+    EXPECT_EQ(read.status, FileStatus::Malformed);
+    EXPECT_EQ(read.byteOffset, c.byteOffset);
+    try {
+      tRoot::fromText(c.xml);
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(read.reason, e.what());
+    }
+  }
+  FileResult missing;
+  EXPECT_EQ(tRoot::load("/nonexistent/forestand.xml", missing), nullptr);
+  EXPECT_EQ(missing.status, FileStatus::Unreadable);
+  EXPECT_EQ(missing.reason, "/nonexistent/forestand.xml: File was not found at offset 0");
+  // a FIFO or a device is refused at once, not waited on or read without end
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "forestand_special";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path fifo = dir / "fifo.xml", device = dir / "zero.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const auto& special : {fifo, device}) {
+    FileResult refused;
+    EXPECT_EQ(tRoot::load(special, refused), nullptr);
+    EXPECT_EQ(refused.status, FileStatus::Unreadable);
+    EXPECT_EQ(refused.reason, special.string() + " is not a regular file (a FIFO, a device or a socket)");
+  }
+  std::filesystem::remove_all(dir);
+  FileResult fine;
+  Built b;
+  build(b);
+  EXPECT_NE(tRoot::fromText(b.root.getXML(), fine), nullptr);
+  EXPECT_TRUE(fine) << fine.reason;
 }
 
 TEST_F(Forestand, DomOutlivesTheRootThroughGetDoc) {
