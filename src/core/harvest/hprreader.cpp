@@ -1336,6 +1336,8 @@ FileResult readHprFile(THprData& data, const std::filesystem::path& file, const 
 }
 
 FileResult readHprText(THprData& data, std::string_view text, const HprReadOptions& options) {
+  // An empty text is no document: libxml2 opens no reader for it.
+  if (text.empty()) return FileResult::failed(FileStatus::Malformed, "cannot open the document");
   return readWith(data,
            xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, parseOptions),
            options, [text](std::uint64_t offset, char* buf, std::size_t n) -> std::size_t {
