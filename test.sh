@@ -12,6 +12,14 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+# The Debian package: built, checked with lintian, installed into this
+# machine, run from the installed paths and removed again (needs root, as CI has).
+if [ "$(id -u)" -eq 0 ]; then
+  echo "== package check"
+  ./scripts/package-check.sh
+else
+  echo "== package check skipped: it installs the package and needs root"
+fi
 # One pass of the desktop program under Xvfb (release build): the stored
 # settings, the captions and the map tab's pictures are checked, none kept.
 echo "== screenshots check (release)"

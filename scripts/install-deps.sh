@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # build-only, for scripts/package.sh: the package's dependencies read off the programs
   dpkg-dev
+  # test-only, for scripts/package-check.sh: the package checked, installed and looked up
+  lintian desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin man-db systemd
 )
 
 missing=()
