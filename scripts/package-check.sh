@@ -50,6 +50,7 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 cd "$scratch"
 [ "$(command -v quorvik)" = /usr/bin/quorvik ] || fail "quorvik is not the installed one"
 quorvik --version
+QT_QPA_PLATFORM=offscreen quorvik-gui --version 2>/dev/null | grep -q "0\." || fail "the installed quorvik-gui does not start"
 quorvik analyse --quiet --json "$scratch/demo.json" "$scratch"/demo/*.hpr || fail "the demo object was not analysed"
 quorvik analyse --quiet --json "$scratch/real.json" "$scratch"/real/*.hpr 2>/dev/null || fail "the real file was not analysed"
 grep -q '"stems"' "$scratch/demo.json" || fail "the demo report has no stems"
