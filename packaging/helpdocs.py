@@ -60,7 +60,7 @@ def roff(text):
     return ("\\&" + text) if text[:1] in ".'" else text
 
 
-def page(name, title, summary, synopsis_lines, sections):
+def page(name, summary, synopsis_lines, sections):
     out = [f'.TH {name.upper()} 1 "{DATE}" "Quorvik" "User Commands"', ".SH NAME", f"{roff(name)} \\- {roff(summary)}",
            ".SH SYNOPSIS"]
     for s in synopsis_lines:
@@ -131,7 +131,7 @@ def main():
     for name, c in commands.items():
         command_items += [".TP", f".B quorvik {name} {roff(c['synopsis'])}", roff(c["summary"]) + "."]
     write_gz(outdir / "quorvik.1.gz", page(
-        "quorvik", "quorvik", "follow up thinnings from harvester production files",
+        "quorvik", "follow up thinnings from harvester production files",
         [f"quorvik {n} {c['synopsis']}" for n, c in commands.items()] + ["quorvik --help | --version"],
         [("DESCRIPTION", [roff("Quorvik reads the production files harvesters record (StanForD 2010 hpr files and "
                                "classic pri files) and follows up a thinning: the harvested area, calculation areas, "
@@ -141,7 +141,7 @@ def main():
          ("SEE ALSO", [see_also])]))
     for name, c in commands.items():
         write_gz(outdir / f"quorvik-{name}.1.gz", page(
-            f"quorvik-{name}", name, c["summary"], [f"quorvik {name} {c['synopsis']}"],
+            f"quorvik-{name}", c["summary"], [f"quorvik {name} {c['synopsis']}"],
             [("OPTIONS", option_items(c["options"])), ("SEE ALSO", ["\\fBquorvik\\fR(1)"])]))
     (outdir / "quorvik.bash").write_text(completion(commands), encoding="utf-8")
 

@@ -15,8 +15,6 @@
 
 namespace quorvik::exportdoc {
 
-namespace {
-
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   std::string out;
@@ -29,8 +27,6 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   out.append(text, pos, std::string::npos);
   text.swap(out);
 }
-
-}  // namespace
 
 StandTable speciesTable(const TypeDefs::TSubCluster& area, int state) {
   StandTable m{};

@@ -109,6 +109,10 @@ class ExportFileError : public std::runtime_error {
 // with the system's reason.
 void writeTextFile(const std::filesystem::path& fileName, std::string_view text);
 
+// Every occurrence of `from` in text replaced by `to`, left to right; an
+// empty `from` changes nothing.
+void replaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // A name built from file content made safe as one folder or file name: path
 // separators, drive colons, control characters and ".." become "_"; an empty
 // or all-dots result becomes `fallback`.

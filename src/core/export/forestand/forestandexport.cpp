@@ -44,8 +44,10 @@ void addSurface(forestand::tFsPlaceShape& shape, const TExportResults& w, const 
   }
 }
 
-// One grid square as a place shape of its own: id row x 1000 + column, its
-// area, optionally its smoothed figures, and its outline.
+std::string dateText(std::chrono::sys_days d) { return isoDateText(std::chrono::year_month_day{d}); }
+
+}  // namespace
+
 double addSquareShape(forestand::tFsPlaceShape& parent, const TExportResults& w, GridSquare s, bool withPopulations) {
   const TypeDefs::TGridData& sq = w.areaGrid.at(s.row, s.col);
   forestand::tFsPlaceShape* shape = parent.addEnclosedPlaceShape();
@@ -66,10 +68,6 @@ double addSquareShape(forestand::tFsPlaceShape& parent, const TExportResults& w,
   mp->addPolygon()->setExterior()->setPosList(square.getCornersAsCoordArray());
   return ha;
 }
-
-std::string dateText(std::chrono::sys_days d) { return isoDateText(std::chrono::year_month_day{d}); }
-
-}  // namespace
 
 void addOtherPartsShape(forestand::tFsPlaceShape& O, const TExportResults& w, double A, bool withPopulations) {
   const std::vector<GridSquare> squares = otherPartSquares(w.areaGrid, w.clusters);

@@ -19,6 +19,12 @@ namespace quorvik {
 // in the grid already.
 std::string buildForestandDocument(const TExportResults& w, bool prognosis);
 
+// One grid square as a place shape of its own, enclosed in parent: id
+// row x 1000 + column, its area, optionally its smoothed figures, and its
+// outline. Returns its area, ha.
+double addSquareShape(forestand::tFsPlaceShape& parent, const TExportResults& w, exportdoc::GridSquare s,
+                      bool withPopulations);
+
 // The harvested squares outside the described calculation areas as the
 // shape "ovrigaDelarAvObjektet" enclosed in the object's shape O; A is the
 // summary area's area. Nothing without such squares.

@@ -38,18 +38,6 @@ std::string two(int v) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-    out.append(text, pos, hit - pos);
-    out.append(to);
-  }
-  out.append(text, pos, std::string::npos);
-  text.swap(out);
-}
 }  // namespace
 
 std::string isoLocalDateTime(const exportdoc::LocalTime& t) {
@@ -144,19 +132,19 @@ std::string documentReplacements(std::string text) {
       // The same letters encoded twice (UTF-8 read as Windows-1252 and encoded again).
       {"\xC3\x83\xE2\x80\x93", "O"}, {"\xC3\x83\xE2\x80\x9E", "A"}, {"\xC3\x83\xC2\xB6", "o"},
       {"\xC3\x83\xC2\xA4", "a"}};
-  for (const auto& [from, to] : table) replaceAll(text, from, to);
+  for (const auto& [from, to] : table) exportdoc::replaceAll(text, from, to);
   return text;
 }
 
 std::string commandReplacements(std::string text) {
   // "Ã" in either case (U+00C3, U+00E3) followed by the second letter; the
   // second letters (–, „, ¶, ¤) have no case.
-  replaceAll(text, "\xEF\xBF\xBD", "O");
+  exportdoc::replaceAll(text, "\xEF\xBF\xBD", "O");
   static const std::pair<std::string_view, std::string_view> seconds[] = {
       {"\xE2\x80\x93", "O"}, {"\xE2\x80\x9E", "A"}, {"\xC2\xB6", "o"}, {"\xC2\xA4", "a"}};
   for (const auto& [second, to] : seconds)
     for (std::string_view first : {std::string_view("\xC3\x83"), std::string_view("\xC3\xA3")})
-      replaceAll(text, std::string(first) + std::string(second), to);
+      exportdoc::replaceAll(text, std::string(first) + std::string(second), to);
   return text;
 }
 
@@ -327,16 +315,7 @@ TOgiTexts buildOgiDocument(const TExportResults& w, bool P) {
         E->setPlaceId(std::to_string(static_cast<long long>(v.cluster) * 10000 + v.area + 1));
         E->setArea(roundTo(C.area, 4));
         if (n == 0)
-          for (GridSquare s : own) {
-            forestand::tFsPlaceShape* sq = E->addEnclosedPlaceShape();
-            const TypeDefs::TGridData& cell = w.areaGrid.at(s.row, s.col);
-            sq->setPlaceId(std::to_string(static_cast<long long>(s.row) * 1000 + s.col));
-            sq->setArea(roundTo(cell.area * w.areaGrid.squareArea(), 4));
-            forestand::tFsMultiPolygon* mp = sq->setMultiPolygon();
-            forestand::detail::setAttribute(mp->getNode(), "srsName", srsSweref);
-            TSquare square(squareCorner(w.areaGrid, s), cell.area, w.areaGrid.squareSize());
-            mp->addPolygon()->setExterior()->setPosList(square.getCornersAsCoordArray());
-          }
+          for (GridSquare s : own) addSquareShape(*E, w, s, false);
       } else {
         summaryVisited = true;
         if (n == 0) addOtherPartsShape(*O, w, summaryArea, false);
