@@ -15,6 +15,7 @@
 #include <set>
 
 #include "batch.h"
+#include "batchsummary.h"
 #include "run_process.h"
 
 namespace fs = std::filesystem;
