@@ -82,11 +82,16 @@ trap finish EXIT
 # 20 objects, one of them a production file cut to a third.
 phase "objects"
 root=$work/root
-for i in $(seq 1 19); do
-  name=$(printf 'object%02d' "$i")
-  "$standsim" --seed "$((100 + i))" --stems 400 --quiet --out "$root/$name" &
+# (two at a time; a plain `wait` would wait for the cluster's daemons too)
+for i in $(seq 1 2 19); do
+  pids=()
+  for j in "$i" "$((i + 1))"; do
+    [ "$j" -le 19 ] || continue
+    "$standsim" --seed "$((100 + j))" --area 1 --quiet --out "$root/$(printf 'object%02d' "$j")" &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p" || fail "standsim did not make one of objects $i and $((i + 1))"; done
 done
-wait
 mkdir -p "$root/broken"
 first=$(ls "$root/object01"/*.hpr | head -n 1)
 head -c "$(($(stat -c %s "$first") / 3))" "$first" >"$root/broken/cut.hpr"
