@@ -23,6 +23,8 @@ Options:
   --partition NAME     the partition of the tasks and the collect job
   --mem SIZE           memory per task (sbatch --mem, e.g. 2G)
   --time LIMIT         time limit per task (sbatch --time, e.g. 30:00)
+  --cpus-per-task C    cores per task (default 1): the task reads an object's
+                       files on that many threads
   --parallel P         at most P tasks at once (the array's %P)
   --tasks-per-job K    objects per array task (default 1)
   --quorvik PATH       the quorvik program (default: quorvik on PATH)
@@ -61,19 +63,20 @@ die_usage() {
 positive_int() { [[ $1 =~ ^[1-9][0-9]*$ ]]; }
 
 script=$(readlink -f "${BASH_SOURCE[0]}")
-partition="" mem="" time_limit="" parallel="" per_job=1 quorvik="" retries=1
+partition="" mem="" time_limit="" cpus=1 parallel="" per_job=1 quorvik="" retries=1
 wait_for_end=0 collect_step=0
 positional=() batch_options=()
 
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) usage; exit 0 ;;
-    --partition|--mem|--time|--parallel|--tasks-per-job|--quorvik|--retries)
+    --partition|--mem|--time|--cpus-per-task|--parallel|--tasks-per-job|--quorvik|--retries)
       [ $# -ge 2 ] && [ -n "$2" ] || die_usage "$1 needs a value"
       case $1 in
         --partition) partition=$2 ;;
         --mem) mem=$2 ;;
         --time) time_limit=$2 ;;
+        --cpus-per-task) positive_int "$2" || die_usage "--cpus-per-task needs a positive number, not '$2'"; cpus=$2 ;;
         --parallel) positive_int "$2" || die_usage "--parallel needs a positive number, not '$2'"; parallel=$2 ;;
         --tasks-per-job) positive_int "$2" || die_usage "--tasks-per-job needs a positive number, not '$2'"; per_job=$2 ;;
         --quorvik) quorvik=$2 ;;
@@ -121,11 +124,13 @@ common=(--parsable --chdir="$out")
 # or "3,7") and its collect job; prints the two job ids, sets collect_id.
 submit() {
   local indices=$1 retries_left=$2 array_id task_script collect_script
-  local task_options=("${common[@]}" --job-name=quorvik-task --output="$logs/task-%A_%a.log")
+  local task_options=("${common[@]}" --job-name=quorvik-task --output="$logs/task-%A_%a.log" --cpus-per-task="$cpus")
   [ -n "$mem" ] && task_options+=(--mem="$mem")
   [ -n "$time_limit" ] && task_options+=(--time="$time_limit")
-  task_script=$(printf '#!/bin/bash\nexec %q batch --task "$SLURM_ARRAY_TASK_ID" --plan %q --tasks-per-job %q --quiet\n' \
-    "$quorvik" "$plan" "$per_job")
+  # A task reads an object's files on the cores Slurm gave it (where the
+  # cluster does not bind tasks to their cores, the task would see them all).
+  task_script=$(printf '#!/bin/bash\nexport QUORVIK_READING_THREADS=${QUORVIK_READING_THREADS:-%q}\nexec %q batch --task "$SLURM_ARRAY_TASK_ID" --plan %q --tasks-per-job %q --quiet\n' \
+    "$cpus" "$quorvik" "$plan" "$per_job")
   array_id=$(sbatch "${task_options[@]}" --array="$indices${parallel:+%$parallel}" <<<"$task_script") || {
     echo "quorvik-batch.sh: the task array was not submitted" >&2; return 1; }
   array_id=${array_id%%;*}
@@ -137,6 +142,7 @@ submit() {
   [ -n "$partition" ] && again+=(--partition "$partition")
   [ -n "$mem" ] && again+=(--mem "$mem")
   [ -n "$time_limit" ] && again+=(--time "$time_limit")
+  again+=(--cpus-per-task "$cpus")
   [ -n "$parallel" ] && again+=(--parallel "$parallel")
   again+=("$root" "$out")
   collect_script=$(printf '#!/bin/bash\nexec bash'; printf ' %q' "${again[@]}"; printf '\n')
@@ -167,13 +173,14 @@ if [ "$collect_step" = 1 ]; then
   exit "$status"
 fi
 
-mkdir -p "$logs"
 set +e
-"$quorvik" batch --plan "$plan" --out "$out" "${batch_options[@]}" "$root" | tee "$logs/plan.out"
-status=${PIPESTATUS[0]}
+planned=$("$quorvik" batch --plan "$plan" --out "$out" "${batch_options[@]}" "$root")
+status=$?
 set -e
+[ -z "$planned" ] || printf '%s\n' "$planned"
 [ "$status" = 0 ] || exit "$status"
-objects=$(sed -n 's/^objects: \([0-9]*\)$/\1/p' "$logs/plan.out")
+mkdir -p "$logs"
+objects=$(sed -n 's/^objects: \([0-9]*\)$/\1/p' <<<"$planned")
 [[ $objects =~ ^[1-9][0-9]*$ ]] || { echo "quorvik-batch.sh: the plan names no objects" >&2; exit 1; }
 tasks=$(((objects + per_job - 1) / per_job))
 submit "0-$((tasks - 1))" "$retries" || exit 1
@@ -195,11 +202,11 @@ while :; do
     if [ -z "$state" ]; then
       [ -f "$logs/collect-$collect_id.status" ] && break
       unknown=$((${unknown:-0} + 1))
-      [ "$unknown" -ge 60 ] && break
+      [ "$unknown" -ge 120 ] && break
     else
       unknown=0
     fi
-    sleep 1
+    sleep 0.5
   done
   if [ -f "$logs/collect-$collect_id.next" ]; then
     collect_id=$(cat "$logs/collect-$collect_id.next")

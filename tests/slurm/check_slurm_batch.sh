@@ -2,7 +2,8 @@
 # The batch on a real Slurm cluster: a one-node cluster on this machine
 # (tests/slurm/cluster.sh), 20 simulated objects with one broken, and
 # scripts/slurm/quorvik-batch.sh against the one-machine batch:
-#  - the script refuses bad options with status 2;
+#  - the script refuses bad options with status 2, and submits nothing for
+#    a ROOT without object folders;
 #  - every report the array wrote equals the one-machine batch's byte for
 #    byte, the summaries are equal but for the seconds taken, the broken
 #    object fails in both, and ROOT is left exactly as it was;
@@ -69,11 +70,21 @@ an unknown option|--nodes 2 $work/empty $work/out-usage
 a parallel of 0|--parallel 0 $work/empty $work/out-usage
 tasks per job not a number|--tasks-per-job two $work/empty $work/out-usage
 a negative retry count|--retries -1 $work/empty $work/out-usage
+no cores per task|--cpus-per-task 0 $work/empty $work/out-usage
 a value missing|$work/empty $work/out-usage --mem
 ROOT not a folder|$work/nothing-here $work/out-usage
 the script's own batch option|$work/empty $work/out-usage -- --out /tmp/x
 not a program|--quorvik $work/empty $work/empty $work/out-usage
 EOF
+
+# A ROOT without object folders: the plan says so, nothing is submitted.
+set +e
+bash "$script" --quorvik "$quorvik" "$work/empty" "$work/out-empty" >"$work/empty.out" 2>"$work/empty.err"
+status=$?
+set -e
+[ "$status" = 1 ] || fail "no object folder: status $status, not 1"
+! grep -q job "$work/empty.out" && [ ! -e "$work/out-empty" ] ||
+  fail "no object folder: a job was submitted or OUT made: $(cat "$work/empty.out")"
 
 phase "cluster"
 cluster_start || { rm -rf "$work"; exit 1; }
