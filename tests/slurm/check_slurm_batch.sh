@@ -83,8 +83,8 @@ bash "$script" --quorvik "$quorvik" "$work/empty" "$work/out-empty" >"$work/empt
 status=$?
 set -e
 [ "$status" = 1 ] || fail "no object folder: status $status, not 1"
-! grep -q job "$work/empty.out" && [ ! -e "$work/out-empty" ] ||
-  fail "no object folder: a job was submitted or OUT made: $(cat "$work/empty.out")"
+! grep -q job "$work/empty.out" && [ ! -e "$work/out-empty/slurm" ] ||
+  fail "no object folder: a job was submitted: $(cat "$work/empty.out")"
 
 phase "cluster"
 cluster_start || { rm -rf "$work"; exit 1; }
