@@ -22,6 +22,8 @@ packages=(
   # test-only, for tests/slurm and bench/bench_slurm.sh: a one-node Slurm cluster on
   # this machine (slurmctld, slurmd, sbatch, squeue, scancel) and its authentication
   slurm-wlm munge
+  # test-only: the Kubernetes manifest of the batch parsed
+  python3-yaml
 )
 
 missing=()
