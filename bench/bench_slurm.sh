@@ -66,7 +66,7 @@ for run in $(seq 1 "$runs"); do
   done
   t0=$(now); empty_array; t1=$(now)
   times[empty]+="$(calc "$t1 - $t0") "
-  echo "run $run: ${times[one]##* } done" >&2
+  echo "run $run of $runs done" >&2
 done
 
 med() { tr ' ' '\n' <<<"${times[$1]}" | grep . | median; }

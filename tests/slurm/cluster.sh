@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A one-node Slurm cluster on this machine, for tests and benchmarks.
 # Sourced, not run:
 #
@@ -93,7 +94,7 @@ cluster_start() {
   mkdir -p "$d/munge" "$d/state" "$d/spool" "$d/log"
   chmod 0700 "$d/munge"
   CLUSTER_NODE=$(hostname -s)
-  local ports ctld_port slurmd_port cpus mem
+  local ctld_port slurmd_port cpus mem
   read -r ctld_port slurmd_port < <(cluster_free_ports)
   cpus=$(nproc)
   # Nine tenths of the memory, so that slurmd never finds less than it is told.
