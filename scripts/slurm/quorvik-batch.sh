@@ -37,7 +37,8 @@ Batch options after `--` are given to the plan: --force, --html, --export,
 --map-image, --boundaries, --manual-roads, --laser, --lang, --crs,
 --settings, --set, --installation, --no-stem-correction, --yes, --no.
 
-Logs: OUT/slurm/task-<array job>_<task>.log for each task and
+Logs: OUT/slurm/task-<array job>_<task>.log for each task (why an object
+failed, if one did) and
 OUT/slurm/collect-<job>.log for each collect job; each object's own
 OUT/<object>/analyse.log.
 
@@ -129,7 +130,7 @@ submit() {
   [ -n "$time_limit" ] && task_options+=(--time="$time_limit")
   # A task reads an object's files on the cores Slurm gave it (where the
   # cluster does not bind tasks to their cores, the task would see them all).
-  task_script=$(printf '#!/bin/bash\nexport QUORVIK_READING_THREADS=${QUORVIK_READING_THREADS:-%q}\nexec %q batch --task "$SLURM_ARRAY_TASK_ID" --plan %q --tasks-per-job %q --quiet\n' \
+  task_script=$(printf '#!/bin/bash\nexport QUORVIK_READING_THREADS=${QUORVIK_READING_THREADS:-%q}\nexec %q batch --task "$SLURM_ARRAY_TASK_ID" --plan %q --tasks-per-job %q\n' \
     "$cpus" "$quorvik" "$plan" "$per_job")
   array_id=$(sbatch "${task_options[@]}" --array="$indices${parallel:+%$parallel}" <<<"$task_script") || {
     echo "quorvik-batch.sh: the task array was not submitted" >&2; return 1; }

@@ -6,7 +6,8 @@
 #    a ROOT without object folders;
 #  - every report the array wrote equals the one-machine batch's byte for
 #    byte, the summaries are equal but for the seconds taken, the broken
-#    object fails in both, and ROOT is left exactly as it was;
+#    object fails in both (its task's log says why), and ROOT is left
+#    exactly as it was;
 #  - two tasks cancelled while pending leave their objects `missing` in the
 #    summary (no retry), a second run analyses just those two and keeps the
 #    rest, and a run with a retry finishes cancelled tasks by itself.
@@ -216,6 +217,13 @@ for o in plan["objects"]:
 EOF
 )
 [ "${#order[@]}" = 20 ] || fail "the plan does not list 20 objects: ${order[*]}"
+# The broken object's task says why it failed, in its log.
+for i in "${!order[@]}"; do
+  if [ "${order[i]}" = broken ]; then
+    grep -q '^quorvik batch: broken: not read: files/cut.hpr' "$work/out2/slurm"/task-*_"$i".log ||
+      fail "the log of task $i does not say why broken failed"
+  fi
+done
 cancelled=() tasks=()
 for ((i = 19; i >= 0 && ${#cancelled[@]} < 2; i--)); do
   [ "${order[i]}" = broken ] && continue
