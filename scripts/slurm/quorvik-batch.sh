@@ -26,7 +26,8 @@ Options:
   --cpus-per-task C    cores per task (default 1): the task reads an object's
                        files on that many threads
   --parallel P         at most P tasks at once (the array's %P)
-  --tasks-per-job K    objects per array task (default 1)
+  --tasks-per-job K    objects per array task (default 1); more objects than
+                       the cluster's MaxArraySize need a K above 1
   --quorvik PATH       the quorvik program (default: quorvik on PATH)
   --retries R          how often a task left without a result is submitted
                        again (default 1; 0: never)
