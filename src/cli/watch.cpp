@@ -216,10 +216,11 @@ class StopSignals {
 // The monitored folder's index page, FOLDER/index.html: a row for every
 // object folder directly below FOLDER, read from its report.json and linking
 // to its report.html; an object folder that holds production files but no
-// report yet is listed as pending. A file at the top of the monitored folder
-// that is no hpr or pri file is never filed, moved or deleted, and the size
-// limit deletes only object folders, so the page stays where it is written.
-// `failed`: the objects whose last analysis in this watch failed.
+// report yet is listed as pending, one whose report tells of no file read
+// or no stem placed, or whose last analysis in this watch failed (`failed`),
+// as failed. A file at the top of the monitored folder that is no hpr or pri
+// file is never filed, moved or deleted, and the size limit deletes only
+// object folders, so the page stays where it is written.
 FileResult writeFolderIndex(const fs::path& folder, const std::set<std::string>& failed) {
   std::vector<IndexEntry> entries;
   std::vector<fs::path> objects;
@@ -240,7 +241,9 @@ FileResult writeFolderIndex(const fs::path& folder, const std::set<std::string>&
     if (report.open(object / "report.json", false, std::uintmax_t{1} << 30) && report.readAll(text)) {
       readReportText(text, e.row);
       e.row.status = "analysed";
-      if (failed.count(e.row.object)) {
+      // a report of no file read or no stem is that of an analysis that
+      // failed, whichever watch made it
+      if (failed.count(e.row.object) || !e.row.hasReport || e.row.files == 0 || e.row.stems == 0) {
         e.row.status = "failed";
         e.row.failure = "the object could not be analysed; its report says why";
       }

@@ -289,9 +289,24 @@ TEST(Watch, WithHtmlEachObjectGetsItsPageAndTheFolderAnIndexOfThem) {
     }
     EXPECT_EQ(index.find(">arkiv<"), std::string::npos);
   }
-  // a tick with nothing new leaves everything where it is
+  // A folder of the user's own with production files but no report yet is
+  // pending; one whose report tells of nothing read failed. Each is named
+  // without a link, since neither has a report page.
+  fs::create_directories(drop / "4711_3");
+  fs::copy_file(staged.front().parent_path() / "truth.json", drop / "4711_3" / "x.hpr");
+  fs::create_directories(drop / "VO1_2024-01-01_9");
+  std::ofstream(drop / "VO1_2024-01-01_9" / "report.json") << R"({"object":{"files":[]},"stems":{"accepted":0}})";
+  // a watch started anew writes the page at its start, though nothing arrived,
+  // and leaves everything where it is
   tick();
-  EXPECT_EQ(objectFolders().size(), 2u);
+  const std::string index = slurp(drop / "index.html");
+  for (const auto& [object, status] : std::map<std::string, std::string>{{"4711_3", "pending"}, {"VO1_2024-01-01_9", "failed"}}) {
+    const std::size_t cell = index.find("<td>" + object + "</td>");
+    ASSERT_NE(cell, std::string::npos) << object;
+    const std::string row = index.substr(index.rfind("<tr data-i=", cell), 60);
+    EXPECT_NE(row.find("data-status=\"" + status + "\""), std::string::npos) << row;
+  }
+  EXPECT_EQ(objectFolders().size(), 4u);
   EXPECT_TRUE(fs::is_regular_file(drop / "index.html"));
   EXPECT_EQ(slurp(drop / "notes.txt"), "keep me");
   EXPECT_EQ(slurp(drop / "arkiv" / "old.txt"), "keep me too");
