@@ -30,10 +30,12 @@ inline std::string slurp(const std::filesystem::path& p) {
   return ss.str();
 }
 
-inline ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args) {
+// `cwd`, when given, is the folder the program runs in.
+inline ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args,
+                                const std::filesystem::path& cwd = {}) {
   std::random_device rd;
   auto base = std::filesystem::temp_directory_path() / ("quorvik-proc-" + std::to_string(rd()));
-  std::string cmd = shellQuote(exe);
+  std::string cmd = cwd.empty() ? shellQuote(exe) : "cd " + shellQuote(cwd.string()) + " && " + shellQuote(exe);
   for (const auto& a : args) cmd += " " + shellQuote(a);
   cmd += " </dev/null >" + shellQuote(base.string() + ".out") + " 2>" + shellQuote(base.string() + ".err");
   int raw = std::system(cmd.c_str());

@@ -15,66 +15,17 @@
 #include <set>
 
 #include "batch.h"
+#include "batchplan.h"
 #include "batchsummary.h"
+#include "batch_fixture.h"
 #include "run_process.h"
 
 namespace fs = std::filesystem;
 using quorvik::testing::runProcess;
 using quorvik::testing::slurp;
+using namespace quorvik::testing::batch;
 
 namespace {
-
-struct Scratch {
-  fs::path path;
-  Scratch() {
-    std::random_device rd;
-    path = fs::temp_directory_path() / ("quorvik-batch-" + std::to_string(rd()));
-    fs::create_directories(path);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) text.replace(p, from.size(), to);
-  return text;
-}
-
-// A path as the report writes it in a JSON string.
-std::string jsonText(const fs::path& p) { return replaceAll(p.string(), "\"", "\\\""); }
-
-std::vector<std::string> hprFiles(const fs::path& folder) {
-  std::vector<std::string> files;
-  for (auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".hpr") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-struct Summary {
-  std::map<std::string, std::string> status, failure;
-  std::map<std::string, bool> thisRun;
-  std::map<std::string, double> stems;
-};
-
-Summary readSummary(const fs::path& out) {
-  Summary s;
-  rapidjson::Document d;
-  const std::string text = slurp(out / "summary.json");
-  d.Parse(text.c_str());
-  EXPECT_TRUE(d.IsObject()) << text.substr(0, 200);
-  if (!d.IsObject()) return s;
-  for (const auto& o : d["objects"].GetArray()) {
-    const std::string name = o["object"].GetString();
-    s.status[name] = o["status"].GetString();
-    s.failure[name] = o["failure"].GetString();
-    s.thisRun[name] = o["thisRun"].GetBool();
-    s.stems[name] = o["stems"].IsNumber() ? o["stems"].GetDouble() : -1;
-  }
-  return s;
-}
 
 // Five simulated objects (one in a nested folder, one whose name holds a
 // comma and quotes) and one broken object: a production file cut short.
@@ -96,9 +47,15 @@ fs::path makeObjects(const fs::path& root) {
 TEST(Batch, ReportsEqualSingleAnalysesBrokenObjectNamedRerunKeepsAll) {
   Scratch s;
   const fs::path root = makeObjects(s.path / "root");
-  // The same objects once more for the single analyses: the opening renames
-  // the files it processes, so each run gets its own copy.
-  fs::copy(root, s.path / "single", fs::copy_options::recursive);
+  // The same objects once more for the single analyses, laid out as the
+  // batch lays out its working copies: the files in "files/" below the
+  // folder the analysis runs in.
+  for (const auto& name : goodObjects) {
+    fs::create_directories(s.path / "single" / name / "files");
+    fs::copy(root / name, s.path / "single" / name / "files");
+  }
+  // The root as it was, to see that the batch leaves it so.
+  const std::string rootBefore = treeListing(root);
   const fs::path out = s.path / "out";
 
   auto first = runProcess(QUORVIK_EXE, {"batch", "--jobs", "2", "--out", out.string(), root.string()});
@@ -118,17 +75,24 @@ TEST(Batch, ReportsEqualSingleAnalysesBrokenObjectNamedRerunKeepsAll) {
     EXPECT_EQ(sum.failure[name], "");
     EXPECT_GT(sum.stems[name], 100);
     const fs::path single = s.path / "single" / name;
-    auto alone = runProcess(QUORVIK_EXE, {"analyse", "--quiet", "--json", "-", hprFiles(single).front()});
+    std::vector<std::string> files;
+    for (const auto& f : hprFiles(single / "files")) files.push_back("files/" + fs::path(f).filename().string());
+    std::vector<std::string> args = {"analyse", "--quiet", "--json", "-"};
+    args.insert(args.end(), files.begin(), files.end());
+    auto alone = runProcess(QUORVIK_EXE, args, single);
     EXPECT_EQ(alone.status, 0) << alone.err;
-    // The reports name their files by path (as JSON text): the two copies differ only there.
-    const std::string batchReport = replaceAll(slurp(out / name / "report.json"), jsonText(root / name), "OBJECT");
-    const std::string singleReport = replaceAll(alone.out, jsonText(single), "OBJECT");
+    // The reports name their files "files/...", whatever folder the results are in.
+    const std::string batchReport = slurp(out / name / "report.json");
+    const std::string singleReport = alone.out;
     const auto diff = std::mismatch(batchReport.begin(), batchReport.end(), singleReport.begin(), singleReport.end());
     EXPECT_TRUE(batchReport == singleReport)
         << "first difference at byte " << (diff.first - batchReport.begin()) << ": batch \""
         << batchReport.substr(static_cast<size_t>(diff.first - batchReport.begin()), 80) << "\", alone \""
         << singleReport.substr(static_cast<size_t>(diff.second - singleReport.begin()), 80) << "\"";
   }
+  // The user's files are as they were: processed copies are in the results.
+  EXPECT_EQ(treeListing(root), rootBefore);
+  EXPECT_FALSE(hprFiles(out / "a1" / "files").empty());
 
   // The table: a header and one line per object, the awkward name quoted.
   const std::string csv = slurp(out / "summary.csv");
@@ -210,7 +174,8 @@ TEST(Batch, CsvFieldsAreQuotedWhenNeeded) {
 }
 
 // One production file of a small simulated object, copied into each of the
-// given folders below `base` ("." is base itself); standsim's other files stay out.
+// given folders below `base` ("." is base itself) as "object-<i>.hpr", i the
+// folder's place in the list; standsim's other files stay out.
 void placeObjects(const fs::path& base, const std::vector<std::string>& folders, const fs::path& scratch,
                   const std::vector<std::string>& simulateArgs = {}) {
   static int simulated = 0;
@@ -221,9 +186,9 @@ void placeObjects(const fs::path& base, const std::vector<std::string>& folders,
   ASSERT_EQ(r.status, 0) << r.err;
   const auto files = hprFiles(sim);
   ASSERT_FALSE(files.empty());
-  for (const auto& f : folders) {
-    fs::create_directories(base / f);
-    fs::copy_file(files.front(), base / f / "object.hpr");
+  for (size_t i = 0; i < folders.size(); ++i) {
+    fs::create_directories(base / folders[i]);
+    fs::copy_file(files.front(), base / folders[i] / ("object-" + std::to_string(i) + ".hpr"));
   }
 }
 
@@ -270,7 +235,8 @@ TEST(Batch, ObjectsWhoseResultsWouldMeetGetFoldersOfTheirOwnOrFailLoudly) {
     for (const auto& o : c.objects) expected[o.name] = o.status;
     EXPECT_EQ(sum.status, expected);
     std::set<std::string> reports;
-    for (const auto& o : c.objects) {
+    for (size_t i = 0; i < c.objects.size(); ++i) {
+      const Object& o = c.objects[i];
       SCOPED_TRACE(o.name);
       if (o.status == "failed") {
         ASSERT_EQ(sum.failure.count(o.name), 1u);
@@ -281,7 +247,7 @@ TEST(Batch, ObjectsWhoseResultsWouldMeetGetFoldersOfTheirOwnOrFailLoudly) {
       // Each analysed object's report is its own: it names the object's own file.
       const std::string report = slurp(out / o.name / "report.json");
       EXPECT_TRUE(reports.insert(report).second) << "a report shared";
-      EXPECT_NE(report.find(jsonText((root / o.folder / "object").lexically_normal())), std::string::npos);
+      EXPECT_NE(report.find("\"files/object-" + std::to_string(i) + "_Kestrom.hpr\""), std::string::npos);
     }
   }
 }
