@@ -369,6 +369,12 @@ requestAnimationFrame(function(){setTimeout(function(){root.setAttribute('data-p
 
 }  // namespace
 
+std::string folderTitle(const std::filesystem::path& folder) {
+  std::filesystem::path p = folder.lexically_normal();
+  if (p.filename().empty()) p = p.parent_path();
+  return p.filename().string();
+}
+
 std::string percentEncodedPath(const std::string& path) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;

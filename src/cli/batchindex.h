@@ -12,6 +12,7 @@
 // The state can be set from the address, as a link or a check would:
 // index.html#sort=-stems&q=norra&status=failed&only=VO1
 // (sort: a column key, "-" before it for descending; only: one object).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct IndexEntry {
 };
 
 std::string batchIndexPage(const std::vector<IndexEntry>& entries, const std::string& title);
+
+// The name a folder goes by in the page's title: its last name ("results"
+// for "/data/results/").
+std::string folderTitle(const std::filesystem::path& folder);
 
 // A relative address from a path: each segment between "/" percent-encoded
 // (all but letters, digits and "-._~"), so that a folder named "a#b" or

@@ -266,7 +266,7 @@ FileResult writeFolderIndex(const fs::path& folder, const std::set<std::string>&
   }
   const fs::path index = folder / "index.html";
   removeStaleTemporaries(index, "part");  // of a watch killed while it wrote the page
-  return tryWriteFileAtomically(index, batchIndexPage(entries, folder.filename().string()));
+  return tryWriteFileAtomically(index, batchIndexPage(entries, folderTitle(folder)));
 }
 
 }  // namespace
