@@ -12,9 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/drop"
 # seed, grade, northing, easting
-for spec in "7 template 6400000 500000" "8 heavy 6403500 506000" "9 light 6395500 503500" \
+for object in "7 template 6400000 500000" "8 heavy 6403500 506000" "9 light 6395500 503500" \
   "10 0.30 6408000 497000" "11 template 6401000 512000"; do
-  read -r seed grade northing easting <<<"$spec"
+  read -r seed grade northing easting <<<"$object"
   "$standsim" --seed "$seed" --grade "$grade" --northing "$northing" --easting "$easting" --area 2 --quiet \
     --out "$work/staging/$seed"
   # The watch files delivered files as they are; these get the stem

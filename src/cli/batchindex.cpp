@@ -177,14 +177,19 @@ std::string overviewMap(const std::vector<IndexEntry>& entries) {
   auto x = [&](double east) { return fixedText(mapWidth / 2 + (east - midE) * scale, 1); };
   auto y = [&](double north) { return fixedText(mapHeight / 2 - (north - midN) * scale, 1); };  // north up
 
-  h += "<svg id=\"map\" viewBox=\"0 0 " + fixedText(mapWidth, 0) + " " + fixedText(mapHeight, 0) +
+  // Dots shrink as their number grows, so that a county of objects is still
+  // dots and not one blot.
+  const double radius = placed <= 50 ? 6 : std::max(1.5, 6 * std::sqrt(50.0 / static_cast<double>(placed)));
+  const std::string radiusText = fixedText(radius, 1);
+  h += "<svg id=\"map\"" + std::string(radius < 3 ? " class=\"small\"" : "") + " viewBox=\"0 0 " +
+       fixedText(mapWidth, 0) + " " + fixedText(mapHeight, 0) +
        "\" role=\"img\" aria-label=\"Map of the objects' positions\">\n<rect class=\"ground\" width=\"100%\" "
        "height=\"100%\"/>\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const SummaryRow& r = entries[i].row;
     if (!r.hasPosition) continue;
     h += "<circle class=\"dot " + worstColour(r) + "\" data-i=\"" + std::to_string(i) + "\" cx=\"" + x(r.east) +
-         "\" cy=\"" + y(r.north) + "\" r=\"6\"><title>" + esc(r.object) + "</title></circle>\n";
+         "\" cy=\"" + y(r.north) + "\" r=\"" + radiusText + "\"><title>" + esc(r.object) + "</title></circle>\n";
   }
   // The scale bar: a round length of about a fifth of the map's width.
   const double bar = roundLength((mapWidth - 2 * mapMargin) / 5 / scale);
@@ -237,6 +242,7 @@ td.fail{white-space:normal;min-width:14rem;color:#8b1a1a}
 #map .ground{fill:#f4f7f1}
 #map .dot{stroke:#222;stroke-width:1;cursor:pointer;fill:#9e9e9e}
 #map .dot.green{fill:#2e7d32}#map .dot.yellow{fill:#f2c200}#map .dot.red{fill:#c62828}
+#map.small .dot{stroke-width:.3}
 #map .dot.off{opacity:.15}
 #map .dot.picked{stroke:#1565c0;stroke-width:3}
 #map .scale path{stroke:#222;stroke-width:2;fill:none}
@@ -258,6 +264,8 @@ const char* headScript = "document.documentElement.className='js';";
 const char* script = R"(
 (function(){
 'use strict';
+var root=document.documentElement;
+try{
 var table=document.getElementById('objects');
 if(!table)return;
 var body=table.tBodies[0],heads=table.tHead.rows[0].cells;
@@ -357,13 +365,13 @@ function fromAddress(){
  pick(picked);
 }
 window.addEventListener('hashchange',fromAddress);
-var root=document.documentElement,t0=performance.now();
+var t0=performance.now();
 fromAddress();
 root.setAttribute('data-state-ms',Math.round(performance.now()-t0));
-root.className='js ready';
 root.setAttribute('data-ready','1');
 root.setAttribute('data-ready-ms',Math.round(performance.now()));
 requestAnimationFrame(function(){setTimeout(function(){root.setAttribute('data-painted-ms',Math.round(performance.now()));},0);});
+}finally{root.className='js ready';}  // the rows are drawn whatever went wrong before
 })();
 )";
 
