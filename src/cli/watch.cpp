@@ -18,12 +18,12 @@
 #include <set>
 #include <sstream>
 
+#include "batchindex.h"
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/language.h"
 #include "common/numtext.h"
 #include "common/regularfile.h"
-#include "batchindex.h"
 #include "monitor/folderlock.h"
 #include "monitor/monitoredfolder.h"
 #include "monitor/monitoredobject.h"
@@ -383,7 +383,10 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         failed = true;
         continue;
       }
-      if (status == 0) failedObjects.erase(objectName); else failedObjects.insert(objectName);
+      if (status == 0)
+        failedObjects.erase(objectName);
+      else
+        failedObjects.insert(objectName);
       if (status == 0) {
         log.write("analysed", {{"object", objectName}, {"report", report.string()},
                                {"files", std::to_string(files.size())}});
