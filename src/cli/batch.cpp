@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "batchindex.h"
 #include "batchplan.h"
 #include "batchsummary.h"
 #include "batchtask.h"
@@ -262,8 +263,28 @@ int collect(const BatchPlan& plan, long long tasksPerJob, bool quiet, std::ostre
   // The table is not written when its JSON form could not be.
   FileResult summary = tryWriteFileAtomically(plan.out / "summary.json", summaryJson(rows));
   if (summary) summary = tryWriteFileAtomically(plan.out / "summary.csv", summaryCsv(rows));
-  const bool written = summary.success();
-  if (!written) err << "quorvik batch: " << oneLine(summary.reason) << "\n";
+  if (!summary) err << "quorvik batch: " << oneLine(summary.reason) << "\n";
+  // The index page: every object's row, its name linking to its report page
+  // when it has one.
+  FileResult page = FileResult::ok();
+  if (plan.html) {
+    std::vector<IndexEntry> entries;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      IndexEntry& e = entries.emplace_back(IndexEntry{rows[i], {}});
+      const fs::path object = plan.objects[i].outDir;
+      std::error_code ec;
+      const std::string below = object.lexically_relative(plan.out).generic_string();
+      // An object without a result of this run has no page of it (one left
+      // by an earlier run is not this run's); one refused because its results
+      // would meet another's has none either (the page there is the other's).
+      if (rows[i].status != "missing" && plan.objects[i].failure.empty() && !below.empty() && below.rfind("..", 0) != 0 &&
+          fs::is_regular_file(fs::symlink_status(object / "report.html", ec)))
+        e.reportHref = below + "/report.html";
+    }
+    page = tryWriteFileAtomically(plan.out / "index.html", batchIndexPage(entries, folderTitle(plan.out)));
+    if (!page) err << "quorvik batch: " << oneLine(page.reason) << "\n";
+  }
+  const bool written = summary.success() && page.success();
   if (!quiet) {
     const size_t all = rows.size();
     out << "objects: " << all << ", analysed or kept: " << all - failed - missing << ", failed: " << failed;

@@ -36,6 +36,44 @@ std::string verdictWord(int colour) {
   return "red";
 }
 
+// The middle of the harvested area: the mean of the centres of the squares
+// the calculation areas hold, or the middle of the grid when no area names
+// its squares but the grid has squares with area.
+void readPosition(const rapidjson::Value& report, SummaryRow& r) {
+  const rapidjson::Value* grid = member(report, "grid");
+  const double size = number(grid, "gridSize");
+  const double originEast = number(grid, "areaMinY"), originNorth = number(grid, "areaMinX");
+  if (!(size > 0) || !std::isfinite(originEast) || !std::isfinite(originNorth)) return;
+  double sumI = 0, sumJ = 0, count = 0;
+  if (const rapidjson::Value* clusters = member(report, "clusters"); clusters && clusters->IsArray())
+    for (const auto& c : clusters->GetArray()) {
+      const rapidjson::Value* areas = member(c, "calcAreas");
+      if (!areas || !areas->IsArray()) continue;
+      for (const auto& a : areas->GetArray()) {
+        const rapidjson::Value* squares = member(a, "squares");
+        if (!squares || !squares->IsArray()) continue;
+        for (const auto& sq : squares->GetArray()) {
+          if (!sq.IsArray() || sq.Size() != 2 || !sq[0].IsNumber() || !sq[1].IsNumber()) continue;
+          sumI += sq[0].GetDouble(), sumJ += sq[1].GetDouble(), ++count;
+        }
+      }
+    }
+  double east = 0, north = 0;
+  if (count > 0) {
+    east = originEast + (sumI / count + 0.5) * size;
+    north = originNorth + (sumJ / count + 0.5) * size;
+  } else {
+    const double rows = number(grid, "rows"), cols = number(grid, "columns");
+    if (!(number(grid, "squaresWithArea") > 0) || !(rows > 0) || !(cols > 0)) return;
+    east = originEast + rows * size / 2;  // rows run along the easting
+    north = originNorth + cols * size / 2;
+  }
+  if (!std::isfinite(east) || !std::isfinite(north)) return;
+  r.hasPosition = true;
+  r.east = east;
+  r.north = north;
+}
+
 }  // namespace
 
 void readReportText(const std::string& json, SummaryRow& r) {
@@ -43,6 +81,7 @@ void readReportText(const std::string& json, SummaryRow& r) {
   d.Parse(json.c_str(), json.size());
   if (d.HasParseError() || !d.IsObject()) return;
   r.hasReport = true;
+  readPosition(d, r);
   const rapidjson::Value* obj = member(d, "object");
   if (obj)
     if (const auto* c = member(*obj, "contractNumbers"); c && c->IsArray())

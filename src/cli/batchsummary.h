@@ -18,6 +18,11 @@ struct SummaryRow {
   double gnssMedian = 0, gnssP90 = 0, gnssJumps = 0, gnssWithout = 0;
   bool hasGnss = false;
   bool hasReport = false, hasPrognosis = false;
+  // Where the object lies: the middle of its harvested area (the centres of
+  // the grid squares of its calculation areas), in the report's reference
+  // system. None when the report places no square.
+  bool hasPosition = false;
+  double east = 0, north = 0;
   bool thisRun = false;  // analysed by this run, not kept from an earlier one
 };
 

@@ -53,6 +53,8 @@ const char* usageText =
     "  --ignore-after DAYS    analyse only files modified within DAYS days (default: all)\n"
     "  --json-log FILE        append one JSON line per event (filed, deleted, analysed, failed)\n"
     "  --export               also write each analysed object's exports into its folder\n"
+    "  --html                 also write each analysed object's report.html, and FOLDER/index.html:\n"
+    "                         every object's figures and verdicts, linking to its report page\n"
     "  --installation AggregatedFile=1   cut aggregated files into chunks before filing\n"
     "  --contract-only        one folder per contract number (\"Enbart virkesorder\")\n"
     "  --lang, --crs, --settings   as for analyse, for the reports\n"

@@ -8,13 +8,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "batchindex.h"
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/language.h"
@@ -41,6 +45,7 @@ struct WatchOptions {
   std::optional<double> ignoreAfterDays;
   std::string jsonLog;
   bool exports = false;
+  bool html = false;
   bool aggregated = false;
   bool contractOnly = false;
   std::string lang = "sv";
@@ -67,6 +72,8 @@ std::optional<WatchOptions> parse(const std::vector<std::string>& args, std::str
       o.once = true;
     } else if (a == "--export") {
       o.exports = true;
+    } else if (a == "--html") {
+      o.html = true;
     } else if (a == "--contract-only") {
       o.contractOnly = true;
     } else if (a == "--quiet") {
@@ -206,6 +213,62 @@ class StopSignals {
   bool stop_ = false;
 };
 
+// The monitored folder's index page, FOLDER/index.html: a row for every
+// object folder directly below FOLDER, read from its report.json and linking
+// to its report.html; an object folder that holds production files but no
+// report yet is listed as pending, one whose report tells of no file read
+// or no stem placed, or whose last analysis in this watch failed (`failed`),
+// as failed. A file at the top of the monitored folder that is no hpr or pri
+// file is never filed, moved or deleted, and the size limit deletes only
+// object folders, so the page stays where it is written.
+FileResult writeFolderIndex(const fs::path& folder, const std::set<std::string>& failed) {
+  std::vector<IndexEntry> entries;
+  std::vector<fs::path> objects;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.' || it->is_symlink(sec) || !it->is_directory(sec)) continue;
+    objects.push_back(it->path());
+  }
+  std::sort(objects.begin(), objects.end());
+  for (const fs::path& object : objects) {
+    IndexEntry e;
+    e.row.object = object.filename().string();
+    RegularFile report;
+    std::string text;
+    // a report is read only as a plain file of a bounded size, never through a link
+    if (report.open(object / "report.json", false, std::uintmax_t{1} << 30) && report.readAll(text)) {
+      readReportText(text, e.row);
+      e.row.status = "analysed";
+      // a report of no file read or no stem is that of an analysis that
+      // failed, whichever watch made it
+      if (failed.count(e.row.object) || !e.row.hasReport || e.row.files == 0 || e.row.stems == 0) {
+        e.row.status = "failed";
+        e.row.failure = "the object could not be analysed; its report says why";
+      }
+    } else {
+      bool production = false;
+      for (fs::directory_iterator f(object, ec), end; !ec && f != end && !production; f.increment(ec)) {
+        std::string ext = f->path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::error_code fec;
+        production = (ext == ".hpr" || ext == ".pri") && !f->is_symlink(fec) && f->is_regular_file(fec);
+      }
+      ec.clear();
+      if (!production) continue;  // a folder of the user's own, no object
+      e.row.status = "pending";
+    }
+    std::error_code hec;
+    if (fs::is_regular_file(fs::symlink_status(object / "report.html", hec)))
+      e.reportHref = object.filename().string() + "/report.html";
+    entries.push_back(std::move(e));
+  }
+  const fs::path index = folder / "index.html";
+  removeStaleTemporaries(index, "part");  // of a watch killed while it wrote the page
+  return tryWriteFileAtomically(index, batchIndexPage(entries, folderTitle(folder)));
+}
+
 }  // namespace
 
 int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool /*errIsTerminal*/,
@@ -264,6 +327,8 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
   bool failed = false;
   std::ostringstream discard;
+  std::set<std::string> failedObjects;  // for the index page: their last analysis failed
+  bool firstTick = true;
   do {
     TickResult r = monitor.tick([&] { return signals.requested(); });
     for (const auto& e : r.events) {
@@ -282,6 +347,7 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       auto files = monitoredObjectFiles(object, o->ignoreAfterDays, fs::file_time_type::clock::now());
       const fs::path report = object / "report.json";
       removeStaleTemporaries(report, "part");  // of a run killed while it wrote the report
+      if (o->html) removeStaleTemporaries(object / "report.html", "part");
       if (files.empty()) {
         // nothing left to read (all older than the age rule): no report to make
         done.push_back(object);
@@ -291,6 +357,7 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       if (!o->crs.empty()) a.insert(a.end(), {"--crs", o->crs});
       if (!o->settings.empty()) a.insert(a.end(), {"--settings", o->settings});
       if (o->exports) a.insert(a.end(), {"--export", object.string()});
+      if (o->html) a.insert(a.end(), {"--html", (object / "report.html").string()});
       for (const auto& f : files) a.push_back(f.string());
       // The report is written as a new file renamed into place: whether this
       // analysis wrote it shows in its identity.
@@ -316,6 +383,10 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         failed = true;
         continue;
       }
+      if (status == 0)
+        failedObjects.erase(objectName);
+      else
+        failedObjects.insert(objectName);
       if (status == 0) {
         log.write("analysed", {{"object", objectName}, {"report", report.string()},
                                {"files", std::to_string(files.size())}});
@@ -329,6 +400,16 @@ int watch(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       done.push_back(object);
     }
     monitor.objectsDone(done);
+    // The index page follows every tick that filed, deleted or analysed
+    // something; at the start it is written whatever it held before.
+    if (o->html && (firstTick || !r.events.empty() || !r.objects.empty() || !fs::exists(o->folder / "index.html", ec))) {
+      if (const FileResult written = writeFolderIndex(o->folder, failedObjects); !written) {
+        log.write("failed", {{"file", (o->folder / "index.html").string()}, {"reason", written.reason}});
+        err << "quorvik watch: " << oneLine(written.reason) << "\n";
+        failed = true;
+      }
+    }
+    firstTick = false;
     if (o->once || signals.requested()) break;
   } while (!signals.wait(o->interval));
   return o->once && failed ? 1 : 0;

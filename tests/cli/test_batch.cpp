@@ -125,6 +125,14 @@ TEST(Batch, ReportsEqualSingleAnalysesBrokenObjectNamedRerunKeepsAll) {
   sum = readSummary(out);
   for (const auto& [name, again] : sum.thisRun) EXPECT_TRUE(again) << name;
   for (const auto& name : goodObjects) EXPECT_TRUE(fs::is_regular_file(out / name / "report.html")) << name;
+  // ... and the index page of all of them, each name linking to its page
+  // (percent-encoded); the failed object's page tells why it failed.
+  const std::string index = slurp(out / "index.html");
+  for (const auto& [name, href] : std::map<std::string, std::string>{{"a1", "a1/report.html"},
+                                                                      {"nested/a3", "nested/a3/report.html"},
+                                                                      {"Skog, &quot;norra&quot;", "Skog%2C%20%22norra%22/report.html"}})
+    EXPECT_NE(index.find("<a href=\"" + href + "\">" + name + "</a>"), std::string::npos) << name;
+  EXPECT_NE(index.find(" data-status=\"failed\"><td><a href=\"broken/report.html\">broken</a>"), std::string::npos);
 }
 
 TEST(Batch, AllObjectsGoodExitsZeroAndBadUsageExitsTwo) {

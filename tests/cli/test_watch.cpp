@@ -251,6 +251,71 @@ TEST(Watch, OneWatchPerFolderAndACleanStopOnSigterm) {
   EXPECT_NE(help.out.find("--json-log FILE"), std::string::npos);
 }
 
+// With --html every analysed object gets its report page, and the folder an
+// index page that lists the objects analysed so far, linking to each page;
+// the page, a user's note and a user's folder at the top of the monitored
+// folder are never taken for a delivery, and the user's folder is no object.
+TEST(Watch, WithHtmlEachObjectGetsItsPageAndTheFolderAnIndexOfThem) {
+  Scratch s;
+  const fs::path drop = s.path / "drop";
+  fs::create_directories(drop / "arkiv");
+  std::ofstream(drop / "notes.txt") << "keep me";
+  std::ofstream(drop / "arkiv" / "old.txt") << "keep me too";
+  auto staged = simulate(s.path / "staging", {"--objects", "2", "--files", "1", "--area", "1"});
+  ASSERT_EQ(staged.size(), 2u);
+  auto objectFolders = [&] {
+    std::set<std::string> out;
+    for (auto& e : fs::directory_iterator(drop))
+      if (e.is_directory() && e.path().filename() != "arkiv" && e.path().filename().string().front() != '.')
+        out.insert(e.path().filename().string());
+    return out;
+  };
+  auto tick = [&] {
+    auto r = runProcess(QUORVIK_EXE, {"watch", "--once", "--quiet", "--html", "--lang", "en", drop.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  for (std::size_t delivered = 1; delivered <= staged.size(); ++delivered) {
+    SCOPED_TRACE(delivered);
+    fs::rename(staged[delivered - 1], drop / staged[delivered - 1].filename());
+    settle(drop / staged[delivered - 1].filename());
+    tick();
+    const std::set<std::string> objects = objectFolders();
+    ASSERT_EQ(objects.size(), delivered);
+    const std::string index = slurp(drop / "index.html");
+    ASSERT_NE(index.find("data-status=\"analysed\""), std::string::npos) << index.substr(0, 400);
+    for (const auto& object : objects) {
+      EXPECT_TRUE(fs::is_regular_file(drop / object / "report.html")) << object;
+      EXPECT_NE(index.find("<a href=\"" + object + "/report.html\">" + object + "</a>"), std::string::npos) << object;
+    }
+    EXPECT_EQ(index.find(">arkiv<"), std::string::npos);
+  }
+  // A folder of the user's own with production files but no report yet is
+  // pending; one whose report tells of nothing read failed. Each is named
+  // without a link, since neither has a report page.
+  fs::create_directories(drop / "4711_3");
+  fs::copy_file(staged.front().parent_path() / "truth.json", drop / "4711_3" / "x.hpr");
+  fs::create_directories(drop / "VO1_2024-01-01_9");
+  std::ofstream(drop / "VO1_2024-01-01_9" / "report.json") << R"({"object":{"files":[]},"stems":{"accepted":0}})";
+  // a watch started anew writes the page at its start, though nothing arrived,
+  // and leaves everything where it is
+  tick();
+  const std::string index = slurp(drop / "index.html");
+  for (const auto& [object, status] : std::map<std::string, std::string>{{"4711_3", "pending"}, {"VO1_2024-01-01_9", "failed"}}) {
+    const std::size_t cell = index.find("<td>" + object + "</td>");
+    ASSERT_NE(cell, std::string::npos) << object;
+    const std::string row = index.substr(index.rfind("<tr data-i=", cell), 60);
+    EXPECT_NE(row.find("data-status=\"" + status + "\""), std::string::npos) << row;
+  }
+  EXPECT_EQ(objectFolders().size(), 4u);
+  EXPECT_TRUE(fs::is_regular_file(drop / "index.html"));
+  EXPECT_EQ(slurp(drop / "notes.txt"), "keep me");
+  EXPECT_EQ(slurp(drop / "arkiv" / "old.txt"), "keep me too");
+  for (const auto& [name, where] : filedFiles(drop)) EXPECT_NE(name, "index.html") << where.front();
+  // no temporary file of the page is left beside it
+  for (auto& e : fs::directory_iterator(drop))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 // Killed at random moments while it files, the watch, started again, ends
 // with every delivered stem filed exactly once and every file's bytes intact.
 void killAtRandomMoments(const std::vector<std::string>& simulation, const std::vector<std::string>& watchArgs,
