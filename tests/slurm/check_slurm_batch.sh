@@ -4,7 +4,8 @@
 # scripts/slurm/quorvik-batch.sh against the one-machine batch:
 #  - the script refuses bad options with status 2, and submits nothing for
 #    a ROOT without object folders;
-#  - every report the array wrote equals the one-machine batch's byte for
+#  - every report and report page the array wrote (the batch option --html
+#    given through the script) equals the one-machine batch's byte for
 #    byte, the summaries are equal but for the seconds taken, the broken
 #    object fails in both (its task's log says why), and ROOT is left
 #    exactly as it was;
@@ -116,14 +117,14 @@ root_listing >"$work/root.before"
 
 phase "one-machine batch"
 set +e
-"$quorvik" batch --quiet --out "$work/out1" "$root" >"$work/out1.out" 2>"$work/out1.err"
+"$quorvik" batch --quiet --html --out "$work/out1" "$root" >"$work/out1.out" 2>"$work/out1.err"
 status=$?
 set -e
 [ "$status" = 1 ] || fail "one-machine batch: status $status, not 1 (one object broken)"
 
 phase "slurm batch"
 set +e
-bash "$script" --quorvik "$quorvik" --wait --mem 500M --time 10:00 "$root" "$work/out2" >"$work/out2.out" 2>"$work/out2.err"
+bash "$script" --quorvik "$quorvik" --wait --mem 500M --time 10:00 "$root" "$work/out2" -- --html >"$work/out2.out" 2>"$work/out2.err"
 status=$?
 set -e
 cat "$work/out2.out"
@@ -163,7 +164,7 @@ EOF
 
 phase "comparing"
 for d in "$work/out1" "$work/out2"; do
-  [ -f "$d/summary.csv" ] && [ -f "$d/summary.json" ] || fail "no summary in $d"
+  [ -f "$d/summary.csv" ] && [ -f "$d/summary.json" ] && [ -f "$d/index.html" ] || fail "no summary or index page in $d"
 done
 if [ "$failures" = 0 ]; then
   summary_column "$work/out2/summary.csv" status >"$work/status2"
@@ -171,8 +172,10 @@ if [ "$failures" = 0 ]; then
   [ "$(grep -c ' analysed$' "$work/status2")" = 19 ] || fail "not 19 objects analysed: $(cat "$work/status2")"
   for i in $(seq 1 19); do
     name=$(printf 'object%02d' "$i")
-    cmp -s "$work/out1/$name/report.json" "$work/out2/$name/report.json" ||
-      fail "$name: the array's report.json differs from the one-machine batch's"
+    for f in report.json report.html; do
+      cmp -s "$work/out1/$name/$f" "$work/out2/$name/$f" ||
+        fail "$name: the array's $f differs from the one-machine batch's"
+    done
   done
   without_seconds "$work/out1" >"$work/summary1"
   without_seconds "$work/out2" >"$work/summary2"
@@ -232,7 +235,7 @@ for ((i = 19; i >= 0 && ${#cancelled[@]} < 2; i--)); do
 done
 # Those two analysed anew, the others current: their tasks only keep them.
 rm -rf "${work:?}/out2/${cancelled[0]}" "${work:?}/out2/${cancelled[1]}"
-run_cancelling cancel "${tasks[*]}" --parallel 1 --retries 0 "$root" "$work/out2"
+run_cancelling cancel "${tasks[*]}" --parallel 1 --retries 0 "$root" "$work/out2" -- --html
 [ "$run_status" = 1 ] || fail "cancelled run: status $run_status, not 1"
 expected_missing=$(printf '%s\n' "${tasks[@]}" | sort -n | paste -sd,)
 grep -qx "missing tasks: $expected_missing" "$work/cancel.out" ||
@@ -250,7 +253,7 @@ done
 
 phase "the run after"
 set +e
-bash "$script" --quorvik "$quorvik" --wait "$root" "$work/out2" >"$work/after.out" 2>"$work/after.err"
+bash "$script" --quorvik "$quorvik" --wait "$root" "$work/out2" -- --html >"$work/after.out" 2>"$work/after.err"
 status=$?
 set -e
 [ "$status" = 1 ] || fail "run after: status $status, not 1 (the broken object)"
@@ -271,7 +274,7 @@ done
 # collect job, and the run ends with every object there.
 phase "a retry"
 rm -rf "${work:?}/out2/${cancelled[0]}" "${work:?}/out2/${cancelled[1]}"
-run_cancelling retry "${tasks[*]}" --parallel 1 "$root" "$work/out2"
+run_cancelling retry "${tasks[*]}" --parallel 1 "$root" "$work/out2" -- --html
 [ "$run_status" = 1 ] || fail "retried run: status $run_status, not 1 (the broken object)"
 grep -q '^collect job (retry): [0-9]*$' "$work/retry.out" || fail "retried run: no retry collect job: $(cat "$work/retry.out")"
 grep -q '^objects: 20, analysed or kept: 19, failed: 1$' "$work/retry.out" || fail "retried run: not every object there: $(cat "$work/retry.out")"
