@@ -17,7 +17,8 @@ reachable under the same paths from every node (a shared file system).
   2. a job array, task i: quorvik batch --task i --plan OUT/plan.json --tasks-per-job K
   3. a collect job after the array (afterany):
      quorvik batch --collect --plan OUT/plan.json --tasks-per-job K
-     which writes OUT/summary.csv and OUT/summary.json.
+     which writes OUT/summary.csv and OUT/summary.json (and OUT/index.html
+     for a plan made with --html).
 
 Options:
   --partition NAME     the partition of the tasks and the collect job
