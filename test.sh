@@ -20,6 +20,15 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "== package check skipped: it installs the package and needs root"
 fi
+# The batch as a Slurm job array on a one-node cluster started on this machine
+# (installed by scripts/install-deps.sh; its daemons need root, as CI has).
+if [ "$(id -u)" -eq 0 ] && command -v slurmctld >/dev/null && command -v slurmd >/dev/null &&
+  command -v munged >/dev/null && command -v sbatch >/dev/null; then
+  echo "== slurm batch check"
+  tests/slurm/check_slurm_batch.sh build/release/src/cli/quorvik build/release/tools/standsim/standsim
+else
+  echo "== slurm batch check skipped: it needs root and slurmctld, slurmd, munged and sbatch"
+fi
 # One pass of the desktop program under Xvfb (release build): the stored
 # settings, the captions and the map tab's pictures are checked, none kept.
 echo "== screenshots check (release)"

@@ -19,6 +19,11 @@ packages=(
   dpkg-dev
   # test-only, for scripts/package-check.sh: the package checked, installed and looked up
   lintian desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin man-db systemd
+  # test-only, for tests/slurm and bench/bench_slurm.sh: a one-node Slurm cluster on
+  # this machine (slurmctld, slurmd, sbatch, squeue, scancel) and its authentication
+  slurm-wlm munge
+  # test-only: the Kubernetes manifest of the batch parsed
+  python3-yaml
 )
 
 missing=()
