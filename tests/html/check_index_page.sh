@@ -13,31 +13,11 @@
 # usage: check_index_page.sh STANDSIM QUORVIK INDEX_PAGE_SAMPLE WORKDIR
 set -euo pipefail
 standsim=$1 quorvik=$2 sample=$3 work=$4
-browser=$(command -v chromium || true)
-if [ -z "$browser" ]; then
-  echo "FAIL: chromium is not installed (scripts/install-deps.sh installs it)" >&2
-  exit 1
-fi
+source "$(dirname "$0")/browser.sh"
 rm -rf "$work"
 mkdir -p "$work/drop" "$work/staging"
 
 fail=0
-# Opens PAGE at the address suffix; the DOM after the scripts ran goes to
-# $work/dom-$name.html, the browser's log to $work/log-$name.txt.
-open_page() {
-  local name=$1 page=$2 suffix=$3
-  HOME="$work/home" timeout 120 "$browser" --headless --no-sandbox --disable-gpu --no-first-run \
-    --user-data-dir="$work/profile-$name" --enable-logging=stderr --v=0 \
-    --dump-dom "file://$page$suffix" >"$work/dom-$name.html" 2>"$work/log-$name.txt"
-  if grep -E "CONSOLE|Uncaught" "$work/log-$name.txt" >&2; then
-    echo "FAIL ($name): the page wrote to the console" >&2
-    fail=1
-  fi
-  if ! grep -q 'data-ready="1"' "$work/dom-$name.html"; then
-    echo "FAIL ($name): the page's script did not finish" >&2
-    fail=1
-  fi
-}
 # The data-i of the shown rows of a dumped page, in their order.
 shown_rows() {
   grep -o '<tr data-i="[0-9]*"[^>]*>' "$work/dom-$1.html" | grep -v 'hidden' | grep -o 'data-i="[0-9]*"' |
