@@ -251,7 +251,7 @@ int collect(const BatchPlan& plan, long long tasksPerJob, bool quiet, std::ostre
       if (missingTasks.empty() || missingTasks.back() != task) missingTasks.push_back(task);
       if (!quiet) err << "quorvik batch: " << shownPath(object.name) << ": no result yet\n";
     } else {
-      r.status = state->exitStatus != 0 ? "failed" : state->thisRun ? "analysed" : "kept";
+      r.status = objectStatus(*state);
       r.thisRun = state->thisRun;
       r.seconds = state->seconds;
       r.failure = state->failure;
@@ -303,11 +303,12 @@ int runTask(const Options& o, std::ostream& err) {
   const auto plan = loadPlan(o.planFile, err);
   if (!plan) return 2;
   const size_t count = plan->objects.size();
-  const long long first = o.task * o.tasksPerJob;
-  if (o.task > static_cast<long long>(count) || first >= static_cast<long long>(count)) {
+  const long long tasks = (static_cast<long long>(count) + o.tasksPerJob - 1) / o.tasksPerJob;
+  if (o.task >= tasks) {
     err << "quorvik batch: task " << o.task << " is beyond the plan's " << count << " objects\n";
     return 2;
   }
+  const long long first = o.task * o.tasksPerJob;
   bool failed = false;
   for (size_t i = static_cast<size_t>(first); i < count && i < static_cast<size_t>(first + o.tasksPerJob); ++i) {
     const TaskOutcome r = runObject(*plan, i);

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "common/numtext.h"
 #include "common/regularfile.h"
 
 namespace quorvik::cli {
@@ -20,9 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isProductionFile(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".hpr" || ext == ".pri";
+  const std::string ext = upper(p.extension().string());
+  return ext == ".HPR" || ext == ".PRI";
 }
 
 // What an object's analysis writes into its result folder, and what the

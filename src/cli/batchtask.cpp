@@ -142,11 +142,6 @@ bool isPlainFile(const fs::path& p) {
   return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // What the analysis left of each input in `work`: a processed hpr file
 // "x_Kestrom.hpr", a converted pri file "x_konverterad_Kestrom.hpr" (or
 // "x_konverterad.hpr" when it was not processed), or the input itself. These
@@ -158,10 +153,10 @@ std::vector<std::string> processedInputs(const fs::path& work, const std::vector
   std::set<std::string> accounted;
   for (const std::string& input : inputs) {
     const fs::path p(input);
-    const std::string stem = p.stem().string(), ext = lower(p.extension().string());
+    const std::string stem = p.stem().string(), ext = upper(p.extension().string());
     std::vector<std::string> candidates;
-    if (ext == ".hpr" && input.find("Kestrom") == std::string::npos) candidates.push_back(stem + "_Kestrom.hpr");
-    if (ext == ".pri") candidates = {stem + "_konverterad_Kestrom.hpr", stem + "_konverterad.hpr"};
+    if (ext == ".HPR" && input.find("Kestrom") == std::string::npos) candidates.push_back(stem + "_Kestrom.hpr");
+    if (ext == ".PRI") candidates = {stem + "_konverterad_Kestrom.hpr", stem + "_konverterad.hpr"};
     candidates.push_back(input);
     auto found = std::find_if(candidates.begin(), candidates.end(),
                               [&](const std::string& c) { return isPlainFile(work / c); });
@@ -233,20 +228,20 @@ std::string failureText(int status, const fs::path& log) {
   return text;
 }
 
-std::string statusOf(const ObjectState& s) {
-  if (s.exitStatus != 0) return "failed";
-  return s.thisRun ? "analysed" : "kept";
-}
-
 // Writes the state; a state that cannot be written fails the object, which
 // is then analysed again by the next run.
 TaskOutcome finish(const PlannedObject& object, const ObjectState& s) {
   if (const FileResult written = tryWriteFileAtomically(object.outDir / "batch-state.json", stateJson(s)); !written)
     return {"failed", s.failure.empty() ? written.reason : s.failure + "; " + written.reason};
-  return {statusOf(s), s.failure};
+  return {objectStatus(s), s.failure};
 }
 
 }  // namespace
+
+std::string objectStatus(const ObjectState& s) {
+  if (s.exitStatus != 0) return "failed";
+  return s.thisRun ? "analysed" : "kept";
+}
 
 std::string stateJson(const ObjectState& s) {
   rapidjson::StringBuffer sb;
@@ -313,7 +308,7 @@ TaskOutcome runObject(const BatchPlan& plan, size_t index) {
   const fs::path stateFile = object.outDir / "batch-state.json";
   const std::optional<ObjectState> previous = readState(stateFile);
   // Done for this run already, by a task run twice or at once.
-  if (previous && previous->runId == plan.runId) return {statusOf(*previous), previous->failure};
+  if (previous && previous->runId == plan.runId) return {objectStatus(*previous), previous->failure};
 
   const Layers layers = layersOf(plan, object.folder);
   const std::string fingerprint = folderFingerprint(object.folder, planOptionsText(plan) + "\n" + layers.fingerprint);

@@ -29,6 +29,9 @@ struct ObjectState {
 };
 
 std::string stateJson(const ObjectState& s);
+
+// What the state says became of its object: analysed, kept or failed.
+std::string objectStatus(const ObjectState& s);
 std::optional<ObjectState> readState(const std::filesystem::path& file);
 
 // What became of one object.

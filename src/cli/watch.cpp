@@ -9,7 +9,6 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <sstream>
 
 #include "batchindex.h"
+#include "batchplan.h"
 #include "common/atomicfile.h"
 #include "common/cleantext.h"
 #include "common/language.h"
@@ -248,15 +248,7 @@ FileResult writeFolderIndex(const fs::path& folder, const std::set<std::string>&
         e.row.failure = "the object could not be analysed; its report says why";
       }
     } else {
-      bool production = false;
-      for (fs::directory_iterator f(object, ec), end; !ec && f != end && !production; f.increment(ec)) {
-        std::string ext = f->path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::error_code fec;
-        production = (ext == ".hpr" || ext == ".pri") && !f->is_symlink(fec) && f->is_regular_file(fec);
-      }
-      ec.clear();
-      if (!production) continue;  // a folder of the user's own, no object
+      if (productionFiles(object).empty()) continue;  // a folder of the user's own, no object
       e.row.status = "pending";
     }
     std::error_code hec;

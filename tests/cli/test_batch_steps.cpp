@@ -214,6 +214,8 @@ TEST(BatchSteps, BadCallsAndPlansThatAreNotThisProgramsAreRefused) {
       {{"--task", "0", "--plan", planWith(outDir, "\"outDir\": \"/tmp\"")}, "is not below"},
       {{"--task", "0", "--plan", planWith(outDir, "\"outDir\": \"" + out.string() + "/../elsewhere\"")}, "is not below"},
       {{"--task", "1", "--plan", plan.string()}, "task 1 is beyond the plan's 1 objects"},
+      // a task number whose first object would not fit in a number at all
+      {{"--task", "9223372036854775807", "--tasks-per-job", "2", "--plan", plan.string()}, "is beyond the plan's"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.inErr);

@@ -69,6 +69,17 @@ double addSquareShape(forestand::tFsPlaceShape& parent, const TExportResults& w,
   return ha;
 }
 
+forestand::tFsPlaceShape* addAreaShape(forestand::tFsPlaceShape& O, const TExportResults& w, const VisitedArea& v,
+                                       double area, const std::vector<GridSquare>* squares, bool withPopulations) {
+  if (v.summary) return &O;
+  forestand::tFsPlaceShape* E = O.addEnclosedPlaceShape();
+  E->setPlaceId(std::to_string(static_cast<long long>(v.cluster) * 10000 + v.area + 1));
+  E->setArea(roundTo(area, 4));
+  if (squares)
+    for (GridSquare s : *squares) addSquareShape(*E, w, s, withPopulations);
+  return E;
+}
+
 void addOtherPartsShape(forestand::tFsPlaceShape& O, const TExportResults& w, double A, bool withPopulations) {
   const std::vector<GridSquare> squares = otherPartSquares(w.areaGrid, w.clusters);
   if (squares.empty()) return;
@@ -120,14 +131,7 @@ std::string buildForestandDocument(const TExportResults& w, bool P) {
           squares[static_cast<std::size_t>(v.cluster)][static_cast<std::size_t>(v.area)];
 
       // 2. The calculation area's own shape, with its squares in the removal.
-      forestand::tFsPlaceShape* E = O;
-      if (!v.summary) {
-        E = O->addEnclosedPlaceShape();
-        E->setPlaceId(std::to_string(static_cast<long long>(v.cluster) * 10000 + v.area + 1));
-        E->setArea(roundTo(C.area, 4));
-        if (k == 0)
-          for (GridSquare s : own) addSquareShape(*E, w, s, true);
-      }
+      forestand::tFsPlaceShape* E = addAreaShape(*O, w, v, C.area, k == 0 ? &own : nullptr, true);
       // 3. Notes of the prognosis model and the strip-road density.
       if (k == 1 && !v.summary) {
         E->addObjectSite()->setNoteProperty("note", C.gModell, "gModell");

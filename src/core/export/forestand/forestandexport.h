@@ -4,6 +4,7 @@
 // the remaining stand and the stand before the thinning of every calculation
 // area, down to the single grid squares.
 #include <string>
+#include <vector>
 
 #include "export/exportdoc.h"
 #include "export/exportresults.h"
@@ -24,6 +25,14 @@ std::string buildForestandDocument(const TExportResults& w, bool prognosis);
 // outline. Returns its area, ha.
 double addSquareShape(forestand::tFsPlaceShape& parent, const TExportResults& w, exportdoc::GridSquare s,
                       bool withPopulations);
+
+// A described calculation area's own shape, enclosed in the object's shape
+// O: id cluster x 10000 + area + 1, its area, and, with `squares`, its grid
+// squares (`withPopulations` as for addSquareShape). The summary entry has
+// no shape of its own: O itself is returned.
+forestand::tFsPlaceShape* addAreaShape(forestand::tFsPlaceShape& O, const TExportResults& w,
+                                       const exportdoc::VisitedArea& v, double area,
+                                       const std::vector<exportdoc::GridSquare>* squares, bool withPopulations);
 
 // The harvested squares outside the described calculation areas as the
 // shape "ovrigaDelarAvObjektet" enclosed in the object's shape O; A is the

@@ -309,14 +309,8 @@ TOgiTexts buildOgiDocument(const TExportResults& w, bool P) {
           squares[static_cast<std::size_t>(v.cluster)][static_cast<std::size_t>(v.area)];
 
       // 1. The shadow's shapes, as the Forestand document has them (no populations).
-      forestand::tFsPlaceShape* E = O;
-      if (!v.summary) {
-        E = O->addEnclosedPlaceShape();
-        E->setPlaceId(std::to_string(static_cast<long long>(v.cluster) * 10000 + v.area + 1));
-        E->setArea(roundTo(C.area, 4));
-        if (n == 0)
-          for (GridSquare s : own) addSquareShape(*E, w, s, false);
-      } else {
+      forestand::tFsPlaceShape* E = addAreaShape(*O, w, v, C.area, n == 0 ? &own : nullptr, false);
+      if (v.summary) {
         summaryVisited = true;
         if (n == 0) addOtherPartsShape(*O, w, summaryArea, false);
       }
