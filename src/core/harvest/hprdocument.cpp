@@ -26,8 +26,6 @@ ImpossibleValue impossibleValueOf(const pugi::xml_node& bad) {
 
 }  // namespace
 
-void HprDocument::FreeBytes::operator()(char* p) const { pugi::get_memory_deallocation_function()(p); }
-
 std::size_t HprDocument::stemCount() const { return stemByStem_ ? ranges_.size() : machineChildren().stems.size(); }
 
 pugi::xml_node HprDocument::parseStem(std::size_t i, pugi::xml_document& into) const {
@@ -181,32 +179,37 @@ FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out) 
   if (size <= 0) {
     return FileResult::failed(FileStatus::Malformed, "empty file " + path.string());
   }
-  void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size));
-  if (!buffer) {
+  DocumentBytes bytes = DocumentBytes::allocate(static_cast<size_t>(size));
+  if (!bytes) {
     return FileResult::failed(FileStatus::Unreadable, "out of memory reading " + path.string());
   }
   size_t done = 0;
-  while (done < static_cast<size_t>(size)) {
-    const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, static_cast<size_t>(size) - done);
+  while (done < bytes.size) {
+    const ssize_t n = ::read(fd, bytes.data.get() + done, bytes.size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int e = n < 0 ? errno : 0;
-      pugi::get_memory_deallocation_function()(buffer);
       return FileResult::failed(FileStatus::Unreadable, "cannot read " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string(": the file shrank")));
     }
     done += static_cast<size_t>(n);
   }
-  out.bytes_.reset(static_cast<char*>(buffer));
-  out.size_ = static_cast<std::size_t>(size);
+  return loadHprDocument(path, out, std::move(bytes));
+}
+
+FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out, DocumentBytes bytes) {
+  if (!bytes || bytes.size == 0) return loadHprDocument(path, out);
+  out.clear();
+  const std::size_t size = bytes.size;
+  out.bytes_.reset(bytes.data.release());
+  out.size_ = size;
   if (out.size_ >= stemByStemFrom())
     if (auto ranges = findStemRanges({out.bytes_.get(), out.size_})) out.loadStemByStem(std::move(*ranges));
   if (!out.stemByStem_) {
     // The whole tree: the parser takes the buffer over and parses it in
     // place, with no second copy.
-    buffer = out.bytes_.release();
+    char* buffer = out.bytes_.release();
     out.size_ = 0;
-    pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kParseOptions,
-                                                                  pugi::encoding_auto);
+    pugi::xml_parse_result res = out.doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_auto);
     if (!res) {
       out.doc.reset();
       return FileResult::failed(FileStatus::Malformed,

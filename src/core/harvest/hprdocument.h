@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/fileresult.h"
+#include "harvest/documentbytes.h"
 #include "harvest/stemreadahead.h"
 #include "harvest/stemranges.h"
 
@@ -72,14 +73,12 @@ struct HprDocument {
 
  private:
   friend FileResult loadHprDocument(const std::filesystem::path&, HprDocument&);
+  friend FileResult loadHprDocument(const std::filesystem::path&, HprDocument&, DocumentBytes);
   void clear();
   bool loadStemByStem(std::vector<ByteRange> ranges);
   pugi::xml_node parseStem(std::size_t i, pugi::xml_document& into) const;
 
-  struct FreeBytes {
-    void operator()(char* p) const;
-  };
-  std::unique_ptr<char, FreeBytes> bytes_;  // the file, when read stem by stem
+  std::unique_ptr<char, DocumentBytes::Free> bytes_;  // the file, when read stem by stem
   std::size_t size_ = 0;
   bool stemByStem_ = false;
   std::vector<ByteRange> ranges_;
@@ -102,5 +101,8 @@ std::size_t stemByStemFrom();
 // for markup that breaks off or is not XML, the byte where the parser
 // stopped, when it cannot. Encoding by byte-order mark or declaration; CRLF as LF.
 FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out);
+// The same from the file's bytes already in memory (as the stem-correction
+// processor leaves them), taken over; with no bytes, from the file.
+FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out, DocumentBytes bytes);
 
 }  // namespace quorvik

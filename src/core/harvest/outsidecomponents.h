@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/fileresult.h"
+#include "harvest/documentbytes.h"
 
 namespace quorvik {
 
@@ -32,6 +33,15 @@ class StemCorrectionProcessor {
   virtual ~StemCorrectionProcessor() = default;
   virtual ProcessResult ProcessFile(const std::filesystem::path& settingsPath,
                                     const std::filesystem::path& hprPath) = 0;
+  // ProcessFile, also giving in `kept` the bytes the document holds
+  // afterwards (processed, or found processed already) when the processor
+  // has them at hand, so that the opening parses them without reading the
+  // file again. `kept` stays empty otherwise, and whenever processing fails.
+  virtual ProcessResult ProcessKeeping(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath,
+                                       DocumentBytes& kept) {
+    (void)kept;
+    return ProcessFile(settingsPath, hprPath);
+  }
   // Whether ProcessFile may run for different documents on several threads
   // at once. An opening then processes an object's files side by side.
   virtual bool concurrent() const { return false; }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -135,7 +137,24 @@ void checkRewritable(const fs::path& path) {
     throw FileFault(FileStatus::Unwritable, "the file is read-only; it is read without processing");
 }
 
-void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes) {
+// The pieces laid end to end in room of the parser's, or nothing when there
+// is no room: the document is then written from its pieces and read again.
+DocumentBytes joined(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  DocumentBytes bytes = DocumentBytes::allocate(size);
+  if (!bytes) return bytes;
+  std::size_t at = 0;
+  for (std::string_view piece : pieces) {
+    std::memcpy(bytes.data.get() + at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  return bytes;
+}
+
+// With `kept`, the bytes the file holds afterwards are given there once the
+// file is written (or found processed already).
+void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes, DocumentBytes* kept) {
   readWholeFile(hprPath, bytes);
   if (wideEncoding(bytes.view())) {
     processWide(hprPath, bytes, settings);
@@ -143,8 +162,18 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings, F
   }
   stemcorrection::SplicePlan plan = stemcorrection::planResults(bytes.view(), settings);
   requirePlan(plan);
-  if (plan.alreadyProcessed) return;
-  writeFileReplacing(hprPath, stemcorrection::splicedPieces(bytes.view(), plan));
+  if (plan.alreadyProcessed) {
+    if (kept) *kept = joined(std::array{bytes.view()});
+    return;
+  }
+  const std::vector<std::string_view> pieces = stemcorrection::splicedPieces(bytes.view(), plan);
+  DocumentBytes processed = kept ? joined(pieces) : DocumentBytes{};
+  if (!processed) {
+    writeFileReplacing(hprPath, pieces);
+    return;
+  }
+  writeFileReplacing(hprPath, std::array{processed.view()});
+  *kept = std::move(processed);
 }
 
 }  // namespace
@@ -155,6 +184,16 @@ KestromProcessor::KestromProcessor() = default;
 KestromProcessor::~KestromProcessor() = default;
 
 ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const fs::path& hprPath) {
+  return process(settingsPath, hprPath, nullptr);
+}
+
+ProcessResult KestromProcessor::ProcessKeeping(const fs::path& settingsPath, const fs::path& hprPath,
+                                               DocumentBytes& kept) {
+  kept = {};
+  return process(settingsPath, hprPath, &kept);
+}
+
+ProcessResult KestromProcessor::process(const fs::path& settingsPath, const fs::path& hprPath, DocumentBytes* kept) {
   // The room kept for the next file stays within what production files
   // usually take; an unusually large file's room goes back at once.
   constexpr size_t kKeptRoom = size_t{64} << 20;
@@ -206,7 +245,7 @@ ProcessResult KestromProcessor::ProcessFile(const fs::path& settingsPath, const 
         throw FileFault(FileStatus::Malformed, e.what());
       }
     }
-    processDocument(hprPath, settings, *bytes);
+    processDocument(hprPath, settings, *bytes, kept);
   } catch (const DocumentFault& e) {
     return failed(FileStatus::Malformed, e.what(), e.offset);
   } catch (const FileFault& e) {

@@ -28,9 +28,13 @@ class KestromProcessor : public StemCorrectionProcessor {
   // Documents are processed side by side, each with bytes of its own; the
   // settings file is read (or created) by one of them at a time.
   ProcessResult ProcessFile(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath) override;
+  ProcessResult ProcessKeeping(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath,
+                               DocumentBytes& kept) override;
   bool concurrent() const override { return true; }
 
  private:
+  ProcessResult process(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath,
+                        DocumentBytes* kept);
   struct Bytes;  // a finished file's bytes: their room serves the next file
   std::mutex mutex_;
   std::vector<std::unique_ptr<Bytes>> spare_;  // rooms no document is using now

@@ -12,9 +12,11 @@ namespace quorvik {
 
 namespace fs = std::filesystem;
 
-LoadedDocument loadDocument(const fs::path& path, unsigned threads) {
+LoadedDocument loadDocument(const fs::path& path, unsigned threads) { return loadDocument(path, threads, {}); }
+
+LoadedDocument loadDocument(const fs::path& path, unsigned threads, DocumentBytes bytes) {
   LoadedDocument loaded;
-  loaded.result = loadHprDocument(path, *loaded.doc);
+  loaded.result = loadHprDocument(path, *loaded.doc, std::move(bytes));
   loaded.doc->readStemsAhead(threads > 1);
   if (loaded.result && loaded.doc->hasStem() && !loaded.doc->washed()) loaded.doc->findImpossibleValues();
   return loaded;

@@ -23,6 +23,8 @@ struct LoadedDocument {
 // beyond any measurement found at once. With more than one thread, a
 // document read stem by stem has its stems parsed ahead of the reading.
 LoadedDocument loadDocument(const std::filesystem::path& path, unsigned threads);
+// The same from the file's bytes in memory, when there are any.
+LoadedDocument loadDocument(const std::filesystem::path& path, unsigned threads, DocumentBytes bytes);
 
 // How many threads an opening loads and processes files on: `configured`
 // when above 0, else QUORVIK_READING_THREADS when set (1 to 64), else one

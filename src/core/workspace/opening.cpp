@@ -239,8 +239,9 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
   MessageSink& sink = *env_.sink;
   sink.setSplashText(sel("Bearbetar hpr-fil(er) med Kestrom", "Hpr-files processed with Kestrom.",
                          "Bearbetar hpr-fil(er) med Kestrom", "", "F"));
-  // Each worker processes a file and loads it at once, from the name it was
-  // processed under: the loaded document does not depend on the renaming.
+  // Each worker processes a file and loads it at once, from the bytes the
+  // processor wrote (or from the name it was processed under): the loaded
+  // document does not depend on the renaming, and the file is not read twice.
   const std::vector<fs::path> sources = files;
   std::vector<bool> process(files.size());
   for (size_t i = 0; i < files.size(); ++i)
@@ -255,11 +256,12 @@ bool TChildForm::processAndReadSideBySide(std::vector<fs::path>& files, unsigned
   // file is renamed as always, while the opening thread reads.
   OrderedWork<Prepared> work(files.size(), threads, threads, [&](size_t i) {
     Prepared p;
+    DocumentBytes kept;
     if (process[i]) {
-      p.processed = processor.ProcessFile(settingsPath, sources[i]);
+      p.processed = processor.ProcessKeeping(settingsPath, sources[i], kept);
       if (*p.processed) sleepFor(20);
     }
-    p.loaded = loadDocument(sources[i], threads);
+    p.loaded = loadDocument(sources[i], threads, std::move(kept));
     return p;
   });
 

@@ -531,6 +531,36 @@ TEST(StemCorrectionDocument, SecondRunChangesNothing) {
   EXPECT_EQ(readBytes(file), once);
 }
 
+// The bytes handed to the opening are the file's bytes as it is left, when
+// processed and when found processed already. A failure hands over nothing.
+TEST(StemCorrectionDocument, KeptBytesAreWhatTheFileHolds) {
+  TempDir dir;
+  const fs::path settings = dir.path / "settings.xml";
+  fs::path file = dir.copy(quorvik::testing::realHpr("HPR_V0303_MaxiXplorer_0324_20220424.hpr"));
+  KestromProcessor p;
+  for (const char* run : {"processed", "found processed"}) {
+    quorvik::DocumentBytes kept;
+    ASSERT_TRUE(p.ProcessKeeping(settings, file, kept).success()) << run;
+    ASSERT_TRUE(kept) << run;
+    EXPECT_TRUE(kept.view() == readBytes(file)) << run;
+  }
+
+  struct Refused {
+    const char* name;
+    std::string content;
+    fs::perms perms;
+  };
+  for (const Refused& c : {Refused{"malformed.hpr", documentXml("").substr(0, 200), fs::perms::owner_all},
+                           Refused{"readonly.hpr", documentXml(""), fs::perms::owner_read}}) {
+    fs::path bad = dir.write(c.name, c.content);
+    fs::permissions(bad, c.perms);
+    quorvik::DocumentBytes kept = quorvik::DocumentBytes::allocate(4);
+    EXPECT_FALSE(p.ProcessKeeping(settings, bad, kept).success()) << c.name;
+    EXPECT_FALSE(kept) << c.name;
+    EXPECT_EQ(readBytes(bad), c.content) << c.name;
+  }
+}
+
 // One processor keeps the room of a file's bytes for the next file: a smaller
 // file after a larger one is processed exactly as by a fresh processor.
 TEST(StemCorrectionDocument, OneProcessorForManyFilesGivesWhatFreshOnesGive) {
