@@ -14,6 +14,9 @@ struct DocumentBytes {
   };
   std::unique_ptr<char, Free> data;
   std::size_t size = 0;
+  // False when whoever made the bytes went through every stem and saw that
+  // none holds a value beyond any measurement: the loading need not look.
+  bool mayHoldImpossibleValue = true;
 
   explicit operator bool() const { return data != nullptr; }
   std::string_view view() const { return {data.get(), size}; }

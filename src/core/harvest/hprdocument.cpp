@@ -73,6 +73,7 @@ const MachineChildren& HprDocument::machineChildren() const {
 }
 
 std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) const {
+  if (!mayHoldImpossible_) return std::nullopt;
   if (stemByStem_) {
     // Usually of the stem being read, whose nodes are at hand.
     pugi::xml_document other;
@@ -93,8 +94,10 @@ std::optional<ImpossibleValue> HprDocument::impossibleValue(std::size_t stem) co
 
 void HprDocument::findImpossibleValues() {
   if (impossibleFound_ || stemByStem_) return;  // read stem by stem, each is found as it is read
-  const std::vector<pugi::xml_node>& stems = machineChildren().stems;
   impossibleValues_.clear();
+  impossibleFound_ = !mayHoldImpossible_;
+  if (impossibleFound_) return;
+  const std::vector<pugi::xml_node>& stems = machineChildren().stems;
   for (std::size_t i = 0; i < stems.size(); ++i)
     if (const pugi::xml_node bad = stemprep::firstImpossibleValue(stems[i]))
       impossibleValues_.emplace_back(i, impossibleValueOf(bad));
@@ -116,6 +119,7 @@ void HprDocument::clear() {
   currentStem_ = std::numeric_limits<std::size_t>::max();
   machineChildren_.reset();
   impossibleFound_ = false;
+  mayHoldImpossible_ = true;
   impossibleValues_.clear();
 }
 
@@ -200,6 +204,9 @@ FileResult loadHprDocument(const std::filesystem::path& path, HprDocument& out, 
   if (!bytes || bytes.size == 0) return loadHprDocument(path, out);
   out.clear();
   const std::size_t size = bytes.size;
+  // Most documents hold no value beyond any measurement; when the bytes'
+  // maker saw so, no stem's nodes are walked for one.
+  out.mayHoldImpossible_ = bytes.mayHoldImpossibleValue;
   out.bytes_.reset(bytes.data.release());
   out.size_ = size;
   if (out.size_ >= stemByStemFrom())

@@ -90,6 +90,7 @@ struct HprDocument {
   mutable std::size_t aheadNext_ = 0;
   mutable std::optional<MachineChildren> machineChildren_;
   bool impossibleFound_ = false;
+  bool mayHoldImpossible_ = true;  // false when the bytes showed that no stem holds such a value
   std::vector<std::pair<std::size_t, ImpossibleValue>> impossibleValues_;  // by stem, the stems that have one
 };
 

@@ -75,6 +75,14 @@ pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem) {
   return {};
 }
 
+bool mayBeImpossibleValue(std::string_view localName, std::string_view text) {
+  if (!mayBeBeyondBound(text) || isNoMeasurement(localName)) return false;
+  for (char c : text)
+    if (c == '&' || c == '\r' || c == '\0' || static_cast<unsigned char>(c) >= 0x80) return true;  // changed by the parser
+  const auto v = parseDouble(text);
+  return v && (!std::isfinite(*v) || std::fabs(*v) > kMeasuredValueBound);
+}
+
 int wholeNumber(const pugi::xml_node& n) {
   // Most values are written as whole numbers: read those directly.
   const std::string_view text = trim(n.child_value());

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <string_view>
 
 namespace quorvik::stemprep {
 
@@ -29,6 +30,12 @@ int wholeNumber(const pugi::xml_node& n);
 // codes are not measured values, and a latitude or longitude is checked as a
 // position instead. An empty node when there is none.
 pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem);
+
+// Whether an element below a stem with this local name and this text, as it
+// stands in the file, may be what firstImpossibleValue finds when the text is
+// the element's only content: true for such a value, and for text the parser
+// changes (a reference, a carriage return, a NUL, a byte beyond ASCII).
+bool mayBeImpossibleValue(std::string_view localName, std::string_view text);
 
 // The machine's full crane reach, m: what a boom extension of 1 stands for.
 inline constexpr int fullCraneReach = 9;

@@ -173,6 +173,7 @@ void processDocument(const fs::path& hprPath, const KestromSettings& settings, F
     return;
   }
   writeFileReplacing(hprPath, std::array{processed.view()});
+  processed.mayHoldImpossibleValue = plan.mayHoldImpossibleValue;
   *kept = std::move(processed);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/numtext.h"
+#include "harvest/stemprep.h"
 
 namespace quorvik::stemcorrection {
 
@@ -36,6 +37,7 @@ void Markup::empty(std::string_view name, std::string_view attributes) {
 }
 
 void Markup::value(std::string_view name, std::string_view v) {
+  if (!mayHoldImpossibleValue) mayHoldImpossibleValue = stemprep::mayBeImpossibleValue(name, v);
   open(name);
   text += v;
   close(name);

@@ -15,6 +15,9 @@ class Markup {
  public:
   explicit Markup(std::string_view rootName);
   std::string text;
+  // Whether a value written so far may be beyond any measurement, as the
+  // stem reading looks for one.
+  bool mayHoldImpossibleValue = false;
 
   void open(std::string_view name, std::string_view attributes = {});
   void close(std::string_view name);

@@ -13,6 +13,7 @@
 #endif
 
 #include "common/numtext.h"
+#include "harvest/stemprep.h"
 #include "platform/stemcorrectionestimate.h"
 #include "platform/stemcorrectionmarkup.h"
 
@@ -162,6 +163,7 @@ class Planner {
   }
 
   SplicePlan run() {
+    plan_.mayHoldImpossibleValue = false;
     size_t i = 0;
     if (n_ >= 3 && static_cast<unsigned char>(d_[0]) == 0xEF && static_cast<unsigned char>(d_[1]) == 0xBB &&
         static_cast<unsigned char>(d_[2]) == 0xBF)
@@ -181,7 +183,11 @@ class Planner {
       else
         i = startTag(lt);
     }
-    if (done_) return std::move(plan_);
+    if (done_) {
+      plan_.mayHoldImpossibleValue = true;  // the stems after the object were not gone through
+      return std::move(plan_);
+    }
+    plan_.mayHoldImpossibleValue = plan_.mayHoldImpossibleValue || markup_.mayHoldImpossibleValue;
     if (!stack_.empty()) fail(n_, "unexpected end of document: <" + std::string(stack_.back().name) + "> is not closed");
     if (!rootSeen_) fail(0, "no root element");
     if (machines_ == 0) throw std::runtime_error("the document has no Machine");
@@ -209,6 +215,10 @@ class Planner {
   size_t skipTo(size_t lt, size_t from, std::string_view end) {
     size_t e = d_.find(end, from);
     if (e == npos) fail(lt, "unterminated markup");
+    // A comment, instruction or CDATA section in a stem: the tree the stems
+    // are read from leaves comments and instructions out, and may then hold
+    // text this scan saw in pieces.
+    if (inStem_ > 0) plan_.mayHoldImpossibleValue = true;
     markChild(lt);
     return e + end.size();
   }
@@ -307,6 +317,7 @@ class Planner {
       endElement(e, ElementEnd{name, gt + 1, npos, slash, npos}, {});
     } else {
       stack_.push_back(Open{name, ctx, lt, gt + 1});
+      if (ctx == Ctx::Stem) ++inStem_;
     }
     return gt + 1;
   }
@@ -329,6 +340,13 @@ class Planner {
     Open top = stack_.back();
     if (top.ctx == Ctx::Stem && stem_.anchorPending) stem_.anchorLt = lt, stem_.anchorPending = false;
     stack_.pop_back();
+    if (top.ctx == Ctx::Stem) {
+      --inStem_;
+    } else if (inStem_ > 0 && !top.hasMarkup && !plan_.mayHoldImpossibleValue) {
+      // An element below a stem whose only content is text.
+      plan_.mayHoldImpossibleValue = stemprep::mayBeImpossibleValue(
+          localOf(top.name), d_.substr(top.contentBegin, lt - top.contentBegin));
+    }
     if (top.ctx != Ctx::Other) {
       std::string_view text = top.hasMarkup ? std::string_view() : d_.substr(top.contentBegin, lt - top.contentBegin);
       endElement(top, ElementEnd{top.name, top.contentBegin, lt, npos, top.lastChildLt}, text);
@@ -590,6 +608,7 @@ class Planner {
   Markup markup_{""};
   bool done_ = false, rootSeen_ = false, objectSeen_ = false, objectExtSeen_ = false, headerFound_ = false;
   int machines_ = 0;
+  int inStem_ = 0;  // open Stem elements of a Machine
   ElementEnd objectExt_;
   std::vector<std::pair<std::int64_t, int>> species_;  // key -> species class, of the current Machine
   std::string_view spKey_, spInfo_, spVersion_;

@@ -28,6 +28,10 @@ struct SplicePlan {
   std::string text;
   std::vector<SpliceEdit> edits;  // ascending and not overlapping
   size_t stemsWithResults = 0;
+  // False when the whole document was gone through and no element below a
+  // stem, the results added included, may hold a value beyond any
+  // measurement (as the stem reading looks for one).
+  bool mayHoldImpossibleValue = true;
   // Why the document cannot be processed (not well-formed, not a
   // HarvestedProduction document, no ObjectDefinition in its first Machine);
   // empty when it can. A failed plan has no edits.

@@ -11,6 +11,7 @@
 #include "common/xmlnames.h"
 #include "harvest/hprdocument.h"
 #include "harvest/stemprep.h"
+#include "platform/stemcorrection.h"
 #include "core/workspace_fixture.h"
 
 using namespace quorvik;
@@ -169,6 +170,95 @@ TEST(StemByStem, EveryReaderSeesWhatTheWholeTreeHolds) {
     const Seen seen = byLoading(file, read);
     EXPECT_EQ(seen, byWholeTree(file)) << (seen.ok ? "" : seen.error);
     EXPECT_EQ(read, c.stemByStem);
+  }
+}
+
+// The stem-correction processor goes through every stem and tells, with the
+// bytes it hands on, whether any element below a stem may hold a value beyond
+// any measurement; only then are the loaded stems' nodes walked for one. It
+// must never miss what the walk finds, and for plain values it answers as
+// the walk does.
+TEST(StemByStem, TheProcessorMissesNoImpossibleValue) {
+  const std::string head = "<HarvestedProduction version=\"3.0\">\n<HarvestedProductionHeader><CreationDate>2024-01-17"
+                           "</CreationDate></HarvestedProductionHeader>\n<Machine><MachineKey>7</MachineKey>\n"
+                           "<ObjectDefinition><ObjectKey>1</ObjectKey></ObjectDefinition>\n";
+  auto processable = [&](const std::string& stems) { return kDeclaration + head + stems + kTail; };
+  struct ScanCase {
+    const char* what;
+    std::string bytes;
+    bool mayHold;
+  };
+  const std::vector<ScanCase> cases = {
+      {"plain stems", processable(stem(1) + stem(2)), false},
+      {"values outside the stems", processable("<Phone>12345678</Phone>" + stem(1) + "<Stem/><Total>1e308</Total>"),
+       false},
+      {"long values within the bound", processable(stem(1, "<Volume>0.0012345</Volume><Length>999999.5</Length>")),
+       false},
+      {"a value beyond the bound", processable(stem(1) + stem(2, "<Volume>1e308</Volume>")), true},
+      {"a whole number beyond the bound", processable(stem(1, "<Length>12345678</Length>")), true},
+      {"spaces around it", processable(stem(1, "<Length>  1234567.5\n</Length>")), true},
+      {"prefixed names",
+       kDeclaration + "<sf:HarvestedProduction xmlns:sf=\"urn:x\"><sf:Machine><sf:ObjectDefinition/><sf:Stem>"
+                      "<sf:Volume>1e308</sf:Volume></sf:Stem></sf:Machine></sf:HarvestedProduction>",
+       true},
+      {"keys, identities and positions are no measurements",
+       processable(stem(1, "<sf:ProductKey>99999999</sf:ProductKey><OperatorId>123456789</OperatorId>"
+                           "<Latitude>99999999</Latitude><ProductName>1e308</ProductName>")),
+       false},
+      {"a value in an attribute", processable(stem(1, "<Note a=\"x>99999999\" b='1e308'>1</Note>")), false},
+      {"an attribute holding '>' before the value", processable(stem(1, "<Volume unit=\"a>b\">1e308</Volume>")),
+       true},
+      {"text beside an element", processable(stem(1, "<Volume>1e308<Part/></Volume>")), false},
+      {"an empty element and a value after it", processable(stem(1, "<Volume/><Length>12345678</Length>")), true},
+      {"a value by character reference", processable(stem(1, "<Volume>&#49;e308</Volume>")), true},
+      {"a carriage return in a value", processable(stem(1, "<Volume>1e308\r</Volume>")), true},
+      {"a value in CDATA", processable(stem(1, "<Volume><![CDATA[1e308]]></Volume>")), true},
+      {"a comment splitting a value", processable(stem(1, "<Volume>1e3<!-- x -->08</Volume>")), true},
+      {"a comment outside the stems", processable("<!-- 1e308 -->" + stem(1)), false},
+      {"a processing instruction in a stem", processable(stem(1, "<?note x?>")), true},
+      {"a DOCTYPE", kDeclaration + "<!DOCTYPE HarvestedProduction>\n" + head + stem(1) + kTail, false},
+      {"Latin-1 by declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + head +
+                                     stem(1, "<Note>\xE5\xE4\xF6\xE5\xE4\xF6\xE5</Note>") + kTail,
+       true},
+      {"inf and nan are no numbers", processable(stem(1, "<Volume>inf</Volume><Length>nan</Length>")), false},
+      {"beyond a double", processable(stem(1, "<Volume>1e999</Volume>")), false},
+      {"a value after a stem inside a stem",
+       processable(stem(1, "<Stem><Note>x</Note></Stem><Length>1e308</Length>")), true},
+      {"a stem that is no Machine's", kDeclaration + head + "<Other><Stem><Length>1e308</Length></Stem></Other>" +
+                                          stem(1) + kTail,
+       false},
+  };
+  TempDir dir;
+  KestromProcessor processor;
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir.write("object.hpr", c.bytes);
+    DocumentBytes kept;
+    const ProcessResult processed = processor.ProcessKeeping(dir.path / "settings.xml", file, kept);
+    ASSERT_TRUE(processed.success()) << processed.message;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.mayHoldImpossibleValue, c.mayHold);
+    const Seen reference = byWholeTree(file);
+    HprDocument doc;
+    ASSERT_TRUE(loadHprDocument(file, doc, std::move(kept)).success());
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < doc.stemCount(); ++i)
+      if (const auto bad = doc.impossibleValue(i)) found.push_back(std::to_string(i) + " " + bad->name + " " + bad->text);
+    EXPECT_EQ(found, reference.impossible);
+    if (!reference.impossible.empty()) {
+      EXPECT_TRUE(c.mayHold) << reference.impossible.front();
+    }
+  }
+  // The real files, their results added, hold no such value: for them the walk is spared.
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVIK_TEST_DATA) / "hpr")) {
+    if (entry.path().extension() != ".hpr") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::filesystem::path file = dir.copy(entry.path());
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    DocumentBytes kept;
+    ASSERT_TRUE(processor.ProcessKeeping(dir.path / "settings.xml", file, kept).success());
+    EXPECT_FALSE(kept.mayHoldImpossibleValue);
+    EXPECT_TRUE(byWholeTree(file).impossible.empty());
   }
 }
 
