@@ -76,9 +76,18 @@ pugi::xml_node firstImpossibleValue(const pugi::xml_node& stem) {
 }
 
 bool mayBeImpossibleValue(std::string_view localName, std::string_view text) {
-  if (!mayBeBeyondBound(text) || isNoMeasurement(localName)) return false;
-  for (char c : text)
-    if (c == '&' || c == '\r' || c == '\0' || static_cast<unsigned char>(c) >= 0x80) return true;  // changed by the parser
+  if (!mayBeBeyondBound(text)) return false;
+  // Most long texts of a stem are times and names: a byte no number holds
+  // settles them before the name is looked at.
+  bool numberBytes = true;
+  for (char c : text) {
+    if (c == '&' || c == '\r' || c == '\0' || static_cast<unsigned char>(c) >= 0x80)
+      return !isNoMeasurement(localName);  // the parser changes such text
+    if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' || c == 'E' ||
+          isXmlSpace(c)))
+      numberBytes = false;
+  }
+  if (!numberBytes || isNoMeasurement(localName)) return false;
   const auto v = parseDouble(text);
   return v && (!std::isfinite(*v) || std::fabs(*v) > kMeasuredValueBound);
 }
