@@ -36,7 +36,8 @@ class StemCorrectionProcessor {
   // ProcessFile, also giving in `kept` the bytes the document holds
   // afterwards (processed, or found processed already) when the processor
   // has them at hand, so that the opening parses them without reading the
-  // file again. `kept` stays empty otherwise, and whenever processing fails.
+  // file again. `kept` stays empty otherwise (a file read stem by stem is
+  // not held twice), and whenever processing fails.
   virtual ProcessResult ProcessKeeping(const std::filesystem::path& settingsPath, const std::filesystem::path& hprPath,
                                        DocumentBytes& kept) {
     (void)kept;

@@ -18,6 +18,7 @@
 
 #include "common/atomicfile.h"
 #include "common/regularfile.h"
+#include "harvest/hprdocument.h"
 #include "platform/kestromsettings.h"
 #include "platform/stemcorrectionio.h"
 #include "platform/stemcorrectionscan.h"
@@ -156,6 +157,9 @@ DocumentBytes joined(std::span<const std::string_view> pieces) {
 // file is written (or found processed already).
 void processDocument(const fs::path& hprPath, const KestromSettings& settings, FileBytes& bytes, DocumentBytes* kept) {
   readWholeFile(hprPath, bytes);
+  // A file large enough to be read stem by stem is held once: no second
+  // copy beside the bytes read here; the loading reads it from the file.
+  if (bytes.size >= stemByStemFrom()) kept = nullptr;
   if (wideEncoding(bytes.view())) {
     processWide(hprPath, bytes, settings);
     return;

@@ -532,7 +532,8 @@ TEST(StemCorrectionDocument, SecondRunChangesNothing) {
 }
 
 // The bytes handed to the opening are the file's bytes as it is left, when
-// processed and when found processed already. A failure hands over nothing.
+// processed and when found processed already. A failure, and a file read
+// stem by stem, hand over nothing.
 TEST(StemCorrectionDocument, KeptBytesAreWhatTheFileHolds) {
   TempDir dir;
   const fs::path settings = dir.path / "settings.xml";
@@ -544,6 +545,17 @@ TEST(StemCorrectionDocument, KeptBytesAreWhatTheFileHolds) {
     ASSERT_TRUE(kept) << run;
     EXPECT_TRUE(kept.view() == readBytes(file)) << run;
   }
+
+  // A file read stem by stem is not held twice: processed, and read from the file.
+  setenv("QUORVIK_STEM_BY_STEM_FROM", "1000", 1);
+  fs::path large =
+      dir.write("large.hpr", readBytes(quorvik::testing::realHpr("HPR_V0201_MaxiXplorer_0310_20170309.hpr")));
+  quorvik::DocumentBytes none;
+  const ProcessResult processedLarge = p.ProcessKeeping(settings, large, none);
+  unsetenv("QUORVIK_STEM_BY_STEM_FROM");
+  EXPECT_TRUE(processedLarge.success()) << processedLarge.message;
+  EXPECT_FALSE(none);
+  EXPECT_NE(readBytes(large).find("KESTROM"), std::string::npos);
 
   struct Refused {
     const char* name;
