@@ -5,6 +5,7 @@
 // not parse. The reference here is the parser reading the whole file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "common/numtext.h"
@@ -100,6 +101,15 @@ std::string utf16le(const std::string& ascii) {
   std::string out = "\xFF\xFE";
   for (char c : ascii) out += c, out += '\0';
   return out;
+}
+
+// The real production files of the tests, in name order.
+std::vector<std::filesystem::path> realHprFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVIK_TEST_DATA) / "hpr"))
+    if (entry.path().extension() == ".hpr") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 // Every file read stem by stem when the scan is sure of it, whatever its size.
@@ -250,10 +260,9 @@ TEST(StemByStem, TheProcessorMissesNoImpossibleValue) {
     }
   }
   // The real files, their results added, hold no such value: for them the walk is spared.
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVIK_TEST_DATA) / "hpr")) {
-    if (entry.path().extension() != ".hpr") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    const std::filesystem::path file = dir.copy(entry.path());
+  for (const std::filesystem::path& real : realHprFiles()) {
+    SCOPED_TRACE(real.filename().string());
+    const std::filesystem::path file = dir.copy(real);
     std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     DocumentBytes kept;
     ASSERT_TRUE(processor.ProcessKeeping(dir.path / "settings.xml", file, kept).success());
@@ -265,14 +274,13 @@ TEST(StemByStem, TheProcessorMissesNoImpossibleValue) {
 // Every real file can be read stem by stem, and each stem is the whole tree's.
 TEST(StemByStem, RealFilesAreReadStemByStem) {
   const EveryFileStemByStem everyFile;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVIK_TEST_DATA) / "hpr")) {
-    if (entry.path().extension() != ".hpr") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+  for (const std::filesystem::path& real : realHprFiles()) {
+    SCOPED_TRACE(real.filename().string());
     bool stemByStem = false;
-    const Seen seen = byLoading(entry.path(), stemByStem);
+    const Seen seen = byLoading(real, stemByStem);
     EXPECT_TRUE(stemByStem);
     EXPECT_FALSE(seen.stems.empty());
-    EXPECT_EQ(seen, byWholeTree(entry.path()));
+    EXPECT_EQ(seen, byWholeTree(real));
   }
 }
 
